@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace Kernel {
 
@@ -56,5 +58,24 @@ T* object_from_handle(void* handle)
 {
     return dynamic_cast<T*>(object_from_handle_untyped(handle));
 }
+
+}
+
+namespace Kernel {
+
+// A loaded program image: its path on the device and its compiled resources
+// (the bytes of a Microsoft .res file). The device registers the program
+// before it starts it; the resource loader finds resources through the
+// instance handle.
+struct ModuleInfo {
+    std::u16string device_path; // e.g. u"\\Program Files\\Vantrel\\Vantrel.exe"
+    std::basic_string_view<std::byte> resources;
+};
+
+// Returns the instance handle (an HINSTANCE) of the new module.
+void* register_module(ModuleInfo);
+void unregister_module(void* instance);
+// nullptr for an unknown instance.
+ModuleInfo const* module_from_instance(void* instance);
 
 }
