@@ -1,0 +1,42 @@
+// What the web front end needs from the running phone: its frames, its soft
+// key labels and a way to press its keys. The device implements it; tests use
+// a fake. Called from the server's threads, so implementations are
+// thread-safe.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Web {
+
+struct PhoneFrame {
+    uint64_t sequence { 0 };
+    std::string png;
+    std::string soft1_label; // UTF-8, empty when the key has no label
+    std::string soft2_label;
+};
+
+class PhoneLink {
+public:
+    virtual ~PhoneLink() = default;
+
+    // The latest frame once its sequence number is above `after`, or the
+    // latest frame when `timeout` passes first. nullopt before any frame.
+    virtual std::optional<PhoneFrame> wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) = 0;
+
+    // A phone key by its name: soft1 soft2 up down left right action back
+    // home 0-9 star hash. Returns false for an unknown name.
+    virtual bool press_key(std::string_view name) = 0;
+
+    // Characters typed on the PC keyboard (UTF-8), for the focused field.
+    virtual void type_text(std::string_view utf8) = 0;
+
+    // Why the phone no longer runs ("The program has ended." ...), or
+    // nullopt while it runs.
+    virtual std::optional<std::string> ended() const = 0;
+};
+
+}

@@ -1,0 +1,271 @@
+// The web front end's HTTP server (cpp-httplib). Request checks run before
+// any route, in this order: Host header (403), token or cookie (401), and for
+// POSTs the Origin (403); the body limit (413) is the library's.
+#include "WebServer.h"
+
+#include "PageAssets.h"
+#include "Token.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+
+namespace Web {
+
+namespace {
+
+constexpr char cookie_name[] = "vantrel_session";
+
+std::string base64(std::string_view bytes)
+{
+    static char const alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
+        out += alphabet[(n >> 18) & 63];
+        out += alphabet[(n >> 12) & 63];
+        out += alphabet[(n >> 6) & 63];
+        out += alphabet[n & 63];
+    }
+    if (i + 1 == bytes.size()) {
+        uint32_t n = uint8_t(bytes[i]) << 16;
+        out += alphabet[(n >> 18) & 63];
+        out += alphabet[(n >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == bytes.size()) {
+        uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
+        out += alphabet[(n >> 18) & 63];
+        out += alphabet[(n >> 12) & 63];
+        out += alphabet[(n >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+std::string json_string(std::string_view text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string cookie_value(httplib::Request const& request)
+{
+    auto header = request.get_header_value("Cookie");
+    std::string_view rest = header;
+    while (!rest.empty()) {
+        auto end = rest.find(';');
+        auto pair = rest.substr(0, end);
+        while (!pair.empty() && pair.front() == ' ')
+            pair.remove_prefix(1);
+        auto equals = pair.find('=');
+        if (equals != std::string_view::npos && pair.substr(0, equals) == cookie_name)
+            return std::string(pair.substr(equals + 1));
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    return {};
+}
+
+void set_security_headers(httplib::Response& response)
+{
+    response.set_header("Content-Security-Policy",
+        "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src 'self'; "
+        "frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
+    response.set_header("X-Frame-Options", "DENY");
+    response.set_header("X-Content-Type-Options", "nosniff");
+    response.set_header("Referrer-Policy", "no-referrer");
+    response.set_header("Cache-Control", "no-store");
+}
+
+void refuse(httplib::Response& response, int status, char const* text)
+{
+    response.status = status;
+    set_security_headers(response);
+    response.set_content(text, "text/plain; charset=utf-8");
+}
+
+}
+
+WebServer::WebServer(PhoneLink& phone)
+    : m_phone(phone)
+{
+}
+
+WebServer::~WebServer() { stop(); }
+
+std::string WebServer::url() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/?token=" + m_token;
+}
+
+bool WebServer::start(ServerOptions const& options)
+{
+    m_token = make_token();
+    if (m_token.empty())
+        return false;
+    m_server = std::make_unique<httplib::Server>();
+    m_server->set_payload_max_length(options.max_body_bytes);
+    m_server->set_read_timeout(5, 0);
+    m_server->set_write_timeout(5, 0);
+    m_server->set_keep_alive_timeout(5);
+    // Each open page holds one connection for its event stream; leave room
+    // for many besides the requests of the page in front.
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    install_routes();
+
+    for (int attempt = 0; attempt < options.port_attempts; ++attempt) {
+        int port = options.port + attempt;
+        if (m_server->bind_to_port("127.0.0.1", port)) {
+            m_port = port;
+            m_thread = std::thread([this] { m_server->listen_after_bind(); });
+            // The server ignores stop() until its loop has begun; wait for
+            // it so that a quick stop cannot be lost.
+            while (!m_server->is_running())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return true;
+        }
+    }
+    m_server.reset();
+    return false;
+}
+
+void WebServer::stop()
+{
+    m_stopping = true;
+    if (m_server)
+        m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_server.reset();
+}
+
+void WebServer::install_routes()
+{
+    auto& server = *m_server;
+
+    server.set_pre_routing_handler([this](httplib::Request const& request, httplib::Response& response) {
+        auto const port = std::to_string(m_port);
+        auto const host = request.get_header_value("Host");
+        if (host != "127.0.0.1:" + port && host != "localhost:" + port) {
+            refuse(response, 403, "Forbidden: this server answers only to its own loopback address.\n");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        bool const token_in_url = tokens_equal(request.get_param_value("token"), m_token);
+        if (!token_in_url && !tokens_equal(cookie_value(request), m_token)) {
+            refuse(response, 401, "Unauthorized: open the address that vantrel printed.\n");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (request.method != "GET" && request.method != "HEAD") {
+            auto const origin = request.get_header_value("Origin");
+            if (request.method != "POST" || (origin != "http://127.0.0.1:" + port && origin != "http://localhost:" + port)) {
+                refuse(response, 403, "Forbidden: changes are taken only from the phone page itself.\n");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
+        if (token_in_url) {
+            // Trade the token in the address for a cookie, and take it out of
+            // the address bar and the history.
+            response.set_header("Set-Cookie",
+                std::string(cookie_name) + "=" + m_token + "; HttpOnly; SameSite=Strict; Path=/");
+            if (request.method == "GET" && request.path == "/") {
+                set_security_headers(response);
+                response.status = 303;
+                response.set_header("Location", "/");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    for (auto const& asset : page_assets()) {
+        server.Get(asset.path, [&asset](httplib::Request const&, httplib::Response& response) {
+            set_security_headers(response);
+            response.set_content(asset.content.data(), asset.content.size(), asset.content_type);
+        });
+    }
+
+    server.Get("/events", [this](httplib::Request const&, httplib::Response& response) {
+        set_security_headers(response);
+        auto last_sequence = std::make_shared<uint64_t>(0);
+        auto sent_end = std::make_shared<bool>(false);
+        response.set_chunked_content_provider("text/event-stream",
+            [this, last_sequence, sent_end](size_t, httplib::DataSink& sink) {
+                if (m_stopping)
+                    return false;
+                auto frame = m_phone.wait_for_frame(*last_sequence, std::chrono::milliseconds(1000));
+                std::string event;
+                if (frame && frame->sequence > *last_sequence) {
+                    *last_sequence = frame->sequence;
+                    event = "event: frame\ndata: {\"sequence\":" + std::to_string(frame->sequence)
+                        + ",\"soft1\":" + json_string(frame->soft1_label) + ",\"soft2\":"
+                        + json_string(frame->soft2_label) + ",\"png\":\"" + base64(frame->png) + "\"}\n\n";
+                } else if (auto reason = m_phone.ended()) {
+                    event = "event: ended\ndata: " + json_string(*reason) + "\n\n";
+                    *sent_end = true;
+                } else {
+                    event = ": still here\n\n";
+                }
+                if (!sink.is_writable() || !sink.write(event.data(), event.size()))
+                    return false;
+                if (*sent_end)
+                    sink.done();
+                return true;
+            });
+    });
+
+    server.Get("/frame.png", [this](httplib::Request const&, httplib::Response& response) {
+        set_security_headers(response);
+        auto frame = m_phone.wait_for_frame(0, std::chrono::milliseconds(0));
+        if (!frame) {
+            response.status = 404;
+            return;
+        }
+        response.set_content(frame->png, "image/png");
+    });
+
+    server.Post("/key", [this](httplib::Request const& request, httplib::Response& response) {
+        set_security_headers(response);
+        if (m_phone.ended()) {
+            response.status = 409;
+            return;
+        }
+        if (!m_phone.press_key(request.body)) {
+            response.status = 400;
+            response.set_content("unknown key\n", "text/plain");
+            return;
+        }
+        response.status = 204;
+    });
+
+    server.Post("/type", [this](httplib::Request const& request, httplib::Response& response) {
+        set_security_headers(response);
+        if (m_phone.ended()) {
+            response.status = 409;
+            return;
+        }
+        m_phone.type_text(request.body);
+        response.status = 204;
+    });
+}
+
+}

@@ -1,0 +1,272 @@
+// The web front end's request checks and routes, against a fake phone.
+#include "WebServer.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+class FakePhone final : public Web::PhoneLink {
+public:
+    std::optional<Web::PhoneFrame> wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, timeout, [&] { return m_frame.sequence > after; });
+        if (m_frame.sequence == 0)
+            return std::nullopt;
+        return m_frame;
+    }
+    bool press_key(std::string_view name) override
+    {
+        static std::vector<std::string_view> const known { "soft1", "soft2", "up", "down", "left", "right",
+            "action", "back", "home", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "star", "hash" };
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            return false;
+        std::lock_guard lock(m_mutex);
+        m_keys.emplace_back(name);
+        return true;
+    }
+    void type_text(std::string_view text) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_typed += text;
+    }
+    std::optional<std::string> ended() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_ended;
+    }
+
+    void publish(std::string png, std::string soft1)
+    {
+        std::lock_guard lock(m_mutex);
+        m_frame.sequence++;
+        m_frame.png = std::move(png);
+        m_frame.soft1_label = std::move(soft1);
+        m_changed.notify_all();
+    }
+    void end(std::string reason)
+    {
+        std::lock_guard lock(m_mutex);
+        m_ended = std::move(reason);
+        m_changed.notify_all();
+    }
+    std::vector<std::string> keys()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_keys;
+    }
+    std::string typed()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_typed;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Web::PhoneFrame m_frame;
+    std::vector<std::string> m_keys;
+    std::string m_typed;
+    std::optional<std::string> m_ended;
+};
+
+class WebServerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Web::ServerOptions options;
+        options.port = 18700 + (getpid() % 200) * 5;
+        ASSERT_TRUE(m_server.start(options));
+        m_client = std::make_unique<httplib::Client>("127.0.0.1", m_server.port());
+        m_client->set_read_timeout(5, 0);
+    }
+
+    std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_server.port()); }
+    std::string cookie() const { return "vantrel_session=" + m_server.token(); }
+    httplib::Headers page_headers() const { return { { "Cookie", cookie() }, { "Origin", origin() } }; }
+
+    FakePhone m_phone;
+    Web::WebServer m_server { m_phone };
+    std::unique_ptr<httplib::Client> m_client;
+};
+
+TEST_F(WebServerTest, TokenIsLongAndRandom)
+{
+    EXPECT_GE(m_server.token().size(), 32u); // 128 bits in hex at least
+    FakePhone other_phone;
+    Web::WebServer other(other_phone);
+    Web::ServerOptions options;
+    options.port = m_server.port() + 1;
+    ASSERT_TRUE(other.start(options));
+    EXPECT_NE(other.token(), m_server.token());
+}
+
+TEST_F(WebServerTest, RequestsWithoutTheTokenAreRefused)
+{
+    struct Case {
+        char const* name;
+        std::string path;
+        httplib::Headers headers;
+    };
+    std::vector<Case> const cases {
+        { "no token", "/", {} },
+        { "wrong token in url", "/?token=0123456789abcdef0123456789abcdef", {} },
+        { "empty token", "/?token=", {} },
+        { "wrong cookie", "/phone.js", { { "Cookie", "vantrel_session=nope" } } },
+        { "token prefix", "/?token=" + m_server.token().substr(0, 10), {} },
+        { "events without cookie", "/events", {} },
+    };
+    for (auto const& c : cases) {
+        auto result = m_client->Get(c.path, c.headers);
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_EQ(result->status, 401) << c.name;
+    }
+    auto result = m_client->Post("/key", { { "Origin", origin() } }, "soft1", "text/plain");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 401);
+    EXPECT_TRUE(m_phone.keys().empty());
+}
+
+TEST_F(WebServerTest, TokenInTheAddressIsTradedForAStrictHttpOnlyCookie)
+{
+    auto result = m_client->Get("/?token=" + m_server.token());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 303);
+    EXPECT_EQ(result->get_header_value("Location"), "/");
+    auto set_cookie = result->get_header_value("Set-Cookie");
+    EXPECT_NE(set_cookie.find(m_server.token()), std::string::npos);
+    EXPECT_NE(set_cookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(set_cookie.find("SameSite=Strict"), std::string::npos);
+
+    auto page = m_client->Get("/", { { "Cookie", cookie() } });
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<main class=\"phone\""), std::string::npos);
+    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
+    EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY");
+}
+
+TEST_F(WebServerTest, ForeignHostHeaderIsForbiddenEvenWithTheToken)
+{
+    for (std::string host : { "evil.example:" + std::to_string(m_server.port()), std::string("127.0.0.1:1"),
+             std::string("localhost"), std::string("127.0.0.1") }) {
+        auto result = m_client->Get("/", { { "Host", host }, { "Cookie", cookie() } });
+        ASSERT_TRUE(result) << host;
+        EXPECT_EQ(result->status, 403) << host;
+    }
+    auto ok = m_client->Get("/", { { "Host", "localhost:" + std::to_string(m_server.port()) }, { "Cookie", cookie() } });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->status, 200);
+}
+
+TEST_F(WebServerTest, StateChangesNeedAPostFromTheOwnOrigin)
+{
+    struct Case {
+        char const* name;
+        char const* origin;
+    };
+    for (auto c : { Case { "other site", "http://evil.example" }, Case { "other port", "http://127.0.0.1:1" },
+             Case { "no origin", nullptr }, Case { "null origin", "null" } }) {
+        httplib::Headers headers { { "Cookie", cookie() } };
+        if (c.origin)
+            headers.emplace("Origin", c.origin);
+        auto result = m_client->Post("/key", headers, "soft1", "text/plain");
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_EQ(result->status, 403) << c.name;
+    }
+    EXPECT_TRUE(m_phone.keys().empty());
+
+    auto put = m_client->Put("/key", page_headers(), "soft1", "text/plain");
+    ASSERT_TRUE(put);
+    EXPECT_EQ(put->status, 403);
+
+    auto get = m_client->Get("/key?soft1", page_headers());
+    ASSERT_TRUE(get);
+    EXPECT_NE(get->status, 204);
+    EXPECT_TRUE(m_phone.keys().empty());
+}
+
+TEST_F(WebServerTest, KeysAndTextReachThePhone)
+{
+    auto soft = m_client->Post("/key", page_headers(), "soft1", "text/plain");
+    ASSERT_TRUE(soft);
+    EXPECT_EQ(soft->status, 204);
+    auto unknown = m_client->Post("/key", page_headers(), "f13", "text/plain");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 400);
+    auto typed = m_client->Post("/type", page_headers(), "Gas ü", "text/plain");
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->status, 204);
+    EXPECT_EQ(m_phone.keys(), std::vector<std::string> { "soft1" });
+    EXPECT_EQ(m_phone.typed(), "Gas ü");
+}
+
+TEST_F(WebServerTest, OversizedBodyIsRejected)
+{
+    auto result = m_client->Post("/type", page_headers(), std::string(64 * 1024, 'a'), "text/plain");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 413);
+    EXPECT_EQ(m_phone.typed(), "");
+}
+
+TEST_F(WebServerTest, ListensOnTheLoopbackAddressOnly)
+{
+    // /proc/net/tcp lists listening sockets (state 0A) with their local
+    // address in hex; ours must be 127.0.0.1 (0100007F).
+    std::ifstream tcp("/proc/net/tcp");
+    std::string line;
+    char port_hex[8];
+    std::snprintf(port_hex, sizeof port_hex, "%04X", m_server.port());
+    bool found = false;
+    while (std::getline(tcp, line)) {
+        std::istringstream fields(line);
+        std::string index, local, remote, state;
+        fields >> index >> local >> remote >> state;
+        if (state == "0A" && local.size() > 5 && local.substr(local.size() - 4) == port_hex) {
+            found = true;
+            EXPECT_EQ(local.substr(0, 8), "0100007F");
+        }
+    }
+    EXPECT_TRUE(found);
+    std::ifstream tcp6("/proc/net/tcp6");
+    while (std::getline(tcp6, line))
+        EXPECT_EQ(line.find(std::string(":") + port_hex + " 00000000000000000000000000000000:0000 0A"), std::string::npos);
+}
+
+TEST_F(WebServerTest, EventStreamPushesFramesThenTheEnd)
+{
+    m_phone.publish("\x89PNG-one", "New");
+    std::string received;
+    std::thread ender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        m_phone.publish("\x89PNG-two", "Save");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        m_phone.end("The program has ended.");
+    });
+    auto result = m_client->Get("/events", { { "Cookie", cookie() } },
+        [&](char const* data, size_t length) {
+            received.append(data, length);
+            return true;
+        });
+    ender.join();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    auto first = received.find("\"sequence\":1");
+    auto second = received.find("\"sequence\":2");
+    auto end = received.find("event: ended");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, end);
+    EXPECT_NE(received.find("\"soft1\":\"Save\""), std::string::npos);
+    EXPECT_NE(received.find("The program has ended."), std::string::npos);
+}
+
+}
