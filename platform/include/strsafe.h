@@ -1,3 +1,49 @@
-// Placeholder: filled in by the module that implements these calls.
+// Size-checked UTF-16 string helpers. Every call takes the destination's
+// size in characters (Cch) or bytes (Cb), always leaves the destination
+// terminated when it has room for one character, and returns
+// STRSAFE_E_INSUFFICIENT_BUFFER when it had to cut the result.
 #pragma once
 #include <windef.h>
+#include <winerror.h>
+
+#define STRSAFE_MAX_CCH 2147483647
+#define STRSAFE_E_INSUFFICIENT_BUFFER ((HRESULT)0x8007007AL)
+#define STRSAFE_E_INVALID_PARAMETER ((HRESULT)0x80070057L)
+#define STRSAFE_E_END_OF_FILE ((HRESULT)0x80070026L)
+
+#ifndef RC_INVOKED
+
+#include <stdarg.h>
+
+WINAPI_BEGIN
+
+HRESULT StringCchCopyW(LPWSTR pszDest, size_t cchDest, LPCWSTR pszSrc);
+HRESULT StringCchCopyNW(LPWSTR pszDest, size_t cchDest, LPCWSTR pszSrc, size_t cchToCopy);
+HRESULT StringCchCatW(LPWSTR pszDest, size_t cchDest, LPCWSTR pszSrc);
+HRESULT StringCchCatNW(LPWSTR pszDest, size_t cchDest, LPCWSTR pszSrc, size_t cchToAppend);
+// Fails with STRSAFE_E_INVALID_PARAMETER when psz is NULL or not terminated
+// within cchMax characters; pcchLength may be NULL.
+HRESULT StringCchLengthW(LPCWSTR psz, size_t cchMax, size_t* pcchLength);
+HRESULT StringCchPrintfW(LPWSTR pszDest, size_t cchDest, LPCWSTR pszFormat, ...);
+HRESULT StringCchVPrintfW(LPWSTR pszDest, size_t cchDest, LPCWSTR pszFormat, va_list argList);
+
+HRESULT StringCbCopyW(LPWSTR pszDest, size_t cbDest, LPCWSTR pszSrc);
+HRESULT StringCbCatW(LPWSTR pszDest, size_t cbDest, LPCWSTR pszSrc);
+HRESULT StringCbLengthW(LPCWSTR psz, size_t cbMax, size_t* pcbLength);
+HRESULT StringCbPrintfW(LPWSTR pszDest, size_t cbDest, LPCWSTR pszFormat, ...);
+
+WINAPI_END
+
+#endif // RC_INVOKED
+
+#define StringCchCopy StringCchCopyW
+#define StringCchCopyN StringCchCopyNW
+#define StringCchCat StringCchCatW
+#define StringCchCatN StringCchCatNW
+#define StringCchLength StringCchLengthW
+#define StringCchPrintf StringCchPrintfW
+#define StringCchVPrintf StringCchVPrintfW
+#define StringCbCopy StringCbCopyW
+#define StringCbCat StringCbCatW
+#define StringCbLength StringCbLengthW
+#define StringCbPrintf StringCbPrintfW

@@ -77,5 +77,8 @@ void* register_module(ModuleInfo);
 void unregister_module(void* instance);
 // nullptr for an unknown instance.
 ModuleInfo const* module_from_instance(void* instance);
+// The most recently registered module still loaded (the running program),
+// or nullptr; GetModuleHandleW(NULL) gives it.
+void* latest_module();
 
 }

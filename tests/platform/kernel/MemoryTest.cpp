@@ -1,0 +1,117 @@
+// LocalAlloc and friends: zero-fill, sizes, reallocation, freeing foreign
+// blocks, and the allocation fault seam.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "kernel/FaultInjection.h"
+
+#include <cstring>
+#include <thread>
+
+namespace {
+
+class MemoryTest : public testing::Test {
+protected:
+    void TearDown() override { Kernel::clear_allocation_faults(); }
+};
+
+TEST_F(MemoryTest, LptrZeroFillsAndKnowsItsSize)
+{
+    for (SIZE_T size : { SIZE_T(0), SIZE_T(1), SIZE_T(100), SIZE_T(1 << 20) }) {
+        auto* block = static_cast<unsigned char*>(LocalAlloc(LPTR, size));
+        ASSERT_NE(block, nullptr) << size;
+        EXPECT_EQ(LocalSize(block), size);
+        for (SIZE_T i = 0; i < size; ++i)
+            ASSERT_EQ(block[i], 0) << size << " at " << i;
+        EXPECT_EQ(LocalFree(block), nullptr);
+    }
+}
+
+TEST_F(MemoryTest, ReallocKeepsContentsAndZeroFillsGrowth)
+{
+    auto* block = static_cast<char*>(LocalAlloc(LMEM_FIXED, 16));
+    ASSERT_NE(block, nullptr);
+    memcpy(block, "0123456789abcdef", 16);
+    auto* grown = static_cast<char*>(LocalReAlloc(block, 4096, LMEM_MOVEABLE | LMEM_ZEROINIT));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(memcmp(grown, "0123456789abcdef", 16), 0);
+    for (int i = 16; i < 4096; ++i)
+        ASSERT_EQ(grown[i], 0) << i;
+    EXPECT_EQ(LocalSize(grown), 4096u);
+    auto* shrunk = static_cast<char*>(LocalReAlloc(grown, 8, 0));
+    EXPECT_EQ(shrunk, grown); // shrinking never moves
+    EXPECT_EQ(LocalSize(shrunk), 8u);
+    EXPECT_EQ(memcmp(shrunk, "01234567", 8), 0);
+    EXPECT_EQ(LocalFree(shrunk), nullptr);
+}
+
+TEST_F(MemoryTest, AFixedBlockDoesNotMoveWithoutMoveable)
+{
+    void* block = LocalAlloc(LMEM_FIXED, 16);
+    SetLastError(0);
+    void* moved = LocalReAlloc(block, 1 << 20, LMEM_ZEROINIT);
+    EXPECT_EQ(moved, nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(LocalSize(block), 16u); // the block is unchanged and still ours
+    LocalFree(block);
+}
+
+TEST_F(MemoryTest, ForeignAndFreedBlocksFailCleanly)
+{
+    int on_stack = 0;
+    SetLastError(0);
+    EXPECT_EQ(LocalFree(&on_stack), &on_stack);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(LocalFree(nullptr), nullptr);
+
+    void* block = LocalAlloc(LPTR, 8);
+    EXPECT_EQ(LocalFree(block), nullptr);
+    EXPECT_EQ(LocalFree(block), block); // a double free is refused, not a crash
+    EXPECT_EQ(LocalSize(block), 0u);
+    EXPECT_EQ(LocalReAlloc(block, 16, LMEM_MOVEABLE), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(MemoryTest, TheFaultSeamFailsTheChosenAllocationOnly)
+{
+    Kernel::fail_allocation_after(3);
+    void* first = LocalAlloc(LPTR, 8);
+    void* second = LocalAlloc(LPTR, 8);
+    SetLastError(0);
+    void* third = LocalReAlloc(second, 64, LMEM_MOVEABLE);
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(third, nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(LocalSize(second), 8u); // a failed reallocation leaves the block
+    void* fourth = LocalAlloc(LPTR, 8);
+    EXPECT_NE(fourth, nullptr);
+    for (void* block : { first, second, fourth })
+        LocalFree(block);
+}
+
+TEST_F(MemoryTest, APersistentFaultLastsUntilCleared)
+{
+    Kernel::fail_allocation_after(1, Kernel::FaultMode::Persistent);
+    EXPECT_EQ(LocalAlloc(LPTR, 8), nullptr);
+    EXPECT_EQ(LocalAlloc(LPTR, 8), nullptr);
+    Kernel::clear_allocation_faults();
+    void* block = LocalAlloc(LPTR, 8);
+    EXPECT_NE(block, nullptr);
+    LocalFree(block);
+}
+
+TEST(LastError, IsKeptPerThread)
+{
+    SetLastError(1234);
+    DWORD seen_by_other = 0;
+    std::thread other([&] {
+        seen_by_other = GetLastError();
+        SetLastError(99);
+    });
+    other.join();
+    EXPECT_EQ(seen_by_other, 0u);
+    EXPECT_EQ(GetLastError(), 1234u);
+}
+
+}

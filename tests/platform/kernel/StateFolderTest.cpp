@@ -1,0 +1,180 @@
+// The state folder: default location, private rights, "My Documents", and
+// the lock that keeps a second device process off a folder in use.
+#include <gtest/gtest.h>
+
+#include "kernel/Environment.h"
+#include "kernel/StateFolder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class StateFolderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-state-XXXXXX").string();
+        m_root = mkdtemp(pattern.data());
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+    std::filesystem::path m_root;
+};
+
+mode_t mode_of(std::filesystem::path const& path)
+{
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(char const* name, char const* value)
+        : m_name(name)
+    {
+        if (char const* old = getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    char const* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST_F(StateFolderTest, DefaultLocation)
+{
+    {
+        ScopedEnvironment data("XDG_DATA_HOME", "/data/home");
+        EXPECT_EQ(Kernel::default_state_folder_path(), "/data/home/vantrel");
+    }
+    {
+        // A relative XDG_DATA_HOME is ignored, as the base directory rules say.
+        ScopedEnvironment data("XDG_DATA_HOME", "relative");
+        ScopedEnvironment home("HOME", "/home/someone");
+        EXPECT_EQ(Kernel::default_state_folder_path(), "/home/someone/.local/share/vantrel");
+    }
+    {
+        ScopedEnvironment data("XDG_DATA_HOME", nullptr);
+        ScopedEnvironment home("HOME", "/home/someone");
+        EXPECT_EQ(Kernel::default_state_folder_path(), "/home/someone/.local/share/vantrel");
+    }
+}
+
+TEST_F(StateFolderTest, CreatedPrivateWithMyDocuments)
+{
+    mode_t old_mask = umask(0);
+    auto opened = Kernel::StateFolder::open(m_root / "new" / "device");
+    umask(old_mask);
+    ASSERT_TRUE(opened.folder) << opened.message;
+    EXPECT_EQ(mode_of(m_root / "new" / "device"), 0700u);
+    EXPECT_EQ(mode_of(m_root / "new"), 0700u); // parents it made too
+    EXPECT_TRUE(std::filesystem::is_directory(m_root / "new" / "device" / "My Documents"));
+    EXPECT_EQ(opened.folder->path(), std::filesystem::canonical(m_root / "new" / "device"));
+
+    opened.folder->make_current();
+    EXPECT_EQ(Kernel::state_folder(), opened.folder->path());
+    Kernel::set_state_folder({});
+}
+
+TEST_F(StateFolderTest, AnExistingFolderOfOursIsMadePrivate)
+{
+    std::filesystem::create_directory(m_root / "device");
+    chmod((m_root / "device").c_str(), 0755);
+    auto opened = Kernel::StateFolder::open(m_root / "device");
+    ASSERT_TRUE(opened.folder) << opened.message;
+    EXPECT_EQ(mode_of(m_root / "device"), 0700u);
+}
+
+TEST_F(StateFolderTest, AFileIsNoFolder)
+{
+    std::ofstream(m_root / "file") << "x";
+    auto opened = Kernel::StateFolder::open(m_root / "file");
+    EXPECT_FALSE(opened.folder);
+    EXPECT_EQ(opened.failure, Kernel::StateFolder::Failure::Unusable);
+    EXPECT_NE(opened.message.find((m_root / "file").string()), std::string::npos) << opened.message;
+}
+
+// What a second process sees, reported through its exit status.
+enum ChildResult { opened_it = 10, found_in_use = 11, other_failure = 12 };
+
+int open_in_child(std::filesystem::path const& folder)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        auto opened = Kernel::StateFolder::open(folder);
+        if (opened.folder)
+            _exit(opened_it);
+        bool clear = opened.message.find("another Vantrel device is running on " + std::filesystem::canonical(folder).string()) != std::string::npos;
+        _exit(opened.failure == Kernel::StateFolder::Failure::InUse && clear ? found_in_use : other_failure);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(StateFolderTest, ASecondProcessFindsTheFolderInUse)
+{
+    auto folder = m_root / "device";
+    {
+        auto opened = Kernel::StateFolder::open(folder);
+        ASSERT_TRUE(opened.folder) << opened.message;
+        EXPECT_EQ(open_in_child(folder), found_in_use);
+
+        // The running device can be found, with the URL once recorded.
+        auto running = Kernel::running_device(folder);
+        ASSERT_TRUE(running);
+        EXPECT_EQ(running->pid, getpid());
+        EXPECT_EQ(running->url, "");
+        ASSERT_TRUE(opened.folder->record_url("http://127.0.0.1:8123/?token=abc"));
+        running = Kernel::running_device(folder);
+        ASSERT_TRUE(running);
+        EXPECT_EQ(running->url, "http://127.0.0.1:8123/?token=abc");
+
+        // Within this process too, a second open is refused.
+        auto again = Kernel::StateFolder::open(folder);
+        EXPECT_FALSE(again.folder);
+        EXPECT_EQ(again.failure, Kernel::StateFolder::Failure::InUse);
+        EXPECT_NE(again.message.find("8123"), std::string::npos) << again.message;
+    }
+    // Once the first device has let go, the folder is free again.
+    EXPECT_FALSE(Kernel::running_device(folder));
+    EXPECT_EQ(open_in_child(folder), opened_it);
+}
+
+TEST_F(StateFolderTest, ALockLeftByADeadProcessDoesNotCount)
+{
+    auto folder = m_root / "device";
+    pid_t child = fork();
+    if (child == 0) {
+        auto opened = Kernel::StateFolder::open(folder);
+        // Dies holding the folder, without cleaning up.
+        _exit(opened.folder ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(Kernel::running_device(folder));
+    auto opened = Kernel::StateFolder::open(folder);
+    EXPECT_TRUE(opened.folder) << opened.message;
+}
+
+}
