@@ -17,8 +17,13 @@ packages=(
   libcpp-httplib-dev                  # web front end
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
-  nodejs npm chromium                 # browser tests
+  chromium                            # browser tests
 )
+
+# Node.js may come from elsewhere than Debian; only install Debian's when the
+# commands are missing altogether.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
