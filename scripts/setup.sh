@@ -13,7 +13,7 @@ packages=(
   binutils-mingw-w64-x86-64           # windres: compiles the resource script
   libsqlite3-dev                      # object store
   libcairo2-dev libpango1.0-dev       # drawing and text
-  fonts-dejavu-core                   # the device's default face
+  fonts-liberation                    # the device's default face
   libcpp-httplib-dev                  # web front end
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
