@@ -48,6 +48,10 @@ static uint32_t primary_weight(char16_t c)
 
 int compare_text(std::u16string_view a, std::u16string_view b, CaseSensitivity sensitivity)
 {
+    // Identical texts are equal under every weighting; most comparisons the
+    // program makes (notification keys) end here.
+    if (a == b)
+        return 0;
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         uint32_t x = primary_weight(a[i]);

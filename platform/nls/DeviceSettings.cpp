@@ -1,0 +1,164 @@
+// Reading the regional part of the device settings and choosing the
+// device locale at start-up.
+#include "DeviceSettings.h"
+
+#include "Locale.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace Nls {
+
+namespace {
+
+std::string trimmed(std::string_view text)
+{
+    auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    auto last = text.find_last_not_of(" \t\r");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+// Strict UTF-8 to UTF-16; nullopt for malformed input.
+std::optional<std::u16string> utf16_from_utf8(std::string_view text)
+{
+    std::u16string result;
+    size_t i = 0;
+    while (i < text.size()) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        char32_t code = 0;
+        int extra = 0;
+        if (byte < 0x80) {
+            code = byte;
+        } else if ((byte & 0xE0) == 0xC0) {
+            code = byte & 0x1F;
+            extra = 1;
+        } else if ((byte & 0xF0) == 0xE0) {
+            code = byte & 0x0F;
+            extra = 2;
+        } else if ((byte & 0xF8) == 0xF0) {
+            code = byte & 0x07;
+            extra = 3;
+        } else {
+            return std::nullopt;
+        }
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= text.size())
+                return std::nullopt;
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            code = (code << 6) | (next & 0x3F);
+        }
+        static constexpr char32_t minimum[] = { 0, 0x80, 0x800, 0x10000 };
+        if (code < minimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return std::nullopt;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            result.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            result.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            result.push_back(static_cast<char16_t>(code));
+        }
+        i += extra + 1;
+    }
+    return result;
+}
+
+}
+
+std::optional<std::string> locale_name_from_lang(std::string_view lang)
+{
+    // LANG is language[_territory][.codeset][@modifier].
+    auto end = lang.find_first_of(".@");
+    std::string name(lang.substr(0, end));
+    for (auto& c : name) {
+        if (c == '_')
+            c = '-';
+    }
+    if (auto const* locale = builtin_locale(name))
+        return locale->name();
+    return std::nullopt;
+}
+
+std::string known_locale_list()
+{
+    std::string list;
+    for (auto const& name : builtin_locale_names()) {
+        if (!list.empty())
+            list += ", ";
+        list += name;
+    }
+    return list;
+}
+
+SettingsReadResult read_regional_settings(std::filesystem::path const& file)
+{
+    SettingsReadResult result;
+    std::ifstream in(file);
+    if (!in)
+        return result;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::string text = trimmed(line);
+        if (text.empty() || text[0] == '#' || text[0] == ';')
+            continue;
+        auto equals = text.find('=');
+        if (equals == std::string::npos) {
+            result.error = file.string() + ":" + std::to_string(number) + ": expected key=value";
+            return result;
+        }
+        std::string key = trimmed(std::string_view(text).substr(0, equals));
+        std::string value = trimmed(std::string_view(text).substr(equals + 1));
+        if (key == "locale") {
+            result.settings.locale = value;
+        } else if (key.starts_with("locale.")) {
+            result.settings.overrides.emplace_back(key.substr(7), value);
+        }
+    }
+    return result;
+}
+
+ConfigureResult configure_device_locale(std::optional<std::string> const& command_line_locale,
+    std::filesystem::path const& state_folder)
+{
+    auto read = read_regional_settings(state_folder / settings_file_name);
+    if (!read.error.empty())
+        return { false, read.error };
+
+    std::string name;
+    if (command_line_locale) {
+        name = *command_line_locale;
+    } else if (read.settings.locale) {
+        name = *read.settings.locale;
+    } else if (char const* lang = std::getenv("LANG"); lang && locale_name_from_lang(lang)) {
+        name = *locale_name_from_lang(lang);
+    } else {
+        name = fallback_locale().name();
+    }
+    if (!builtin_locale(name))
+        return { false, "unknown locale \"" + name + "\"; known locales: " + known_locale_list() };
+
+    // Check every override before changing anything.
+    std::vector<std::pair<InfoType, std::u16string>> overrides;
+    for (auto const& [type_name, value] : read.settings.overrides) {
+        auto type = info_type_from_name(type_name);
+        if (!type)
+            return { false, "settings: unknown regional value \"locale." + type_name + "\"" };
+        auto value16 = utf16_from_utf8(value);
+        if (!value16 || !is_valid_override(*type, *value16))
+            return { false, "settings: value \"" + value + "\" not allowed for \"locale." + type_name + "\"" };
+        overrides.emplace_back(*type, std::move(*value16));
+    }
+
+    set_device_locale(name);
+    clear_device_overrides();
+    for (auto& [type, value] : overrides)
+        set_device_override(type, std::move(value));
+    return {};
+}
+
+}
