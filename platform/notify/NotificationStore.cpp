@@ -1,0 +1,685 @@
+// The notification store on the object store's SQLite connection. The
+// schema is private to this file; rows hold every string as the UTF-16
+// bytes given (NULL for a string not given).
+#include "NotificationStore.h"
+
+#include <objectstore/ObjectStore.h>
+
+#include <winerror.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace Notify {
+
+namespace {
+
+using Kernel::Error;
+using Kernel::Result;
+
+constexpr char const* schema_sql
+    = "CREATE TABLE IF NOT EXISTS notify_meta(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;"
+      "CREATE TABLE IF NOT EXISTS notifications("
+      "  handle INTEGER PRIMARY KEY, type INTEGER NOT NULL, event INTEGER NOT NULL,"
+      "  application BLOB, arguments BLOB, start_time BLOB NOT NULL, end_time BLOB NOT NULL,"
+      "  has_user INTEGER NOT NULL, action_flags INTEGER NOT NULL, title BLOB, text BLOB, sound BLOB,"
+      "  max_sound INTEGER NOT NULL, reserved INTEGER NOT NULL,"
+      "  state INTEGER NOT NULL DEFAULT 0, snoozed_until INTEGER);";
+
+#define NOTIFICATION_COLUMNS                                                                                  \
+    "handle, type, event, application, arguments, start_time, end_time, has_user, action_flags, title, text, " \
+    "sound, max_sound, reserved, state, snoozed_until"
+
+constexpr char const* insert_sql = "INSERT OR REPLACE INTO notifications(" NOTIFICATION_COLUMNS
+                                   ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0, NULL)";
+constexpr char const* select_one_sql = "SELECT " NOTIFICATION_COLUMNS " FROM notifications WHERE handle = ?1";
+constexpr char const* select_all_sql = "SELECT " NOTIFICATION_COLUMNS " FROM notifications ORDER BY handle";
+
+// The Win32 code for an SQLite result (the connection names where it came
+// from at the call sites).
+Error error_from(sqlite3*, int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_FULL:
+        return Error { ERROR_DISK_FULL };
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return Error { ERROR_ACCESS_DENIED };
+    case SQLITE_NOMEM:
+        return Error { ERROR_OUTOFMEMORY };
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Error { ERROR_BUSY };
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return Error { ERROR_FILE_CORRUPT };
+    default:
+        return Error { ERROR_GEN_FAILURE };
+    }
+}
+
+// Statements prepared once per connection. When the object store opens
+// another file, the old ones are finalized (the old connection, closed with
+// close_v2, goes away then).
+class Statements {
+public:
+    ~Statements() { drop(); }
+
+    // `sql` must be a string with static storage: statements are found by
+    // its address, which keeps the lookup cheap on the search's hot path.
+    Result<sqlite3_stmt*> get(sqlite3* connection, char const* sql)
+    {
+        if (connection != m_connection) {
+            drop();
+            m_connection = connection;
+        }
+        for (auto& [text, statement] : m_cache) {
+            if (text == sql)
+                return statement;
+        }
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v3(connection, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (rc != SQLITE_OK)
+            return error_from(connection, rc);
+        m_cache.emplace_back(sql, statement);
+        return statement;
+    }
+
+    // After a schema change (a rolled-back creation of the tables) the
+    // statements are prepared again.
+    void drop()
+    {
+        for (auto& [text, statement] : m_cache)
+            sqlite3_finalize(statement);
+        m_cache.clear();
+        m_connection = nullptr;
+        m_tables_known = false;
+    }
+
+    // Whether the tables were seen on this connection.
+    bool tables_known(sqlite3* connection) const { return m_tables_known && connection == m_connection; }
+    void set_tables_known(sqlite3* connection)
+    {
+        if (connection != m_connection) {
+            drop();
+            m_connection = connection;
+        }
+        m_tables_known = true;
+    }
+
+private:
+    sqlite3* m_connection { nullptr };
+    bool m_tables_known { false };
+    std::vector<std::pair<char const*, sqlite3_stmt*>> m_cache;
+};
+
+std::mutex s_mutex;
+Statements s_statements;
+// Never hand out a handle twice in this process, even one of a registration
+// that was rolled back.
+uint64_t s_next_handle_floor = 1;
+
+// Resets a statement when the use ends, so no read stays open across the
+// object store's commit.
+struct StatementUse {
+    sqlite3_stmt* statement;
+    ~StatementUse()
+    {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+};
+
+Result<sqlite3*> open_connection()
+{
+    sqlite3* connection = ObjectStore::connection();
+    if (!connection)
+        return Error { ERROR_OPEN_FAILED };
+    return connection;
+}
+
+// Whether the tables exist (a store the device never wrote notifications to
+// has none; read-only inspection must not create them).
+bool tables_exist(sqlite3* connection)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='notifications'", -1,
+            &statement, nullptr)
+        != SQLITE_OK)
+        return false;
+    bool exists = sqlite3_step(statement) == SQLITE_ROW;
+    sqlite3_finalize(statement);
+    return exists;
+}
+
+// Joins the object store's pending transaction and makes sure the tables
+// exist in it.
+Result<sqlite3*> begin_write()
+{
+    std::string reason;
+    if (!ObjectStore::begin_change(&reason))
+        return Error { ERROR_ACCESS_DENIED };
+    auto connection = open_connection();
+    if (connection.is_error())
+        return Error { connection.error() };
+    if (!tables_exist(connection.value())) {
+        s_statements.drop();
+        char* message = nullptr;
+        int rc = sqlite3_exec(connection.value(), schema_sql, nullptr, nullptr, &message);
+        sqlite3_free(message);
+        if (rc != SQLITE_OK)
+            return error_from(connection.value(), rc);
+    }
+    s_statements.set_tables_known(connection.value());
+    return connection;
+}
+
+// For reads: the connection, or nullptr when there are no tables yet.
+Result<sqlite3*> begin_read()
+{
+    auto connection = open_connection();
+    if (connection.is_error())
+        return Error { connection.error() };
+    if (s_statements.tables_known(connection.value()))
+        return connection;
+    if (!tables_exist(connection.value())) {
+        s_statements.drop();
+        return static_cast<sqlite3*>(nullptr);
+    }
+    s_statements.set_tables_known(connection.value());
+    return connection;
+}
+
+// After a failed read: true when the tables are gone (their creation was
+// rolled back, or another store file is open), so the read finds nothing.
+bool tables_vanished(sqlite3* connection)
+{
+    s_statements.drop();
+    return !tables_exist(connection);
+}
+
+void bind_text(sqlite3_stmt* statement, int index, std::optional<std::u16string> const& text)
+{
+    if (!text)
+        sqlite3_bind_null(statement, index);
+    else if (text->empty())
+        sqlite3_bind_zeroblob(statement, index, 0);
+    else
+        sqlite3_bind_blob(statement, index, text->data(), static_cast<int>(text->size() * sizeof(char16_t)),
+            SQLITE_TRANSIENT);
+}
+
+std::optional<std::u16string> column_text(sqlite3_stmt* statement, int index)
+{
+    if (sqlite3_column_type(statement, index) == SQLITE_NULL)
+        return std::nullopt;
+    auto const* bytes = static_cast<char const*>(sqlite3_column_blob(statement, index));
+    int size = sqlite3_column_bytes(statement, index);
+    std::u16string text(static_cast<size_t>(size) / sizeof(char16_t), u'\0');
+    if (size > 0)
+        std::memcpy(text.data(), bytes, text.size() * sizeof(char16_t));
+    return text;
+}
+
+void bind_time(sqlite3_stmt* statement, int index, WallTime const& time)
+{
+    uint16_t fields[8] = { time.year, time.month, time.day_of_week, time.day, time.hour, time.minute, time.second,
+        time.millisecond };
+    unsigned char bytes[16];
+    for (int i = 0; i < 8; ++i) {
+        bytes[i * 2] = static_cast<unsigned char>(fields[i] & 0xFF);
+        bytes[i * 2 + 1] = static_cast<unsigned char>(fields[i] >> 8);
+    }
+    sqlite3_bind_blob(statement, index, bytes, sizeof bytes, SQLITE_TRANSIENT);
+}
+
+WallTime column_time(sqlite3_stmt* statement, int index)
+{
+    WallTime time;
+    if (sqlite3_column_bytes(statement, index) != 16)
+        return time;
+    auto const* bytes = static_cast<unsigned char const*>(sqlite3_column_blob(statement, index));
+    uint16_t fields[8];
+    for (int i = 0; i < 8; ++i)
+        fields[i] = static_cast<uint16_t>(bytes[i * 2] | (bytes[i * 2 + 1] << 8));
+    time = WallTime { fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6], fields[7] };
+    return time;
+}
+
+Notification row_of(sqlite3_stmt* statement)
+{
+    Notification notification;
+    notification.handle = static_cast<uint64_t>(sqlite3_column_int64(statement, 0));
+    notification.trigger.type = static_cast<uint32_t>(sqlite3_column_int64(statement, 1));
+    notification.trigger.event = static_cast<uint32_t>(sqlite3_column_int64(statement, 2));
+    notification.trigger.application = column_text(statement, 3);
+    notification.trigger.arguments = column_text(statement, 4);
+    notification.trigger.start = column_time(statement, 5);
+    notification.trigger.end = column_time(statement, 6);
+    if (sqlite3_column_int(statement, 7)) {
+        UserRecord user;
+        user.action_flags = static_cast<uint32_t>(sqlite3_column_int64(statement, 8));
+        user.title = column_text(statement, 9);
+        user.text = column_text(statement, 10);
+        user.sound = column_text(statement, 11);
+        user.max_sound = static_cast<uint32_t>(sqlite3_column_int64(statement, 12));
+        user.reserved = static_cast<uint32_t>(sqlite3_column_int64(statement, 13));
+        notification.user = std::move(user);
+    }
+    int state = sqlite3_column_int(statement, 14);
+    notification.state = state >= 0 && state <= 3 ? static_cast<PresentationState>(state) : PresentationState::Pending;
+    if (sqlite3_column_type(statement, 15) != SQLITE_NULL)
+        notification.snoozed_until = sqlite3_column_int64(statement, 15);
+    return notification;
+}
+
+Result<uint64_t> allocate_handle(sqlite3* connection)
+{
+    auto read = s_statements.get(connection,
+        "SELECT max(coalesce((SELECT value FROM notify_meta WHERE name = 'next_handle'), 1),"
+        "           coalesce((SELECT max(handle) + 1 FROM notifications), 1))");
+    if (read.is_error())
+        return Error { read.error() };
+    uint64_t next = 1;
+    {
+        StatementUse use { read.value() };
+        int rc = sqlite3_step(read.value());
+        if (rc != SQLITE_ROW)
+            return error_from(connection, rc);
+        next = static_cast<uint64_t>(sqlite3_column_int64(read.value(), 0));
+    }
+    next = std::max(next, s_next_handle_floor);
+    auto write = s_statements.get(connection, "INSERT OR REPLACE INTO notify_meta(name, value) VALUES('next_handle', ?1)");
+    if (write.is_error())
+        return Error { write.error() };
+    StatementUse use { write.value() };
+    sqlite3_bind_int64(write.value(), 1, static_cast<int64_t>(next + 1));
+    int rc = sqlite3_step(write.value());
+    if (rc != SQLITE_DONE)
+        return error_from(connection, rc);
+    s_next_handle_floor = next + 1;
+    return next;
+}
+
+Result<bool> exists(sqlite3* connection, uint64_t handle)
+{
+    auto statement = s_statements.get(connection, "SELECT 1 FROM notifications WHERE handle = ?1");
+    if (statement.is_error())
+        return Error { statement.error() };
+    StatementUse use { statement.value() };
+    sqlite3_bind_int64(statement.value(), 1, static_cast<int64_t>(handle));
+    int rc = sqlite3_step(statement.value());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return error_from(connection, rc);
+    return rc == SQLITE_ROW;
+}
+
+}
+
+char const* state_name(PresentationState state)
+{
+    switch (state) {
+    case PresentationState::Pending:
+        return "pending";
+    case PresentationState::Shown:
+        return "shown";
+    case PresentationState::Snoozed:
+        return "snoozed";
+    case PresentationState::Dismissed:
+        return "dismissed";
+    }
+    return "pending";
+}
+
+namespace {
+
+// The SQL reads; `connection` from begin_read (never null here).
+Result<std::vector<Notification>> query_all(sqlite3* connection)
+{
+    using All = Result<std::vector<Notification>>;
+    std::vector<Notification> result;
+    auto statement = s_statements.get(connection, select_all_sql);
+    if (statement.is_error())
+        return tables_vanished(connection) ? All(std::move(result)) : All(Error { statement.error() });
+    int rc;
+    {
+        StatementUse use { statement.value() };
+        while ((rc = sqlite3_step(statement.value())) == SQLITE_ROW)
+            result.push_back(row_of(statement.value()));
+    }
+    if (rc != SQLITE_DONE)
+        return tables_vanished(connection) ? All(std::vector<Notification> {}) : All(error_from(connection, rc));
+    return result;
+}
+
+Result<std::optional<Notification>> query_one(sqlite3* connection, uint64_t handle)
+{
+    using Found = Result<std::optional<Notification>>;
+    auto statement = s_statements.get(connection, select_one_sql);
+    if (statement.is_error())
+        return tables_vanished(connection) ? Found(std::nullopt) : Found(Error { statement.error() });
+    int rc;
+    {
+        StatementUse use { statement.value() };
+        sqlite3_bind_int64(statement.value(), 1, static_cast<int64_t>(handle));
+        rc = sqlite3_step(statement.value());
+        if (rc == SQLITE_ROW)
+            return std::optional<Notification> { row_of(statement.value()) };
+    }
+    if (rc == SQLITE_DONE)
+        return std::optional<Notification> {};
+    return tables_vanished(connection) ? Found(std::nullopt) : Found(error_from(connection, rc));
+}
+
+// Every notification of the device's own (writable) store, kept in memory
+// so the reminder search, which reads each notification in turn, does not
+// pay a query per notification. The rows change only through this file; a
+// rollback of the pending transaction (seen through the connection's
+// rollback hook) or a commit (the file's data version) makes it read the
+// table again. Read-only connections (inspection beside a running device)
+// always query.
+struct Cache {
+    sqlite3* connection { nullptr };
+    uint64_t rollbacks { 0 };
+    unsigned data_version { 0 };
+    bool loaded { false };
+    std::vector<Notification> rows; // by handle
+};
+Cache s_cache;
+std::atomic<uint64_t> s_rollbacks { 0 };
+
+void count_rollback(void*)
+{
+    s_rollbacks.fetch_add(1);
+}
+
+unsigned data_version_of(sqlite3* connection)
+{
+    unsigned version = 0;
+    sqlite3_file_control(connection, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+bool cache_is_current(sqlite3* connection)
+{
+    // Installed on every use: the store may have opened another connection.
+    sqlite3_rollback_hook(connection, count_rollback, nullptr);
+    return s_cache.loaded && s_cache.connection == connection && s_cache.rollbacks == s_rollbacks.load()
+        && s_cache.data_version == data_version_of(connection);
+}
+
+// The cached rows, or nullptr when the connection must be queried.
+Result<Cache*> current_cache(sqlite3* connection)
+{
+    if (sqlite3_db_readonly(connection, "main") != 0)
+        return static_cast<Cache*>(nullptr);
+    if (cache_is_current(connection))
+        return &s_cache;
+    uint64_t rollbacks = s_rollbacks.load();
+    auto rows = query_all(connection);
+    if (rows.is_error())
+        return Error { rows.error() };
+    s_cache.connection = connection;
+    s_cache.rollbacks = rollbacks;
+    s_cache.data_version = data_version_of(connection);
+    s_cache.rows = rows.release_value();
+    s_cache.loaded = true;
+    return &s_cache;
+}
+
+std::vector<Notification>::iterator cached_row(uint64_t handle)
+{
+    auto it = std::lower_bound(s_cache.rows.begin(), s_cache.rows.end(), handle,
+        [](Notification const& row, uint64_t value) { return row.handle < value; });
+    return it != s_cache.rows.end() && it->handle == handle ? it : s_cache.rows.end();
+}
+
+// After a write through `connection`: applies it to the cache when the cache
+// was current, else drops the cache.
+template<typename Change>
+void update_cache(sqlite3* connection, Change change)
+{
+    if (cache_is_current(connection))
+        change(s_cache.rows);
+    else
+        s_cache.loaded = false;
+}
+
+}
+
+Result<std::vector<uint64_t>> notification_handles()
+{
+    std::lock_guard lock(s_mutex);
+    auto connection = begin_read();
+    if (connection.is_error())
+        return Error { connection.error() };
+    std::vector<uint64_t> handles;
+    if (!connection.value())
+        return handles;
+    auto cache = current_cache(connection.value());
+    if (cache.is_error())
+        return Error { cache.error() };
+    if (cache.value()) {
+        handles.reserve(cache.value()->rows.size());
+        for (auto const& row : cache.value()->rows)
+            handles.push_back(row.handle);
+        return handles;
+    }
+    auto rows = query_all(connection.value());
+    if (rows.is_error())
+        return Error { rows.error() };
+    for (auto const& row : rows.value())
+        handles.push_back(row.handle);
+    return handles;
+}
+
+Result<std::optional<Notification>> find_notification(uint64_t handle)
+{
+    std::lock_guard lock(s_mutex);
+    auto connection = begin_read();
+    if (connection.is_error())
+        return Error { connection.error() };
+    if (!connection.value())
+        return std::optional<Notification> {};
+    auto cache = current_cache(connection.value());
+    if (cache.is_error())
+        return Error { cache.error() };
+    if (cache.value()) {
+        auto it = cached_row(handle);
+        if (it == s_cache.rows.end())
+            return std::optional<Notification> {};
+        return std::optional<Notification> { *it };
+    }
+    return query_one(connection.value(), handle);
+}
+
+Result<bool> read_notification(uint64_t handle, std::function<void(Notification const&)> const& reader)
+{
+    std::lock_guard lock(s_mutex);
+    auto connection = begin_read();
+    if (connection.is_error())
+        return Error { connection.error() };
+    if (!connection.value())
+        return false;
+    auto cache = current_cache(connection.value());
+    if (cache.is_error())
+        return Error { cache.error() };
+    if (cache.value()) {
+        auto it = cached_row(handle);
+        if (it == s_cache.rows.end())
+            return false;
+        reader(*it);
+        return true;
+    }
+    auto found = query_one(connection.value(), handle);
+    if (found.is_error())
+        return Error { found.error() };
+    if (!found.value())
+        return false;
+    reader(*found.value());
+    return true;
+}
+
+Result<std::vector<Notification>> all_notifications()
+{
+    std::lock_guard lock(s_mutex);
+    auto connection = begin_read();
+    if (connection.is_error())
+        return Error { connection.error() };
+    if (!connection.value())
+        return std::vector<Notification> {};
+    return query_all(connection.value());
+}
+
+Result<uint64_t> store_notification(uint64_t handle, TriggerRecord const& trigger, std::optional<UserRecord> const& user)
+{
+    std::lock_guard lock(s_mutex);
+    auto connection = begin_write();
+    if (connection.is_error())
+        return Error { connection.error() };
+    sqlite3* db = connection.value();
+    if (handle != 0) {
+        auto found = exists(db, handle);
+        if (found.is_error())
+            return Error { found.error() };
+        if (!found.value())
+            return Error { ERROR_INVALID_HANDLE };
+    } else {
+        auto allocated = allocate_handle(db);
+        if (allocated.is_error())
+            return Error { allocated.error() };
+        handle = allocated.value();
+    }
+    // A replacement keeps the handle and starts presentation afresh.
+    auto statement = s_statements.get(db, insert_sql);
+    if (statement.is_error())
+        return Error { statement.error() };
+    sqlite3_stmt* s = statement.value();
+    StatementUse use { s };
+    sqlite3_bind_int64(s, 1, static_cast<int64_t>(handle));
+    sqlite3_bind_int64(s, 2, trigger.type);
+    sqlite3_bind_int64(s, 3, trigger.event);
+    bind_text(s, 4, trigger.application);
+    bind_text(s, 5, trigger.arguments);
+    bind_time(s, 6, trigger.start);
+    bind_time(s, 7, trigger.end);
+    sqlite3_bind_int(s, 8, user ? 1 : 0);
+    UserRecord const empty;
+    UserRecord const& u = user ? *user : empty;
+    sqlite3_bind_int64(s, 9, u.action_flags);
+    bind_text(s, 10, u.title);
+    bind_text(s, 11, u.text);
+    bind_text(s, 12, u.sound);
+    sqlite3_bind_int64(s, 13, u.max_sound);
+    sqlite3_bind_int64(s, 14, u.reserved);
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE)
+        return error_from(db, rc);
+    Notification stored { handle, trigger, user, PresentationState::Pending, std::nullopt };
+    update_cache(db, [&](std::vector<Notification>& rows) {
+        auto it = std::lower_bound(rows.begin(), rows.end(), handle,
+            [](Notification const& row, uint64_t value) { return row.handle < value; });
+        if (it != rows.end() && it->handle == handle)
+            *it = std::move(stored);
+        else
+            rows.insert(it, std::move(stored));
+    });
+    return handle;
+}
+
+Result<bool> remove_notification(uint64_t handle)
+{
+    std::lock_guard lock(s_mutex);
+    auto readable = begin_read();
+    if (readable.is_error())
+        return Error { readable.error() };
+    if (!readable.value())
+        return false;
+    auto found = exists(readable.value(), handle);
+    if (found.is_error())
+        return tables_vanished(readable.value()) ? Result<bool>(false) : Result<bool>(Error { found.error() });
+    if (!found.value())
+        return false;
+    auto connection = begin_write();
+    if (connection.is_error())
+        return Error { connection.error() };
+    auto statement = s_statements.get(connection.value(), "DELETE FROM notifications WHERE handle = ?1");
+    if (statement.is_error())
+        return Error { statement.error() };
+    StatementUse use { statement.value() };
+    sqlite3_bind_int64(statement.value(), 1, static_cast<int64_t>(handle));
+    int rc = sqlite3_step(statement.value());
+    if (rc != SQLITE_DONE)
+        return error_from(connection.value(), rc);
+    update_cache(connection.value(), [&](std::vector<Notification>& rows) {
+        std::erase_if(rows, [&](Notification const& row) { return row.handle == handle; });
+    });
+    return true;
+}
+
+Result<void> set_presentation_state(uint64_t handle, PresentationState state, std::optional<int64_t> snoozed_until)
+{
+    std::lock_guard lock(s_mutex);
+    auto connection = begin_write();
+    if (connection.is_error())
+        return Error { connection.error() };
+    auto statement = s_statements.get(connection.value(),
+        "UPDATE notifications SET state = ?2, snoozed_until = ?3 WHERE handle = ?1");
+    if (statement.is_error())
+        return Error { statement.error() };
+    StatementUse use { statement.value() };
+    sqlite3_bind_int64(statement.value(), 1, static_cast<int64_t>(handle));
+    sqlite3_bind_int(statement.value(), 2, static_cast<int>(state));
+    if (state == PresentationState::Snoozed && snoozed_until)
+        sqlite3_bind_int64(statement.value(), 3, *snoozed_until);
+    else
+        sqlite3_bind_null(statement.value(), 3);
+    int rc = sqlite3_step(statement.value());
+    if (rc != SQLITE_DONE)
+        return error_from(connection.value(), rc);
+    if (sqlite3_changes(connection.value()) == 0)
+        return Error { ERROR_INVALID_HANDLE };
+    update_cache(connection.value(), [&](std::vector<Notification>& rows) {
+        for (auto& row : rows) {
+            if (row.handle != handle)
+                continue;
+            row.state = state;
+            row.snoozed_until = state == PresentationState::Snoozed ? snoozed_until : std::nullopt;
+        }
+    });
+    return {};
+}
+
+Result<void> mark_application_handled(std::u16string_view application)
+{
+    std::lock_guard lock(s_mutex);
+    auto connection = begin_write();
+    if (connection.is_error())
+        return Error { connection.error() };
+    auto statement = s_statements.get(connection.value(),
+        "UPDATE notifications SET state = 3, snoozed_until = NULL WHERE application = ?1 AND state IN (1, 2)");
+    if (statement.is_error())
+        return Error { statement.error() };
+    StatementUse use { statement.value() };
+    bind_text(statement.value(), 1, std::u16string(application));
+    int rc = sqlite3_step(statement.value());
+    if (rc != SQLITE_DONE)
+        return error_from(connection.value(), rc);
+    update_cache(connection.value(), [&](std::vector<Notification>& rows) {
+        for (auto& row : rows) {
+            bool shown = row.state == PresentationState::Shown || row.state == PresentationState::Snoozed;
+            if (shown && row.trigger.application == application) {
+                row.state = PresentationState::Dismissed;
+                row.snoozed_until.reset();
+            }
+        }
+    });
+    return {};
+}
+
+}

@@ -1,0 +1,104 @@
+// An open database: the sort order it was opened with, and its position,
+// kept by key (the current record's sort key and CEOID), so that changes made
+// through other handles never leave it pointing at nothing.
+#pragma once
+
+#include "Store.h"
+#include "kernel/Environment.h"
+#include <optional>
+
+namespace ObjectStore {
+
+enum class ValueSeek {
+    FirstEqual,
+    NextEqual,
+    Greater,
+    Smaller,
+};
+
+// Receives the properties of the record being read; an error refuses the
+// read (for example a buffer too small), and the position does not move.
+class ReadSink {
+public:
+    virtual ~ReadSink() = default;
+    virtual Result<void> accept(std::span<std::byte const> properties) = 0;
+};
+
+class DatabaseHandle final : public Kernel::KernelObject {
+public:
+    enum class AutoIncrement {
+        No,
+        Yes,
+    };
+    // sort_propid 0: no sort order, records in CEOID order.
+    static Result<std::unique_ptr<DatabaseHandle>> open(
+        Store&, DatabaseInfo, uint32_t sort_propid, AutoIncrement);
+    ~DatabaseHandle() override;
+
+    // Null once the store this handle was opened on has been closed.
+    Store* store() const;
+    DatabaseInfo const& database() const { return m_database; }
+    bool is_sorted() const { return m_slot >= 0; }
+    SortSpec sort_spec() const { return is_sorted() ? m_database.sort_specs[m_slot] : SortSpec {}; }
+
+    struct Found {
+        uint32_t oid;
+        uint32_t index;
+    };
+    Result<Found> seek_oid(uint32_t oid);
+    Result<Found> seek_beginning(uint32_t count);
+    Result<Found> seek_end(uint32_t count);
+    Result<Found> seek_current(int32_t offset);
+    Result<Found> seek_value(ValueSeek, PropertyView const& value);
+
+    // Reads the current record; with auto-increment the position then moves
+    // one record on. Returns the record's CEOID.
+    Result<uint32_t> read(ReadSink&);
+    Result<uint32_t> write(uint32_t oid, std::span<PropertyChange const>);
+    Result<void> remove(uint32_t oid);
+
+private:
+    struct Anchor {
+        std::string key;
+        int64_t oid { 0 };
+    };
+    struct Row {
+        uint32_t oid;
+        std::string key;
+    };
+    enum class Direction {
+        Forward,
+        Backward,
+    };
+    enum class State {
+        Gap, // before the first record after the anchor
+        On, // on the anchor's record (which may have been deleted since)
+        End,
+    };
+
+    DatabaseHandle(Store&, DatabaseInfo, int slot, AutoIncrement);
+    std::string const& sql(int which);
+    Result<std::optional<Row>> step(Anchor const& from, Direction, uint32_t skip);
+    Result<uint32_t> count_before(Anchor const&);
+    Result<bool> lookup(uint32_t oid, std::string* key, std::string* properties);
+    Result<void> resolve();
+    Result<Found> land_on(std::optional<Row>);
+    Result<uint32_t> read_with_cursor(ReadSink&);
+    Anchor current_anchor() const { return { m_key, m_oid }; }
+    static Anchor end_anchor() { return { std::string(1, '\xff'), 0 }; }
+
+    Store* m_store;
+    uint64_t m_epoch;
+    DatabaseInfo m_database;
+    int m_slot;
+    AutoIncrement m_auto_increment;
+    State m_state { State::Gap };
+    std::string m_key;
+    int64_t m_oid { 0 };
+    std::string m_sql[6];
+    sqlite3_stmt* m_cursor { nullptr };
+    bool m_cursor_aligned { false };
+    uint64_t m_cursor_generation { 0 };
+};
+
+}

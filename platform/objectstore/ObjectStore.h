@@ -1,0 +1,54 @@
+// The device's side of the object store: which file it lives in, and when
+// changes become durable. Every change the database calls make is visible at
+// once to every handle and becomes durable at the next commit_pending(),
+// which the device calls before it waits for the next input, so the changes
+// of one user action are one transaction. GUI thread only.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+struct sqlite3;
+
+namespace ObjectStore {
+
+// The store's file in a device state folder.
+std::filesystem::path store_file_in(std::filesystem::path const& state_folder);
+
+// Opens the store file (created when missing). Closes a store opened before,
+// dropping its uncommitted changes. False with the reason when the file
+// cannot be used (damaged, not a store, locked); the database calls then fail
+// until a store is opened.
+bool open(std::filesystem::path const& file, std::string* reason = nullptr);
+// Opens an existing store for reading only, beside a device that may be
+// writing it; every change then fails with ERROR_ACCESS_DENIED.
+bool open_read_only(std::filesystem::path const& file, std::string* reason = nullptr);
+// Closes the store; changes not committed are rolled back. Handles still
+// open fail with ERROR_INVALID_HANDLE from then on. Until open() is called
+// again, the next database call opens the store in the kernel's state folder.
+void close();
+bool is_open();
+
+// Commits every change since the last commit as one transaction. On failure
+// (a full disk, ...) all of them are rolled back, the store is as it was after
+// the last commit, and the reason is given.
+bool commit_pending(std::string* reason = nullptr);
+// Drops every change since the last commit.
+void rollback_pending();
+// For tests: commit_pending under the name a test reads best.
+inline bool commit(std::string* reason = nullptr)
+{
+    return commit_pending(reason);
+}
+
+// The store's SQLite connection (opening the state folder's store when none
+// is open; null when it cannot be opened), for the modules whose private
+// tables live in the same file and the same transaction. Their changes must
+// go through the pending transaction too: call begin_change() first.
+sqlite3* connection();
+// Starts the pending transaction if none is running, so that a change made
+// directly on connection() is committed and rolled back with the database
+// calls' changes. False with the reason when the store cannot be written.
+bool begin_change(std::string* reason = nullptr);
+
+}

@@ -1,0 +1,630 @@
+// The store file: opening and checking it, the schema, the catalog of
+// databases, record rows, the pending transaction and SQLite error mapping.
+#include "Store.h"
+
+#include "kernel/Environment.h"
+#include <cstring>
+
+namespace ObjectStore {
+
+// Written into the file header so a foreign SQLite file is told apart.
+static constexpr int32_t application_id = 0x56544F53; // "VTOS"
+static constexpr int32_t schema_version = 1;
+
+static uint64_t s_next_epoch = 1;
+
+char const* key_column(size_t slot)
+{
+    static char const* const columns[max_sort_orders] = { "k1", "k2", "k3", "k4" };
+    return columns[slot];
+}
+
+std::u16string fold_name(std::u16string_view name)
+{
+    std::u16string folded(name);
+    for (auto& unit : folded) {
+        if (unit >= u'A' && unit <= u'Z')
+            unit = unit + 0x20;
+    }
+    return folded;
+}
+
+Error Store::error_from_sqlite(int result_code, char const* doing) const
+{
+    std::string message = doing;
+    message += ": ";
+    message += sqlite3_errstr(result_code);
+    if (m_connection && sqlite3_errcode(m_connection) == result_code) {
+        message += " (";
+        message += sqlite3_errmsg(m_connection);
+        message += ")";
+    }
+    switch (result_code & 0xff) {
+    case SQLITE_CORRUPT:
+        return { ErrorKind::Corrupt, message };
+    case SQLITE_NOTADB:
+        return { ErrorKind::NotADatabase, message };
+    case SQLITE_FULL:
+        return { ErrorKind::DiskFull, message };
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return { ErrorKind::Locked, message };
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return { ErrorKind::ReadOnly, message };
+    case SQLITE_NOMEM:
+        return { ErrorKind::OutOfMemory, message };
+    case SQLITE_CANTOPEN:
+        return { ErrorKind::CantOpen, message };
+    case SQLITE_IOERR:
+        if (result_code == SQLITE_IOERR_READ || result_code == SQLITE_IOERR_SHORT_READ)
+            return { ErrorKind::ReadFault, message };
+        return { ErrorKind::WriteFault, message };
+    case SQLITE_TOOBIG:
+        return { ErrorKind::InvalidParameter, message };
+    default:
+        return { ErrorKind::Internal, message };
+    }
+}
+
+Result<void> Store::exec(char const* sql)
+{
+    int rc = sqlite3_exec(m_connection, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return error_from_sqlite(sqlite3_extended_errcode(m_connection), sql);
+    return {};
+}
+
+Result<std::unique_ptr<Store>> Store::open(std::filesystem::path const& path, OpenMode mode)
+{
+    std::unique_ptr<Store> store(new Store);
+    store->m_path = path;
+    store->m_read_only = mode == OpenMode::ReadOnly;
+    store->m_epoch = s_next_epoch++;
+    int flags = store->m_read_only ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int rc = sqlite3_open_v2(path.c_str(), &store->m_connection, flags, nullptr);
+    if (rc != SQLITE_OK)
+        return store->error_from_sqlite(rc, "opening the object store");
+    sqlite3_extended_result_codes(store->m_connection, 1);
+    TRY(store->configure(mode));
+    return store;
+}
+
+Result<void> Store::configure(OpenMode mode)
+{
+    // Another process (the inspection command, a checkpoint) may hold a lock
+    // for a moment; wait a little instead of failing at once.
+    sqlite3_busy_timeout(m_connection, 2000);
+    // Reading the header is the first access: a file that is not a database
+    // fails here.
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(m_connection, "PRAGMA application_id", -1, &statement, nullptr);
+    if (rc != SQLITE_OK)
+        return error_from_sqlite(sqlite3_extended_errcode(m_connection), "reading the object store");
+    rc = sqlite3_step(statement);
+    int32_t found_id = rc == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW)
+        return error_from_sqlite(sqlite3_extended_errcode(m_connection), "reading the object store");
+
+    rc = sqlite3_prepare_v2(m_connection, "SELECT count(*) FROM sqlite_schema", -1, &statement, nullptr);
+    if (rc != SQLITE_OK)
+        return error_from_sqlite(sqlite3_extended_errcode(m_connection), "reading the object store");
+    rc = sqlite3_step(statement);
+    int64_t object_count = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW)
+        return error_from_sqlite(sqlite3_extended_errcode(m_connection), "reading the object store");
+
+    bool fresh = found_id == 0 && object_count == 0;
+    if (!fresh && found_id != application_id)
+        return Error { ErrorKind::ForeignFile, "the file is an SQLite database of another program" };
+
+    if (mode == OpenMode::ReadWrite) {
+        TRY(exec("PRAGMA journal_mode=WAL"));
+        TRY(exec("PRAGMA synchronous=FULL"));
+    }
+    // A large page cache keeps a walk of every record in memory.
+    TRY(exec("PRAGMA cache_size=-65536"));
+    TRY(exec("PRAGMA temp_store=MEMORY"));
+
+    if (fresh) {
+        if (mode == OpenMode::ReadOnly)
+            return {}; // an empty store: no databases, nothing to read
+        TRY(create_schema());
+    } else {
+        sqlite3_prepare_v2(m_connection, "PRAGMA user_version", -1, &statement, nullptr);
+        int version = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        if (version != schema_version)
+            return Error { ErrorKind::ForeignFile, "the object store was written by an unknown version" };
+    }
+    return load_next_oid();
+}
+
+Result<void> Store::create_schema()
+{
+    TRY(exec("BEGIN IMMEDIATE"));
+    auto created = exec("CREATE TABLE meta(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;"
+                        "INSERT INTO meta VALUES('next_oid', 1);"
+                        "CREATE TABLE databases("
+                        "  oid INTEGER PRIMARY KEY, name TEXT NOT NULL, folded_name TEXT NOT NULL UNIQUE,"
+                        "  type INTEGER NOT NULL, sort_specs BLOB NOT NULL,"
+                        "  record_count INTEGER NOT NULL DEFAULT 0, data_size INTEGER NOT NULL DEFAULT 0,"
+                        "  modified INTEGER NOT NULL);"
+                        "CREATE TABLE records("
+                        "  oid INTEGER PRIMARY KEY, db INTEGER NOT NULL, props BLOB NOT NULL,"
+                        "  k1 BLOB, k2 BLOB, k3 BLOB, k4 BLOB);"
+                        "CREATE INDEX records_by_oid ON records(db, oid);"
+                        "CREATE INDEX records_by_k1 ON records(db, k1, oid) WHERE k1 IS NOT NULL;"
+                        "CREATE INDEX records_by_k2 ON records(db, k2, oid) WHERE k2 IS NOT NULL;"
+                        "CREATE INDEX records_by_k3 ON records(db, k3, oid) WHERE k3 IS NOT NULL;"
+                        "CREATE INDEX records_by_k4 ON records(db, k4, oid) WHERE k4 IS NOT NULL;"
+                        "PRAGMA application_id=1448365907;"
+                        "PRAGMA user_version=1;");
+    if (created.is_error()) {
+        exec("ROLLBACK").release_value();
+        return created.error();
+    }
+    return exec("COMMIT");
+}
+
+Result<void> Store::load_next_oid()
+{
+    if (m_read_only)
+        return {};
+    // The counter is stored in the same commit as the identifiers it handed
+    // out, so it never lags behind them.
+    auto statement = TRY(cached_statement("SELECT value FROM meta WHERE name = 'next_oid'"));
+    StatementUse use(statement);
+    int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW)
+        return error_from_sqlite(rc == SQLITE_DONE ? SQLITE_CORRUPT : sqlite3_extended_errcode(m_connection),
+            "reading the next object identifier");
+    // Never hand out an identifier twice, even one of a change rolled back.
+    m_next_oid = std::max<uint64_t>(m_next_oid, static_cast<uint64_t>(sqlite3_column_int64(statement, 0)));
+    return {};
+}
+
+// Identifiers are counted in memory; the counter is stored with the commit.
+Result<uint32_t> Store::allocate_oid()
+{
+    if (m_next_oid == 0 || m_next_oid > 0xFFFFFFFFull)
+        return Error { ErrorKind::OutOfIdentifiers, "every object identifier has been used" };
+    m_next_oid_unsaved = true;
+    return static_cast<uint32_t>(m_next_oid++);
+}
+
+Result<void> Store::save_next_oid()
+{
+    if (!m_next_oid_unsaved)
+        return {};
+    auto statement = TRY(cached_statement("UPDATE meta SET value = max(value, ?1) WHERE name = 'next_oid'"));
+    StatementUse use(statement);
+    sqlite3_bind_int64(statement, 1, static_cast<int64_t>(m_next_oid));
+    int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE)
+        return error_from_sqlite(rc, "storing the next object identifier");
+    m_next_oid_unsaved = false;
+    return {};
+}
+
+Store::~Store()
+{
+    if (!m_connection)
+        return;
+    reset_live_statements();
+    if (m_in_transaction)
+        sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (auto& [sql, statement] : m_statements)
+        sqlite3_finalize(statement);
+    // Handles that outlive the store still own their statements; close_v2
+    // lets the connection go once they are finalized.
+    sqlite3_close_v2(m_connection);
+}
+
+Result<sqlite3_stmt*> Store::cached_statement(std::string const& sql)
+{
+    if (auto it = m_statements.find(sql); it != m_statements.end())
+        return it->second;
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v3(m_connection, sql.c_str(), static_cast<int>(sql.size()),
+        SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (rc != SQLITE_OK)
+        return error_from_sqlite(sqlite3_extended_errcode(m_connection), "preparing a query");
+    m_statements.emplace(sql, statement);
+    return statement;
+}
+
+Result<sqlite3_stmt*> Store::prepare_live_statement(std::string const& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v3(m_connection, sql.c_str(), static_cast<int>(sql.size()),
+        SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (rc != SQLITE_OK)
+        return error_from_sqlite(sqlite3_extended_errcode(m_connection), "preparing a query");
+    m_live_statements.insert(statement);
+    return statement;
+}
+
+void Store::finalize_live_statement(sqlite3_stmt* statement)
+{
+    m_live_statements.erase(statement);
+    sqlite3_finalize(statement);
+}
+
+void Store::reset_live_statements()
+{
+    for (auto* statement : m_live_statements)
+        sqlite3_reset(statement);
+}
+
+void Store::handle_closed(uint32_t database)
+{
+    if (auto it = m_open_handles.find(database); it != m_open_handles.end() && --it->second == 0)
+        m_open_handles.erase(it);
+}
+
+// ---- Transactions ---------------------------------------------------------
+
+// Runs a statement without results through the statement cache: the
+// savepoint of every change is too frequent to parse each time.
+Result<void> Store::run_cached(char const* sql)
+{
+    auto statement = TRY(cached_statement(sql));
+    StatementUse use(statement);
+    int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE)
+        return error_from_sqlite(rc, sql);
+    return {};
+}
+
+Result<void> Store::begin_savepoint()
+{
+    if (!m_in_transaction) {
+        reset_live_statements();
+        TRY(exec("BEGIN IMMEDIATE"));
+        m_in_transaction = true;
+    }
+    return run_cached("SAVEPOINT change");
+}
+
+Result<void> Store::release_savepoint()
+{
+    return run_cached("RELEASE change");
+}
+
+void Store::after_transaction_lost(std::string reason)
+{
+    m_in_transaction = false;
+    m_lost_transaction = std::move(reason);
+    ++m_generation;
+    load_next_oid().release_value();
+}
+
+void Store::abandon_savepoint(Error const& cause)
+{
+    ++m_generation;
+    if (sqlite3_get_autocommit(m_connection)) {
+        // SQLite rolled the whole transaction back itself (a full disk, an
+        // I/O error): the earlier changes of this action are gone too.
+        after_transaction_lost(cause.message);
+        return;
+    }
+    reset_live_statements();
+    if (run_cached("ROLLBACK TO change").is_error() || run_cached("RELEASE change").is_error()) {
+        sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        after_transaction_lost(cause.message);
+    }
+}
+
+Result<void> Store::commit_pending()
+{
+    if (m_lost_transaction) {
+        std::string reason = std::move(*m_lost_transaction);
+        m_lost_transaction.reset();
+        if (m_in_transaction)
+            rollback_pending();
+        return Error { ErrorKind::WriteFault, "changes were rolled back: " + reason };
+    }
+    if (!m_in_transaction)
+        return {};
+    if (sqlite3_get_autocommit(m_connection)) {
+        // A statement on the shared connection failed and SQLite ended the
+        // transaction itself.
+        after_transaction_lost("the transaction was ended by a failed change");
+        m_lost_transaction.reset();
+        return Error { ErrorKind::WriteFault, "changes were rolled back: a change failed" };
+    }
+    reset_live_statements();
+    auto committed = save_next_oid();
+    if (!committed.is_error())
+        committed = exec("COMMIT");
+    if (committed.is_error()) {
+        if (!sqlite3_get_autocommit(m_connection))
+            sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_in_transaction = false;
+        ++m_generation;
+        load_next_oid().release_value();
+        return committed.error();
+    }
+    m_in_transaction = false;
+    return {};
+}
+
+void Store::rollback_pending()
+{
+    m_lost_transaction.reset();
+    if (!m_in_transaction)
+        return;
+    reset_live_statements();
+    sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_in_transaction = false;
+    ++m_generation;
+    load_next_oid().release_value();
+}
+
+// ---- Catalog --------------------------------------------------------------
+
+static std::string encode_sort_specs(std::vector<SortSpec> const& specs)
+{
+    std::string bytes;
+    for (auto const& spec : specs) {
+        bytes.append(reinterpret_cast<char const*>(&spec.propid), 4);
+        bytes.append(reinterpret_cast<char const*>(&spec.flags), 4);
+    }
+    return bytes;
+}
+
+static std::vector<SortSpec> decode_sort_specs(void const* data, int size)
+{
+    std::vector<SortSpec> specs;
+    auto const* bytes = static_cast<std::byte const*>(data);
+    for (int offset = 0; offset + 8 <= size && specs.size() < max_sort_orders; offset += 8)
+        specs.push_back({ Detail::load_u32(bytes + offset), Detail::load_u32(bytes + offset + 4) });
+    return specs;
+}
+
+static char const* const database_columns = "oid, name, type, sort_specs, record_count, data_size, modified";
+
+static DatabaseInfo database_from_row(sqlite3_stmt* statement)
+{
+    DatabaseInfo info;
+    info.oid = static_cast<uint32_t>(sqlite3_column_int64(statement, 0));
+    auto const* name = static_cast<char16_t const*>(sqlite3_column_text16(statement, 1));
+    info.name = name ? std::u16string(name) : std::u16string();
+    info.type = static_cast<uint32_t>(sqlite3_column_int64(statement, 2));
+    info.sort_specs
+        = decode_sort_specs(sqlite3_column_blob(statement, 3), sqlite3_column_bytes(statement, 3));
+    info.record_count = static_cast<uint64_t>(sqlite3_column_int64(statement, 4));
+    info.data_size = static_cast<uint64_t>(sqlite3_column_int64(statement, 5));
+    info.modified = sqlite3_column_int64(statement, 6);
+    return info;
+}
+
+// A store opened read-only on a file nobody has written yet has no tables.
+static bool lacks_schema(sqlite3* connection)
+{
+    return sqlite3_table_column_metadata(
+               connection, nullptr, "databases", "oid", nullptr, nullptr, nullptr, nullptr, nullptr)
+        != SQLITE_OK;
+}
+
+static Result<std::optional<DatabaseInfo>> one_database(Store& store, sqlite3_stmt* statement)
+{
+    int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE)
+        return std::optional<DatabaseInfo> {};
+    if (rc != SQLITE_ROW)
+        return store.error_from_sqlite(rc, "reading the catalog");
+    return std::optional<DatabaseInfo> { database_from_row(statement) };
+}
+
+Result<std::optional<DatabaseInfo>> Store::find_database(std::u16string_view name)
+{
+    if (m_read_only && lacks_schema(m_connection))
+        return std::optional<DatabaseInfo> {};
+    auto statement = TRY(cached_statement(
+        std::string("SELECT ") + database_columns + " FROM databases WHERE folded_name = ?1"));
+    StatementUse use(statement);
+    auto folded = fold_name(name);
+    sqlite3_bind_text16(statement, 1, folded.data(), static_cast<int>(folded.size() * 2), SQLITE_TRANSIENT);
+    return one_database(*this, statement);
+}
+
+Result<std::optional<DatabaseInfo>> Store::database(uint32_t oid)
+{
+    if (m_read_only && lacks_schema(m_connection))
+        return std::optional<DatabaseInfo> {};
+    auto statement
+        = TRY(cached_statement(std::string("SELECT ") + database_columns + " FROM databases WHERE oid = ?1"));
+    StatementUse use(statement);
+    sqlite3_bind_int64(statement, 1, oid);
+    return one_database(*this, statement);
+}
+
+Result<std::vector<DatabaseInfo>> Store::databases(uint32_t type)
+{
+    std::vector<DatabaseInfo> result;
+    if (m_read_only && lacks_schema(m_connection))
+        return result;
+    auto statement = TRY(cached_statement(std::string("SELECT ") + database_columns
+        + " FROM databases WHERE ?1 = 0 OR type = ?1 ORDER BY oid"));
+    StatementUse use(statement);
+    sqlite3_bind_int64(statement, 1, type);
+    while (true) {
+        int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            return error_from_sqlite(rc, "reading the catalog");
+        result.push_back(database_from_row(statement));
+    }
+    return result;
+}
+
+Result<uint32_t> Store::create_database(
+    std::u16string_view name, uint32_t type, std::vector<SortSpec> sort_specs)
+{
+    return change([&]() -> Result<uint32_t> {
+        auto existing = TRY(find_database(name));
+        if (existing)
+            return Error { ErrorKind::DuplicateName, "a database of that name exists" };
+        uint32_t oid = TRY(allocate_oid());
+        auto statement = TRY(cached_statement("INSERT INTO databases(oid, name, folded_name, type, "
+                                              "sort_specs, modified) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"));
+        StatementUse use(statement);
+        auto folded = fold_name(name);
+        auto specs = encode_sort_specs(sort_specs);
+        sqlite3_bind_int64(statement, 1, oid);
+        sqlite3_bind_text16(statement, 2, name.data(), static_cast<int>(name.size() * 2), SQLITE_TRANSIENT);
+        sqlite3_bind_text16(
+            statement, 3, folded.data(), static_cast<int>(folded.size() * 2), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(statement, 4, type);
+        sqlite3_bind_blob(statement, 5, specs.data(), static_cast<int>(specs.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(statement, 6, Kernel::clock().utc_now());
+        int rc = sqlite3_step(statement);
+        if (rc != SQLITE_DONE)
+            return error_from_sqlite(rc, "creating a database");
+        return oid;
+    });
+}
+
+Result<void> Store::delete_database(uint32_t oid)
+{
+    if (m_open_handles.contains(oid))
+        return Error { ErrorKind::SharingViolation, "the database is open" };
+    return change([&]() -> Result<void> {
+        auto records = TRY(cached_statement("DELETE FROM records WHERE db = ?1"));
+        {
+            StatementUse use(records);
+            sqlite3_bind_int64(records, 1, oid);
+            int rc = sqlite3_step(records);
+            if (rc != SQLITE_DONE)
+                return error_from_sqlite(rc, "deleting a database's records");
+        }
+        auto statement = TRY(cached_statement("DELETE FROM databases WHERE oid = ?1"));
+        StatementUse use(statement);
+        sqlite3_bind_int64(statement, 1, oid);
+        int rc = sqlite3_step(statement);
+        if (rc != SQLITE_DONE)
+            return error_from_sqlite(rc, "deleting a database");
+        if (sqlite3_changes(m_connection) == 0)
+            return Error { ErrorKind::NotFound, "no such database" };
+        return {};
+    });
+}
+
+// ---- Records --------------------------------------------------------------
+
+Result<std::optional<uint32_t>> Store::database_of_record(uint32_t oid)
+{
+    if (m_read_only && lacks_schema(m_connection))
+        return std::optional<uint32_t> {};
+    auto statement = TRY(cached_statement("SELECT db FROM records WHERE oid = ?1"));
+    StatementUse use(statement);
+    sqlite3_bind_int64(statement, 1, oid);
+    int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE)
+        return std::optional<uint32_t> {};
+    if (rc != SQLITE_ROW)
+        return error_from_sqlite(rc, "looking a record up");
+    return std::optional<uint32_t> { static_cast<uint32_t>(sqlite3_column_int64(statement, 0)) };
+}
+
+Result<void> Store::adjust_counters(uint32_t database, int64_t records, int64_t bytes)
+{
+    auto statement = TRY(cached_statement("UPDATE databases SET record_count = record_count + ?2, data_size "
+                                          "= data_size + ?3, modified = ?4 WHERE oid = ?1"));
+    StatementUse use(statement);
+    sqlite3_bind_int64(statement, 1, database);
+    sqlite3_bind_int64(statement, 2, records);
+    sqlite3_bind_int64(statement, 3, bytes);
+    sqlite3_bind_int64(statement, 4, Kernel::clock().utc_now());
+    int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE)
+        return error_from_sqlite(rc, "updating a database's counters");
+    return {};
+}
+
+Result<uint32_t> Store::write_record(DatabaseInfo const& database, uint32_t oid,
+    std::span<PropertyChange const> changes, int key_slot, std::string* key_out)
+{
+    return change([&]() -> Result<uint32_t> {
+        std::string old_record;
+        if (oid != 0) {
+            auto lookup = TRY(cached_statement("SELECT props FROM records WHERE oid = ?1 AND db = ?2"));
+            StatementUse use(lookup);
+            sqlite3_bind_int64(lookup, 1, oid);
+            sqlite3_bind_int64(lookup, 2, database.oid);
+            int rc = sqlite3_step(lookup);
+            if (rc == SQLITE_DONE)
+                return Error { ErrorKind::InvalidParameter, "no such record in this database" };
+            if (rc != SQLITE_ROW)
+                return error_from_sqlite(rc, "reading a record");
+            old_record.assign(
+                static_cast<char const*>(sqlite3_column_blob(lookup, 0)), sqlite3_column_bytes(lookup, 0));
+        }
+        auto old_bytes = std::as_bytes(std::span(old_record.data(), old_record.size()));
+        auto properties = TRY(merge_properties(old_bytes, changes));
+        std::string record = encode_record(properties);
+        if (record.size() > 128 * 1024 + 16 * properties.size())
+            return Error { ErrorKind::InvalidParameter, "the record is larger than a record may be" };
+        auto record_bytes = std::as_bytes(std::span(record.data(), record.size()));
+
+        bool creating = oid == 0;
+        if (creating)
+            oid = TRY(allocate_oid());
+        auto statement = TRY(cached_statement(creating
+                ? "INSERT INTO records(oid, db, props, k1, k2, k3, k4) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"
+                : "UPDATE records SET props = ?3, k1 = ?4, k2 = ?5, k3 = ?6, k4 = ?7 WHERE oid = ?1 AND db = "
+                  "?2"));
+        StatementUse use(statement);
+        sqlite3_bind_int64(statement, 1, oid);
+        sqlite3_bind_int64(statement, 2, database.oid);
+        sqlite3_bind_blob(statement, 3, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
+        std::string keys[max_sort_orders];
+        for (size_t slot = 0; slot < max_sort_orders; ++slot) {
+            if (slot < database.sort_specs.size()) {
+                keys[slot] = sort_key_of_record(
+                    record_bytes, database.sort_specs[slot].propid, database.sort_specs[slot].flags);
+                sqlite3_bind_blob(statement, static_cast<int>(4 + slot), keys[slot].data(),
+                    static_cast<int>(keys[slot].size()), SQLITE_STATIC);
+            } else {
+                sqlite3_bind_null(statement, static_cast<int>(4 + slot));
+            }
+        }
+        int rc = sqlite3_step(statement);
+        if (rc != SQLITE_DONE)
+            return error_from_sqlite(rc, "writing a record");
+        TRY(adjust_counters(database.oid, creating ? 1 : 0,
+            static_cast<int64_t>(record.size()) - static_cast<int64_t>(old_record.size())));
+        if (key_out)
+            *key_out = key_slot >= 0 ? keys[key_slot] : std::string();
+        return oid;
+    });
+}
+
+Result<void> Store::delete_record(DatabaseInfo const& database, uint32_t oid)
+{
+    return change([&]() -> Result<void> {
+        auto statement
+            = TRY(cached_statement("DELETE FROM records WHERE oid = ?1 AND db = ?2 RETURNING length(props)"));
+        StatementUse use(statement);
+        sqlite3_bind_int64(statement, 1, oid);
+        sqlite3_bind_int64(statement, 2, database.oid);
+        int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE)
+            return Error { ErrorKind::InvalidParameter, "no such record in this database" };
+        if (rc != SQLITE_ROW)
+            return error_from_sqlite(rc, "deleting a record");
+        int64_t size = sqlite3_column_int64(statement, 0);
+        rc = sqlite3_step(statement);
+        if (rc != SQLITE_DONE)
+            return error_from_sqlite(rc, "deleting a record");
+        TRY(adjust_counters(database.oid, -1, -size));
+        return {};
+    });
+}
+
+}

@@ -1,0 +1,173 @@
+// The object store's file: one SQLite database holding every property
+// database (the catalog), their records (one row each, the properties
+// serialised in one value, one indexed key column per sort order) and the
+// pending transaction that groups the changes of one user action.
+#pragma once
+
+#include "Property.h"
+#include "Result.h"
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace ObjectStore {
+
+constexpr size_t max_sort_orders = 4;
+constexpr size_t max_name_length = 31; // characters, without the terminator
+
+struct SortSpec {
+    uint32_t propid { 0 };
+    uint32_t flags { 0 };
+};
+
+struct DatabaseInfo {
+    uint32_t oid { 0 };
+    std::u16string name;
+    uint32_t type { 0 };
+    std::vector<SortSpec> sort_specs;
+    uint64_t record_count { 0 };
+    uint64_t data_size { 0 };
+    int64_t modified { 0 }; // FILETIME ticks, UTC
+};
+
+enum class OpenMode {
+    ReadWrite,
+    ReadOnly,
+};
+
+// A cached statement in use: reset and unbound again when it goes out of
+// scope, so the next user finds it clean.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* statement)
+        : m_statement(statement)
+    {
+    }
+    ~StatementUse()
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+    StatementUse(StatementUse const&) = delete;
+    StatementUse& operator=(StatementUse const&) = delete;
+    sqlite3_stmt* get() const { return m_statement; }
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
+// The name of the key column of a sort order slot (0 to 3).
+char const* key_column(size_t slot);
+// Case-folded form of a database name: names are unique regardless of case.
+std::u16string fold_name(std::u16string_view);
+
+class Store {
+public:
+    static Result<std::unique_ptr<Store>> open(std::filesystem::path const&, OpenMode);
+    ~Store();
+    Store(Store const&) = delete;
+    Store& operator=(Store const&) = delete;
+
+    sqlite3* connection() const { return m_connection; }
+    bool is_read_only() const { return m_read_only; }
+    std::filesystem::path const& path() const { return m_path; }
+    // Tells every cursor whether the data may have changed since it read.
+    uint64_t generation() const { return m_generation; }
+    // Distinguishes this opening of a store from every other one.
+    uint64_t epoch() const { return m_epoch; }
+
+    // Runs `body` (returning a Result) as one change: inside a savepoint of
+    // the pending transaction, which begins with the first change. A failed
+    // body leaves nothing behind.
+    template<typename Body> auto change(Body&& body) -> decltype(body());
+
+    bool has_pending_changes() const { return m_in_transaction; }
+    // Makes every change since the last commit durable in one transaction.
+    // On failure everything since then is rolled back.
+    Result<void> commit_pending();
+    void rollback_pending();
+
+    Result<uint32_t> create_database(
+        std::u16string_view name, uint32_t type, std::vector<SortSpec> sort_specs);
+    Result<std::optional<DatabaseInfo>> find_database(std::u16string_view name);
+    Result<std::optional<DatabaseInfo>> database(uint32_t oid);
+    // Every database in CEOID order; type 0 means all.
+    Result<std::vector<DatabaseInfo>> databases(uint32_t type = 0);
+    Result<void> delete_database(uint32_t oid);
+
+    // The database a record belongs to, if the record exists.
+    Result<std::optional<uint32_t>> database_of_record(uint32_t oid);
+    // Creates (oid 0) or changes a record of `database`; returns its CEOID.
+    // When key_out is given it receives the record's new key in sort order
+    // key_slot (empty for -1, no sort order).
+    Result<uint32_t> write_record(DatabaseInfo const& database, uint32_t oid, std::span<PropertyChange const>,
+        int key_slot = -1, std::string* key_out = nullptr);
+    Result<void> delete_record(DatabaseInfo const& database, uint32_t oid);
+
+    // A statement prepared once and kept for the life of the store.
+    Result<sqlite3_stmt*> cached_statement(std::string const& sql);
+    // A statement owned by the caller (finalize it); registered so the store
+    // resets it before it commits or rolls back.
+    Result<sqlite3_stmt*> prepare_live_statement(std::string const& sql);
+    void finalize_live_statement(sqlite3_stmt*);
+
+    Error error_from_sqlite(int result_code, char const* doing) const;
+
+    void handle_opened(uint32_t database) { ++m_open_handles[database]; }
+    void handle_closed(uint32_t database);
+
+private:
+    Store() = default;
+    Result<void> configure(OpenMode);
+    Result<void> create_schema();
+    Result<void> load_next_oid();
+    Result<uint32_t> allocate_oid();
+    Result<void> save_next_oid();
+    Result<void> exec(char const* sql);
+    Result<void> run_cached(char const* sql);
+    Result<void> begin_savepoint();
+    void abandon_savepoint(Error const& cause);
+    Result<void> release_savepoint();
+    void reset_live_statements();
+    void after_transaction_lost(std::string reason);
+    Result<void> adjust_counters(uint32_t database, int64_t records, int64_t bytes);
+
+    sqlite3* m_connection { nullptr };
+    std::filesystem::path m_path;
+    bool m_read_only { false };
+    bool m_in_transaction { false };
+    std::optional<std::string> m_lost_transaction;
+    uint64_t m_generation { 0 };
+    uint64_t m_epoch { 0 };
+    uint64_t m_next_oid { 1 };
+    bool m_next_oid_unsaved { false };
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+    std::unordered_set<sqlite3_stmt*> m_live_statements;
+    std::unordered_map<uint32_t, int> m_open_handles;
+};
+
+template<typename Body> auto Store::change(Body&& body) -> decltype(body())
+{
+    if (m_read_only)
+        return Error { ErrorKind::ReadOnly, "the store is open read-only" };
+    if (auto begun = begin_savepoint(); begun.is_error())
+        return begun.error();
+    auto result = body();
+    if (result.is_error()) {
+        abandon_savepoint(result.error());
+        return result;
+    }
+    if (auto released = release_savepoint(); released.is_error()) {
+        abandon_savepoint(released.error());
+        return released.error();
+    }
+    ++m_generation;
+    return result;
+}
+
+}

@@ -1,0 +1,20 @@
+// The device's one store, as the database calls reach it: opened explicitly
+// by the device, or on first use in the kernel's state folder.
+#pragma once
+
+#include "Store.h"
+#include <mutex>
+
+namespace ObjectStore {
+
+// The database calls and the store's management take this lock, so that a
+// test thread looking at the store while the device's GUI thread works never
+// meets it half-changed.
+std::unique_lock<std::recursive_mutex> lock_store();
+
+// The open store, opening the state folder's store when none was opened.
+Result<Store*> current_store();
+// The open store if it is still the opening `epoch` names, else null.
+Store* store_if_current(uint64_t epoch);
+
+}

@@ -1,0 +1,88 @@
+// `vantrel db list` and `vantrel db dump NAME [--json]` on a store written
+// and committed by this process.
+#include "StoreFixture.h"
+
+#include "HostCommand.h"
+
+#include <sstream>
+
+namespace {
+
+class DbCommandTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        create(u"Bills", { { PROP(203, CEVT_FILETIME), 0 }, { PROP(201, CEVT_UI4), CEDB_SORT_DESCENDING } });
+        HANDLE handle = open(u"Bills");
+        // 10 June 2005 08:30 as FILETIME ticks.
+        m_record = put(handle,
+            { ui4(PROP(201, CEVT_UI4), 7), str(PROP(202, CEVT_LPWSTR), u"Gas \"north\"\n\u20ac"),
+                ft(PROP(203, CEVT_FILETIME), 127628658000000000ull), r8(PROP(205, CEVT_R8), 12.5) });
+        close(handle);
+        ASSERT_TRUE(ObjectStore::commit());
+    }
+
+    int run(std::vector<std::string> arguments, std::string& output)
+    {
+        // The command opens the store read-only and closes it; ours is
+        // opened again after.
+        std::vector<std::string> all = { "vantrel", "db", "--device", folder().string() };
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& argument : all)
+            argv.push_back(argument.data());
+        std::ostringstream captured;
+        auto* saved = std::cout.rdbuf(captured.rdbuf());
+        int result = run_host(static_cast<int>(argv.size()), argv.data());
+        std::cout.rdbuf(saved);
+        output = captured.str();
+        ObjectStore::open(store_file());
+        return result;
+    }
+    CEOID m_record { 0 };
+};
+
+TEST_F(DbCommandTest, ListShowsEveryDatabaseWithItsSortOrders)
+{
+    std::string output;
+    ASSERT_EQ(run({ "list" }, output), 0);
+    EXPECT_NE(output.find("\"Bills\""), std::string::npos) << output;
+    EXPECT_NE(output.find("1 records"), std::string::npos) << output;
+    EXPECT_NE(output.find("sort 0x00CB0040 ascending"), std::string::npos) << output;
+    EXPECT_NE(output.find("sort 0x00C90013 descending"), std::string::npos) << output;
+}
+
+TEST_F(DbCommandTest, DumpShowsEachPropertyAsText)
+{
+    std::string output;
+    ASSERT_EQ(run({ "dump", "Bills" }, output), 0);
+    EXPECT_NE(output.find("0x00C90013 (201) UI4 7"), std::string::npos) << output;
+    EXPECT_NE(output.find("0x00CA001F (202) LPWSTR \"Gas \\\"north\\\"\\n\xE2\x82\xAC\""), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("(2005-06-10T08:30:00.000)"), std::string::npos) << output;
+    EXPECT_NE(output.find("R8 12.5"), std::string::npos) << output;
+}
+
+TEST_F(DbCommandTest, DumpAsJson)
+{
+    std::string output;
+    ASSERT_EQ(run({ "dump", "Bills", "--json" }, output), 0);
+    EXPECT_NE(output.find("\"records\": 1"), std::string::npos) << output;
+    EXPECT_NE(output.find("\"oid\": " + std::to_string(m_record)), std::string::npos) << output;
+    EXPECT_NE(output.find("\"value\": \"Gas \\\"north\\\"\\u000a\xE2\x82\xAC\""), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("\"iso\": \"2005-06-10T08:30:00.000\""), std::string::npos) << output;
+}
+
+TEST_F(DbCommandTest, BadRequestsFailClearly)
+{
+    std::string output;
+    EXPECT_EQ(run({ "dump", "Nothing" }, output), 1);
+    EXPECT_EQ(run({ "dump" }, output), 2);
+    EXPECT_EQ(run({ "remove", "Bills" }, output), 2);
+    EXPECT_EQ(run({}, output), 2);
+    EXPECT_EQ(run({ "list", "extra" }, output), 2);
+}
+
+}

@@ -1,0 +1,204 @@
+// A store file that is damaged, not a database or another program's, a full
+// disk and a locked file: the calls fail with their documented failure
+// result and a last-error code, nothing crashes, nothing is half-written.
+#include "StoreFixture.h"
+
+#include <fstream>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr CEPROPID key = PROP(1, CEVT_UI4);
+constexpr CEPROPID payload = PROP(2, CEVT_BLOB);
+
+using FailureTest = StoreFixture;
+
+void write_file(std::filesystem::path const& path, std::string const& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+struct BadFileCase {
+    char const* name;
+    std::string bytes;
+    DWORD expected_error;
+};
+
+TEST_F(FailureTest, FilesThatAreNotAStoreAreRefused)
+{
+    ObjectStore::close();
+    BadFileCase const cases[] = {
+        { "text", std::string(4096, 'x'), ERROR_BAD_FORMAT },
+        { "a truncated header", std::string("SQLite format 3\0", 16) + std::string(50, '\x01'),
+            ERROR_BAD_FORMAT },
+    };
+    for (auto const& c : cases) {
+        write_file(store_file(), c.bytes);
+        std::string reason;
+        EXPECT_FALSE(ObjectStore::open(store_file(), &reason)) << c.name;
+        EXPECT_FALSE(reason.empty()) << c.name;
+        // Calls made anyway (the store opens on first use) fail cleanly.
+        CEOID oid = 0;
+        SetLastError(0);
+        EXPECT_EQ(CeOpenDatabase(&oid, const_cast<LPWSTR>(u"Any"), 0, 0, nullptr), INVALID_HANDLE_VALUE)
+            << c.name;
+        EXPECT_EQ(GetLastError(), c.expected_error) << c.name;
+        EXPECT_EQ(CeCreateDatabase(const_cast<LPWSTR>(u"Any"), 0, 0, nullptr), 0u) << c.name;
+        EXPECT_EQ(GetLastError(), c.expected_error) << c.name;
+        ObjectStore::close();
+    }
+}
+
+TEST_F(FailureTest, AnotherProgramsDatabaseIsNotTouched)
+{
+    ObjectStore::close();
+    std::filesystem::remove(store_file());
+    sqlite3* foreign = nullptr;
+    ASSERT_EQ(sqlite3_open(store_file().c_str(), &foreign), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(foreign, "CREATE TABLE theirs(x); INSERT INTO theirs VALUES(42);", nullptr,
+                  nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(foreign);
+
+    EXPECT_FALSE(ObjectStore::open(store_file()));
+    EXPECT_EQ(CeCreateDatabase(const_cast<LPWSTR>(u"Mine"), 0, 0, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_FORMAT));
+    ObjectStore::close();
+
+    ASSERT_EQ(sqlite3_open(store_file().c_str(), &foreign), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(foreign, "SELECT x FROM theirs", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_NE(sqlite3_exec(foreign, "SELECT * FROM databases", nullptr, nullptr, nullptr), SQLITE_OK)
+        << "no tables of ours were added";
+    sqlite3_close(foreign);
+}
+
+TEST_F(FailureTest, DamagedPagesFailTheCallsThatReachThem)
+{
+    create(u"Damaged", { { key, 0 } });
+    HANDLE handle = open(u"Damaged");
+    std::vector<BYTE> bytes(2000, 0x5A);
+    for (ULONG i = 0; i < 300; ++i)
+        ASSERT_NE(put(handle, { ui4(key, i), blob(payload, bytes) }), 0u);
+    close(handle);
+    ASSERT_TRUE(ObjectStore::commit());
+    ObjectStore::close();
+    // Fold the WAL into the file, then scribble over the second half of it,
+    // where the records' pages are.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(store_file().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE;", nullptr,
+                  nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(raw);
+    {
+        std::fstream file(store_file(), std::ios::binary | std::ios::in | std::ios::out);
+        auto size = std::filesystem::file_size(store_file());
+        for (std::streamoff offset = static_cast<std::streamoff>(size / 2 / 4096 * 4096);
+             offset < static_cast<std::streamoff>(size); offset += 4096) {
+            file.seekp(offset);
+            file.write("\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff", 16);
+        }
+    }
+
+    std::string reason;
+    ASSERT_TRUE(ObjectStore::open(store_file(), &reason)) << reason;
+    CEOID oid = 0;
+    HANDLE damaged = CeOpenDatabase(&oid, const_cast<LPWSTR>(u"Damaged"), key, CEDB_AUTOINCREMENT, nullptr);
+    ASSERT_NE(damaged, INVALID_HANDLE_VALUE);
+    DWORD index;
+    CeSeekDatabase(damaged, CEDB_SEEK_BEGINNING, 0, &index);
+    DWORD error = 0;
+    for (int i = 0; i < 400; ++i) {
+        ReadRecord record = read_current(damaged);
+        if (record.oid == 0) {
+            error = record.error;
+            break;
+        }
+    }
+    EXPECT_EQ(error, DWORD(ERROR_FILE_CORRUPT));
+    CloseHandle(damaged);
+}
+
+TEST_F(FailureTest, ADamagedRecordFailsItsReadAndItsRewrite)
+{
+    create(u"Scribbled", { { key, 0 } });
+    HANDLE handle = open(u"Scribbled", key);
+    CEOID damaged = put(handle, { ui4(key, 1) });
+    CEOID fine = put(handle, { ui4(key, 2) });
+    // The record's stored properties cut short, as a damaged page might leave them.
+    std::string sql = "UPDATE records SET props = x'13000100ff' WHERE oid = " + std::to_string(damaged);
+    ASSERT_EQ(sqlite3_exec(ObjectStore::connection(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    DWORD index;
+    ASSERT_EQ(CeSeekDatabase(handle, CEDB_SEEK_CEOID, damaged, &index), damaged);
+    ReadRecord record = read_current(handle);
+    EXPECT_EQ(record.oid, 0u);
+    EXPECT_EQ(record.error, DWORD(ERROR_FILE_CORRUPT));
+    EXPECT_EQ(put(handle, { ui4(key, 3) }, damaged), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_CORRUPT));
+    ASSERT_EQ(CeSeekDatabase(handle, CEDB_SEEK_CEOID, fine, &index), fine);
+    EXPECT_EQ(read_current(handle).oid, fine) << "the other records read as before";
+}
+
+TEST_F(FailureTest, AFullDiskFailsTheWriteAndLeavesNothingHalfWritten)
+{
+    create(u"Full", { { key, 0 } });
+    HANDLE handle = open(u"Full");
+    CEOID kept = put(handle, { ui4(key, 1) });
+    ASSERT_TRUE(ObjectStore::commit());
+    // The store may not grow beyond its present size: as if the disk were full.
+    ASSERT_EQ(sqlite3_exec(ObjectStore::connection(), "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    std::vector<BYTE> bytes(30000, 1);
+    CEOID failed = 0;
+    for (int i = 0; i < 20 && failed == 0; ++i) {
+        if (put(handle, { ui4(key, 2), blob(payload, bytes) }) == 0)
+            failed = 1;
+    }
+    ASSERT_EQ(failed, 1u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
+    std::string reason;
+    ObjectStore::commit(&reason); // whatever was pending is committed or rolled back whole
+    ASSERT_EQ(sqlite3_exec(
+                  ObjectStore::connection(), "PRAGMA max_page_count = 1073741823", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+
+    auto oids = walk(u"Full", key);
+    ASSERT_FALSE(oids.empty());
+    EXPECT_EQ(oids.front(), kept);
+    CEOIDINFO info;
+    CEOID database = 0;
+    close(open(u"Full", 0, 0, &database));
+    ASSERT_TRUE(CeOidGetInfo(database, &info));
+    EXPECT_EQ(info.infDatabase.wNumRecords, oids.size()) << "the count matches the records there are";
+    for (CEOID oid : oids) {
+        HANDLE reader = open(u"Full");
+        DWORD index;
+        CeSeekDatabase(reader, CEDB_SEEK_CEOID, oid, &index);
+        ReadRecord record = read_current(reader);
+        if (oid != kept) {
+            ASSERT_NE(record.find(payload), nullptr);
+            EXPECT_EQ(record.find(payload)->bytes.size(), bytes.size()) << "a record is whole or absent";
+        }
+        close(reader);
+    }
+}
+
+TEST_F(FailureTest, ALockedStoreFailsChangesWithALockError)
+{
+    create(u"Locked");
+    ASSERT_TRUE(ObjectStore::commit());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store_file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    HANDLE handle = open(u"Locked");
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << "reading still works";
+    SetLastError(0);
+    EXPECT_EQ(put(handle, { ui4(key, 1) }), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_LOCK_VIOLATION));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_NE(put(handle, { ui4(key, 1) }), 0u) << "once the lock is gone, writing works again";
+}
+
+}
