@@ -3,6 +3,7 @@
 // POSTs the Origin (403); the body limit (413) is the library's.
 #include "WebServer.h"
 
+#include "ExportRoutes.h"
 #include "PageAssets.h"
 #include "Token.h"
 
@@ -125,6 +126,12 @@ bool WebServer::start(ServerOptions const& options)
         return false;
     m_server = std::make_unique<httplib::Server>();
     m_server->set_payload_max_length(options.max_body_bytes);
+    // The library's default also sets SO_REUSEPORT, which would let a second
+    // server bind the same port and take half of this one's requests.
+    m_server->set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     m_server->set_read_timeout(5, 0);
     m_server->set_write_timeout(5, 0);
     m_server->set_keep_alive_timeout(5);
@@ -232,6 +239,8 @@ void WebServer::install_routes()
                 return true;
             });
     });
+
+    install_export_routes(server, m_phone);
 
     server.Get("/frame.png", [this](httplib::Request const&, httplib::Response& response) {
         set_security_headers(response);

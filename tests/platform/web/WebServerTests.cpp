@@ -107,6 +107,16 @@ TEST_F(WebServerTest, TokenIsLongAndRandom)
     EXPECT_NE(other.token(), m_server.token());
 }
 
+TEST_F(WebServerTest, ASecondServerCannotShareThePort)
+{
+    FakePhone other_phone;
+    Web::WebServer other(other_phone);
+    Web::ServerOptions options;
+    options.port = m_server.port();
+    options.port_attempts = 1;
+    EXPECT_FALSE(other.start(options));
+}
+
 TEST_F(WebServerTest, RequestsWithoutTheTokenAreRefused)
 {
     struct Case {

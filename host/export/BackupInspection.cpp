@@ -1,0 +1,246 @@
+// The backup file's layout check, the record damage check, and the report of
+// `vantrel backup show`.
+#include "BackupInspection.h"
+
+#include "DueText.h"
+
+#include <kernel/CivilTime.h>
+#include <kernel/Utf.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace Export {
+
+namespace {
+
+std::string plural(uint64_t n, char const* one, char const* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+bool is_valid_date(SYSTEMTIME const& t)
+{
+    Kernel::CivilTime civil { t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds, 0 };
+    return Kernel::is_valid_civil_time(civil);
+}
+
+void check_text(std::vector<std::string>& damage, char const* name, WCHAR const* field, size_t capacity)
+{
+    bool terminated = false;
+    field_text(field, capacity, &terminated);
+    if (!terminated)
+        damage.push_back(std::string(name) + " has no terminator within its " + std::to_string(capacity) + " characters");
+}
+
+void check_flag(std::vector<std::string>& damage, char const* name, LONG value)
+{
+    if (value != 0 && value != 1)
+        damage.push_back(std::string(name) + " is " + std::to_string(value) + ", not 0 or 1");
+}
+
+// Program data on a terminal: control characters as escapes, so that a text
+// cannot drive the terminal.
+std::string plain(std::string const& utf8)
+{
+    std::string out;
+    for (unsigned char c : utf8) {
+        if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string json_string(std::string const& utf8)
+{
+    std::string out = "\"";
+    for (unsigned char c : utf8) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string json_strings(std::vector<std::string> const& texts)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < texts.size(); ++i)
+        out += (i ? ", " : "") + json_string(texts[i]);
+    return out + "]";
+}
+
+// A JSON number; a value JSON cannot hold (NaN, infinity) as a string.
+std::string json_amount(double amount)
+{
+    return std::isfinite(amount) ? amount_text(amount) : json_string(amount_text(amount));
+}
+
+std::string text_of(WCHAR const* field, size_t capacity) { return field_utf8(field, capacity); }
+
+void print_text_record(std::ostream& out, uint64_t index, DueRecord const& due, std::vector<std::string> const& damage)
+{
+    out << "due " << index + 1 << " (offset " << backup_count_bytes + index * backup_record_bytes << ")"
+        << (damage.empty() ? "" : " DAMAGED") << "\n";
+    out << "  oid          " << due.oid << "\n";
+    out << "  title        " << plain(text_of(due.title, DUE_TITLE_LENGTH)) << "\n";
+    out << "  due date     " << iso_date_time(due.dueDate) << "\n";
+    out << "  amount       " << amount_text(due.amount) << "\n";
+    out << "  pay to       " << plain(text_of(due.payTo, DUE_PAY_TO_LENGTH)) << "\n";
+    out << "  account no   " << plain(text_of(due.accountNo, DUE_ACCOUNT_NO_LENGTH)) << "\n";
+    out << "  notes        " << plain(text_of(due.notes, DUE_NOTES_LENGTH)) << "\n";
+    out << "  remind       " << due.remind << "\n";
+    out << "  paid         " << due.paid << "\n";
+    out << "  series id    " << due.seriesId << "\n";
+    for (auto const& problem : damage)
+        out << "  damaged:     " << problem << "\n";
+}
+
+void print_json_record(std::ostream& out, uint64_t index, DueRecord const& due, std::vector<std::string> const& damage)
+{
+    out << "    {\"index\": " << index << ", \"offset\": " << backup_count_bytes + index * backup_record_bytes
+        << ", \"oid\": " << due.oid << ", \"title\": " << json_string(text_of(due.title, DUE_TITLE_LENGTH))
+        << ", \"dueDate\": " << json_string(iso_date_time(due.dueDate)) << ", \"amount\": " << json_amount(due.amount)
+        << ", \"payTo\": " << json_string(text_of(due.payTo, DUE_PAY_TO_LENGTH))
+        << ", \"accountNo\": " << json_string(text_of(due.accountNo, DUE_ACCOUNT_NO_LENGTH))
+        << ", \"notes\": " << json_string(text_of(due.notes, DUE_NOTES_LENGTH)) << ", \"remind\": " << due.remind
+        << ", \"paid\": " << due.paid << ", \"seriesId\": " << due.seriesId << ", \"damage\": " << json_strings(damage)
+        << "}";
+}
+
+}
+
+BackupLayout backup_layout(uint64_t size, std::optional<int32_t> count)
+{
+    BackupLayout layout;
+    layout.size = size;
+    layout.count = count;
+    if (!count) {
+        layout.problems.push_back(size == 0 ? "the file is empty: it has no count"
+                                            : "the file is " + plural(size, "byte", "bytes") + " long, too short for its 4-byte count");
+        return layout;
+    }
+    uint64_t body = size - backup_count_bytes;
+    layout.whole_records = body / backup_record_bytes;
+    layout.partial_bytes = body % backup_record_bytes;
+    if (*count < 0) {
+        layout.problems.push_back("the count is negative (" + std::to_string(*count) + "): a restore adds nothing from this file");
+        if (body > 0)
+            layout.problems.push_back("the " + plural(body, "byte", "bytes") + " after the count are not covered by it");
+        return layout;
+    }
+    uint64_t expected = static_cast<uint64_t>(*count);
+    if (*count > backup_max_count)
+        layout.problems.push_back("the count " + std::to_string(*count) + " is more than a device holds ("
+            + std::to_string(backup_max_count) + " dues)");
+    uint64_t expected_size = backup_count_bytes + expected * backup_record_bytes;
+    layout.whole = size == expected_size;
+    layout.records_to_read = std::min(expected, layout.whole_records);
+    if (size < expected_size) {
+        std::string problem = "the file ends early: its count says " + plural(expected, "record", "records") + " ("
+            + std::to_string(expected_size) + " bytes), it holds " + plural(layout.whole_records, "whole record", "whole records");
+        if (layout.partial_bytes)
+            problem += " and " + std::to_string(layout.partial_bytes) + " of the " + std::to_string(backup_record_bytes)
+                + " bytes of the next";
+        layout.problems.push_back(problem);
+    } else if (size > expected_size) {
+        layout.problems.push_back(plural(size - expected_size, "byte follows", "bytes follow") + " the last of its "
+            + plural(expected, "record", "records") + "; a restore ignores them");
+    }
+    return layout;
+}
+
+std::vector<std::string> record_damage(DueRecord const& due)
+{
+    std::vector<std::string> damage;
+    check_text(damage, "title", due.title, DUE_TITLE_LENGTH);
+    if (!is_valid_date(due.dueDate))
+        damage.push_back("the due date " + iso_date_time(due.dueDate) + " is not a valid date and time");
+    check_flag(damage, "remind", due.remind);
+    if (!std::isfinite(due.amount))
+        damage.push_back("the amount is not a finite number");
+    check_text(damage, "pay to", due.payTo, DUE_PAY_TO_LENGTH);
+    check_text(damage, "account no", due.accountNo, DUE_ACCOUNT_NO_LENGTH);
+    check_flag(damage, "paid", due.paid);
+    check_text(damage, "notes", due.notes, DUE_NOTES_LENGTH);
+    return damage;
+}
+
+bool show_backup_file(std::filesystem::path const& path, ReportFormat format, std::ostream& out, std::string& error)
+{
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code)) {
+        error = "\"" + path.string() + "\" is not a file";
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    uint64_t size = std::filesystem::file_size(path, code);
+    if (!file || code) {
+        error = "cannot open \"" + path.string() + "\"";
+        return false;
+    }
+    std::optional<int32_t> count;
+    if (size >= backup_count_bytes) {
+        unsigned char bytes[4] = {};
+        if (!file.read(reinterpret_cast<char*>(bytes), 4)) {
+            error = "cannot read \"" + path.string() + "\"";
+            return false;
+        }
+        count = static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+    }
+    BackupLayout layout = backup_layout(size, count);
+
+    bool json = format == ReportFormat::Json;
+    if (json) {
+        out << "{\n  \"file\": " << json_string(path.string()) << ",\n  \"size\": " << size << ",\n  \"count\": "
+            << (count ? std::to_string(*count) : "null") << ",\n  \"whole\": " << (layout.whole ? "true" : "false")
+            << ",\n  \"problems\": " << json_strings(layout.problems) << ",\n  \"dues\": [";
+    } else {
+        out << "file         " << plain(path.string()) << "\n";
+        out << "size         " << size << " bytes\n";
+        out << "count        " << (count ? std::to_string(*count) : "(none)") << "\n";
+        out << "state        " << (layout.whole ? "whole" : "not whole") << "\n";
+        for (auto const& problem : layout.problems)
+            out << "problem      " << problem << "\n";
+    }
+
+    uint64_t damaged = 0;
+    for (uint64_t i = 0; i < layout.records_to_read; ++i) {
+        DueRecord due;
+        if (!file.read(reinterpret_cast<char*>(&due), sizeof due)) {
+            // The file shrank while it was read.
+            error = "\"" + path.string() + "\" changed while it was read";
+            if (json)
+                out << "\n  ]\n}\n";
+            return false;
+        }
+        auto damage = record_damage(due);
+        damaged += damage.empty() ? 0 : 1;
+        if (json) {
+            out << (i ? ",\n" : "\n");
+            print_json_record(out, i, due, damage);
+        } else {
+            print_text_record(out, i, due, damage);
+        }
+    }
+
+    if (json) {
+        out << (layout.records_to_read ? "\n  ]" : "]") << ",\n  \"damagedRecords\": " << damaged << "\n}\n";
+    } else {
+        out << plural(layout.records_to_read, "due", "dues") << " shown, " << damaged << " damaged\n";
+    }
+    return layout.whole && layout.problems.empty() && damaged == 0;
+}
+
+}

@@ -1,0 +1,18 @@
+// The export downloads of the web page: GET /export.ics and /export.csv, with
+// an optional ?month=YYYY-MM, as attachments. They pass the same request
+// checks as every route (the pre-routing handler runs first).
+#pragma once
+
+namespace httplib {
+class Server;
+}
+
+namespace Web {
+
+class PhoneLink;
+
+// The dues come from `phone` when it is also a Web::DueSource (DueSource.h);
+// otherwise the downloads answer 503.
+void install_export_routes(httplib::Server&, PhoneLink& phone);
+
+}

@@ -1,0 +1,180 @@
+// The web page's export downloads through the real server: the token rules,
+// the attachment headers, the month choice, a phone without dues to offer.
+#include "ExportTestSupport.h"
+
+#include <DueSource.h>
+#include <WebServer.h>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace ExportTest;
+
+class PhoneWithoutDues : public Web::PhoneLink {
+public:
+    std::optional<Web::PhoneFrame> wait_for_frame(uint64_t, std::chrono::milliseconds) override { return std::nullopt; }
+    bool press_key(std::string_view) override { return true; }
+    void type_text(std::string_view) override { }
+    std::optional<std::string> ended() const override { return std::nullopt; }
+};
+
+class PhoneWithDues final : public PhoneWithoutDues, public Web::DueSource {
+public:
+    Export::DueReading read_dues() override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_reading;
+    }
+    void set(Export::DueReading reading)
+    {
+        std::lock_guard lock(m_mutex);
+        m_reading = std::move(reading);
+    }
+
+private:
+    std::mutex m_mutex;
+    Export::DueReading m_reading;
+};
+
+// A port no one listens on, from the kernel's ephemeral range. The HTTP
+// library binds with SO_REUSEPORT, so a fixed port another test's server
+// holds would be shared with it rather than refused.
+int free_port()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+template<typename Phone>
+class Served {
+public:
+    Served()
+    {
+        Web::ServerOptions options;
+        options.port = free_port();
+        options.port_attempts = 1;
+        EXPECT_NE(options.port, 0);
+        EXPECT_TRUE(server.start(options));
+        client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
+        client->set_read_timeout(5, 0);
+    }
+    httplib::Headers with_cookie() const { return { { "Cookie", "vantrel_session=" + server.token() } }; }
+
+    Phone phone;
+    Web::WebServer server { phone };
+    std::unique_ptr<httplib::Client> client;
+};
+
+Export::DueReading two_months()
+{
+    Export::DueReading reading;
+    reading.dues.push_back(make_due({ .title = "May, \"rent\"", .date = date_of(2005, 5, 31, 23, 59, 59), .oid = 1 }));
+    reading.dues.push_back(make_due({ .title = "June", .date = date_of(2005, 6, 1, 0, 0, 0), .oid = 2 }));
+    return reading;
+}
+
+TEST(ExportRoutes, DownloadsAreAttachmentsOfTheRightType)
+{
+    Served<PhoneWithDues> served;
+    served.phone.set(two_months());
+    struct Case {
+        char const* path;
+        char const* content_type;
+        char const* file_name;
+        std::vector<char const*> present;
+        std::vector<char const*> absent;
+    };
+    Case const cases[] = {
+        { "/export.ics", "text/calendar; charset=utf-8", "vantrel-dues.ics", { "BEGIN:VCALENDAR\r\n", "SUMMARY:May\\, \"rent\"", "SUMMARY:June" }, {} },
+        { "/export.ics?month=2005-06", "text/calendar; charset=utf-8", "vantrel-dues-2005-06.ics", { "SUMMARY:June" }, { "May" } },
+        { "/export.csv", "text/csv; charset=utf-8; header=present", "vantrel-dues.csv", { "oid,title,", "\"May, \"\"rent\"\"\"", ",June," }, {} },
+        { "/export.csv?month=2005-05", "text/csv; charset=utf-8; header=present", "vantrel-dues-2005-05.csv", { "2005-05-31T23:59:59" }, { "June" } },
+    };
+    for (auto const& c : cases) {
+        auto result = served.client->Get(c.path, served.with_cookie());
+        ASSERT_TRUE(result) << c.path;
+        EXPECT_EQ(result->status, 200) << c.path;
+        EXPECT_EQ(result->get_header_value("Content-Type"), c.content_type) << c.path;
+        EXPECT_EQ(result->get_header_value("Content-Disposition"), std::string("attachment; filename=\"") + c.file_name + "\"") << c.path;
+        EXPECT_EQ(result->get_header_value("X-Content-Type-Options"), "nosniff");
+        for (auto const* text : c.present)
+            EXPECT_NE(result->body.find(text), std::string::npos) << c.path << " lacks " << text << "\n" << result->body;
+        for (auto const* text : c.absent)
+            EXPECT_EQ(result->body.find(text), std::string::npos) << c.path << " has " << text;
+    }
+}
+
+TEST(ExportRoutes, TheRequestChecksComeFirst)
+{
+    Served<PhoneWithDues> served;
+    served.phone.set(two_months());
+    struct Case {
+        char const* name;
+        std::string path;
+        httplib::Headers headers;
+        int status;
+    };
+    std::vector<Case> const cases {
+        { "no token", "/export.ics", {}, 401 },
+        { "wrong cookie", "/export.csv", { { "Cookie", "vantrel_session=wrong" } }, 401 },
+        { "foreign host", "/export.csv", { { "Cookie", "vantrel_session=" + served.server.token() }, { "Host", "evil.example:80" } }, 403 },
+        { "token in the address", "/export.csv?token=" + served.server.token(), {}, 200 },
+        { "bad month", "/export.ics?month=2005-13", served.with_cookie(), 400 },
+        { "month with text", "/export.csv?month=2005-05%22%0d%0aX:", served.with_cookie(), 400 },
+    };
+    for (auto const& c : cases) {
+        auto result = served.client->Get(c.path, c.headers);
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_EQ(result->status, c.status) << c.name;
+        if (c.status != 200) {
+            EXPECT_EQ(result->body.find("BEGIN:VCALENDAR"), std::string::npos) << c.name;
+        }
+    }
+}
+
+TEST(ExportRoutes, AFailedReadIsAnsweredNotHidden)
+{
+    Served<PhoneWithDues> broken;
+    Export::DueReading failed;
+    failed.error = "reading the due database failed (error 1392)";
+    broken.phone.set(failed);
+    auto result = broken.client->Get("/export.ics", broken.with_cookie());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 500);
+    EXPECT_EQ(result->get_header_value("Content-Disposition"), "");
+}
+
+TEST(ExportRoutes, APhoneWithoutDuesToOfferAnswersUnavailable)
+{
+    Served<PhoneWithoutDues> plain;
+    auto result = plain.client->Get("/export.csv", plain.with_cookie());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 503);
+}
+
+TEST(ExportRoutes, ReadingThroughADeviceThatNoLongerRunsIsAnError)
+{
+    auto reading = Web::read_dues_through([](std::function<void()>) { });
+    ASSERT_TRUE(reading.error);
+    EXPECT_TRUE(reading.dues.empty());
+}
+
+}
