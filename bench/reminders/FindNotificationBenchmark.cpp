@@ -1,0 +1,94 @@
+// How long the reminder search takes with 10, 100 and 1,000 notifications
+// registered (the due's own one last, so the whole list is walked), against
+// one SQLite point query on the same store file in the same run.
+#include "ReminderScheduler.h"
+
+#include <kernel/Environment.h>
+#include <objectstore/ObjectStore.h>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr char16_t program_path[] = u"\\Program Files\\Vantrel\\Vantrel.exe";
+
+struct Device {
+    std::filesystem::path folder;
+    HINSTANCE instance { nullptr };
+    ReminderScheduler scheduler;
+
+    explicit Device(int registered)
+    {
+        folder = std::filesystem::temp_directory_path() / ("vantrel-bench-reminders-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        Kernel::set_state_folder(folder);
+        ObjectStore::open(ObjectStore::store_file_in(folder));
+        instance = static_cast<HINSTANCE>(Kernel::register_module({ program_path, {} }));
+        scheduler.setUp(instance);
+
+        SYSTEMTIME start {};
+        start.wYear = 2005;
+        start.wMonth = 5;
+        start.wDay = 14;
+        start.wHour = 9;
+        SYSTEMTIME end = start;
+        end.wHour = 23;
+        end.wMinute = 59;
+        // Other dues' reminders first, this due's last.
+        for (int i = 0; i < registered - 1; ++i) {
+            WCHAR text[64];
+            wsprintfW(text, TEXT("Due %d $12.50 5/14/2005 9:00 AM"), i);
+            scheduler.setReminder(static_cast<DWORD>(1000 + i), start, end, text);
+        }
+        scheduler.setReminder(7, start, end, TEXT("Phone $42.00 5/14/2005 9:00 AM"));
+        ObjectStore::commit();
+    }
+    ~Device()
+    {
+        Kernel::unregister_module(instance);
+        ObjectStore::close();
+        std::filesystem::remove_all(folder);
+    }
+};
+
+void BM_FindNotification(benchmark::State& state)
+{
+    Device device(static_cast<int>(state.range(0)));
+    HANDLE found = nullptr;
+    for (auto _ : state) {
+        found = device.scheduler.findNotification(7);
+        benchmark::DoNotOptimize(found);
+    }
+    if (!found)
+        state.SkipWithError("the due's notification was not found");
+}
+BENCHMARK(BM_FindNotification)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// One indexed lookup of one row, prepared once: the unit the search pays
+// about once per registered notification.
+void BM_SqlitePointQuery(benchmark::State& state)
+{
+    Device device(1000);
+    sqlite3* connection = ObjectStore::connection();
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(connection, "SELECT * FROM notifications WHERE handle = ?1", -1, &statement, nullptr);
+    int64_t handle = 500;
+    for (auto _ : state) {
+        sqlite3_bind_int64(statement, 1, handle);
+        int rc = sqlite3_step(statement);
+        benchmark::DoNotOptimize(rc);
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+}
+BENCHMARK(BM_SqlitePointQuery)->Unit(benchmark::kMicrosecond);
+
+}
+
+BENCHMARK_MAIN();

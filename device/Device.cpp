@@ -1,0 +1,298 @@
+// The device: its GUI thread, input queue, idle detection and frames. Before
+// the GUI thread waits for input it commits the object store's pending
+// changes (one user action, one transaction) and publishes a frame when the
+// picture changed.
+#include "Device.h"
+#include "SystemMessage.h"
+#include "TitleBar.h"
+
+#include <gdi/GdiDevice.h>
+#include <kernel/Environment.h>
+#include <objectstore/ObjectStore.h>
+#include <user/WindowManager.h>
+
+#include <windows.h>
+
+#include <cairo.h>
+
+#if __has_include(<controls/Controls.h>)
+#include <controls/Controls.h>
+#define DEVICE_HAS_CONTROLS 1
+#endif
+
+namespace Device {
+
+static Device* g_current = nullptr;
+
+Device* Device::current()
+{
+    return g_current;
+}
+
+Device::Device(DeviceConfig config)
+    : m_config(std::move(config))
+{
+    g_current = this;
+    Kernel::set_clock(&m_clock);
+    Gdi::set_screen_dpi(m_config.profile.dpi);
+    Gdi::set_screen_size(m_config.profile.width, m_config.profile.height);
+    User::set_host(this);
+    User::WindowManager::the();
+    if (m_config.state_folder) {
+        Kernel::set_state_folder(*m_config.state_folder);
+        ObjectStore::open(ObjectStore::store_file_in(*m_config.state_folder));
+    }
+    m_screen
+        = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_config.profile.width, m_config.profile.height);
+}
+
+Device::~Device()
+{
+    stop();
+    if (m_program_instance)
+        Kernel::unregister_module(m_program_instance);
+    if (m_config.state_folder)
+        ObjectStore::close();
+    User::set_host(nullptr);
+    Kernel::set_clock(nullptr);
+    if (m_screen)
+        cairo_surface_destroy(m_screen);
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+void Device::start_program(ProgramImage image)
+{
+    Kernel::ModuleInfo module;
+    module.device_path = image.device_path;
+    module.resources = { image.resources.data(), image.resources.size() };
+    void* instance = Kernel::register_module(std::move(module));
+    m_program_instance = instance;
+    auto win_main = image.win_main;
+    start([instance, win_main] {
+        char16_t command_line[1] = { 0 };
+        return win_main(instance, nullptr, command_line, SW_SHOW);
+    });
+}
+
+void Device::start(std::function<int()> gui_main)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_started)
+        return;
+    m_started = true;
+    m_program_running = true;
+    m_thread = std::thread([this, gui_main = std::move(gui_main)] { gui_thread_main(gui_main); });
+}
+
+void Device::gui_thread_main(std::function<int()> gui_main)
+{
+    m_gui_thread_id = std::this_thread::get_id();
+    auto& manager = User::WindowManager::the();
+    manager.reset();
+#ifdef DEVICE_HAS_CONTROLS
+    // The system's own classes (Static, Button, Edit, ...) exist before any
+    // program starts, as on the phone.
+    Controls::register_classes();
+#endif
+    int exit_code = gui_main();
+    // The program's process ends: its windows go with it.
+    manager.reset();
+    {
+        std::lock_guard lock(m_mutex);
+        m_exit_code = exit_code;
+        m_program_running = false;
+    }
+    // The phone stays on: inspection calls still run until the device stops.
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                break;
+        }
+        if (auto input = wait_for_input(std::nullopt);
+            input && input->kind == User::InputKind::Call && input->call)
+            input->call();
+    }
+    std::lock_guard lock(m_mutex);
+    m_thread_done = true;
+    m_idle_changed.notify_all();
+}
+
+void Device::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_started || m_stopping)
+            return;
+        m_stopping = true;
+        m_input_ready.notify_all();
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void Device::push(User::InputEvent event)
+{
+    std::lock_guard lock(m_mutex);
+    m_input.push_back(std::move(event));
+    m_input_ready.notify_all();
+}
+
+void Device::key_down(unsigned virtual_key)
+{
+    push({ User::InputKind::KeyDown, virtual_key, {} });
+}
+void Device::key_up(unsigned virtual_key)
+{
+    push({ User::InputKind::KeyUp, virtual_key, {} });
+}
+
+void Device::type_text(std::u16string_view text)
+{
+    for (char16_t c : text)
+        push({ User::InputKind::Char, c, {} });
+}
+
+void Device::wake()
+{
+    push({ User::InputKind::Wake, 0, {} });
+}
+
+void Device::run_on_gui_thread(std::function<void()> function)
+{
+    if (std::this_thread::get_id() == m_gui_thread_id || !m_started) {
+        function();
+        return;
+    }
+    std::mutex done_mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+    push({ User::InputKind::Call, 0, [&] {
+              function();
+              std::lock_guard lock(done_mutex);
+              done = true;
+              done_changed.notify_all();
+          } });
+    std::unique_lock lock(done_mutex);
+    done_changed.wait(lock, [&] {
+        if (done)
+            return true;
+        std::lock_guard device_lock(m_mutex);
+        return m_thread_done;
+    });
+}
+
+bool Device::wait_for_idle(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_idle_changed.wait_for(
+        lock, timeout, [&] { return (m_waiting && m_input.empty()) || m_thread_done || !m_started; });
+}
+
+bool Device::is_idle() const
+{
+    std::lock_guard lock(m_mutex);
+    return (m_waiting && m_input.empty()) || m_thread_done;
+}
+
+Frame Device::last_frame() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_frame;
+}
+
+Frame Device::wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    m_idle_changed.wait_for(lock, timeout, [&] { return m_frame.sequence > after || m_thread_done; });
+    return m_frame;
+}
+
+std::optional<int> Device::exit_code() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_exit_code;
+}
+
+bool Device::program_running() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_program_running;
+}
+
+std::optional<User::InputEvent> Device::poll_input()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_input.empty())
+        return std::nullopt;
+    auto event = std::move(m_input.front());
+    m_input.pop_front();
+    return event;
+}
+
+static User::InputEvent quit_event()
+{
+    return { User::InputKind::Call, 0, [] { PostQuitMessage(0); } };
+}
+
+std::optional<User::InputEvent> Device::wait_for_input(std::optional<std::chrono::milliseconds> timeout)
+{
+    before_wait();
+    std::unique_lock lock(m_mutex);
+    if (m_stopping)
+        return quit_event();
+    if (!m_input.empty()) {
+        auto event = std::move(m_input.front());
+        m_input.pop_front();
+        return event;
+    }
+    // The title bar's clock moves on the minute.
+    auto now_seconds = m_clock.to_local(m_clock.utc_now()) / 10'000'000;
+    auto to_next_minute = std::chrono::milliseconds((60 - now_seconds % 60) * 1000);
+    auto wait = timeout ? std::min(*timeout, to_next_minute) : to_next_minute;
+    m_waiting = true;
+    m_idle_changed.notify_all();
+    m_input_ready.wait_for(lock, wait, [&] { return !m_input.empty() || m_stopping; });
+    m_waiting = false;
+    if (m_stopping)
+        return quit_event();
+    if (m_input.empty())
+        return std::nullopt;
+    auto event = std::move(m_input.front());
+    m_input.pop_front();
+    return event;
+}
+
+void Device::before_wait()
+{
+    commit_store();
+    publish_frame();
+}
+
+void Device::commit_store()
+{
+    if (!ObjectStore::is_open())
+        return;
+    std::string reason;
+    if (ObjectStore::commit_pending(&reason))
+        return;
+    // The store is as it was before the action; the user is told so.
+    ObjectStore::rollback_pending();
+    show_system_message(u"Your last change could not be saved and was undone.", reason);
+}
+
+void Device::publish_frame()
+{
+    User::WindowManager::the().compose(m_screen);
+    draw_title_bar(m_screen, m_config.profile, m_clock);
+    Frame frame = frame_from_surface(m_screen);
+    std::lock_guard lock(m_mutex);
+    if (frame.pixels != m_frame.pixels || m_frame.sequence == 0) {
+        frame.sequence = m_frame.sequence + 1;
+        m_frame = std::move(frame);
+        m_idle_changed.notify_all();
+    }
+}
+
+}

@@ -1,0 +1,121 @@
+// The phone: one GUI thread that runs the program and all window work, the
+// input queue other threads put keys into, idle detection, and the frames it
+// publishes after painting. It is the window manager's host (UserHost.h).
+//
+// One device at a time per process (the window manager is the process's).
+// Methods other than the host interface may be called from any thread.
+#pragma once
+
+#include "Frame.h"
+#include "ScreenProfiles.h"
+
+#include <DeviceClock.h>
+#include <user/UserHost.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+
+namespace Device {
+
+struct DeviceConfig {
+    User::ScreenProfile profile { default_screen_profile() };
+    // The state folder; the object store is opened in it when set.
+    std::optional<std::filesystem::path> state_folder;
+};
+
+// What the device runs on its GUI thread: a program's entry point with its
+// image, or any function (a test dialog).
+struct ProgramImage {
+    std::u16string device_path; // \Program Files\Vantrel\Vantrel.exe
+    std::span<std::byte const> resources;
+    // WinMain(instance, previous, command line, show)
+    int (*win_main)(void* instance, void* previous, char16_t* command_line, int show) { nullptr };
+};
+
+class Device final : public User::Host {
+public:
+    explicit Device(DeviceConfig = {});
+    ~Device() override;
+
+    Device(Device const&) = delete;
+    Device& operator=(Device const&) = delete;
+
+    DeviceClock& clock() { return m_clock; }
+
+    // Starts the GUI thread with the program: registers its module and calls
+    // its WinMain. Once it returns, the device stays on with an empty screen.
+    void start_program(ProgramImage);
+    // Starts the GUI thread with any function; its result is the exit code.
+    void start(std::function<int()> gui_main);
+    // Ends the program (WM_QUIT through every modal loop) and the thread.
+    void stop();
+
+    // ---- Input (any thread) ----------------------------------------------
+    void key_down(unsigned virtual_key);
+    void key_up(unsigned virtual_key);
+    void press_key(unsigned virtual_key) { key_down(virtual_key), key_up(virtual_key); }
+    void type_text(std::u16string_view);
+    // Wakes the GUI thread to look at its timers again (after the clock was
+    // moved).
+    void wake();
+    // Runs `function` on the GUI thread and waits for it.
+    void run_on_gui_thread(std::function<void()> function);
+
+    // True once every input so far has been handled, nothing is left to
+    // paint, and the program waits for input (or has ended). False on
+    // timeout.
+    bool wait_for_idle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool is_idle() const;
+
+    Frame last_frame() const;
+    // The latest frame once its sequence is above `after`, or the latest one
+    // when `timeout` passes first.
+    Frame wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) const;
+    std::optional<int> exit_code() const;
+    bool program_running() const;
+
+    // ---- User::Host (GUI thread) -------------------------------------------
+    User::ScreenProfile const& screen() const override { return m_config.profile; }
+    std::optional<User::InputEvent> poll_input() override;
+    std::optional<User::InputEvent> wait_for_input(std::optional<std::chrono::milliseconds> timeout) override;
+
+    static Device* current();
+
+private:
+    void push(User::InputEvent);
+    void gui_thread_main(std::function<int()> gui_main);
+    void before_wait();
+    void publish_frame();
+    void commit_store();
+
+    DeviceConfig m_config;
+    DeviceClock m_clock;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_input_ready;
+    mutable std::condition_variable m_idle_changed;
+    std::deque<User::InputEvent> m_input;
+    bool m_waiting { false }; // the GUI thread waits for input
+    bool m_started { false };
+    bool m_stopping { false };
+    bool m_thread_done { false };
+    std::optional<int> m_exit_code;
+    bool m_program_running { false };
+    std::thread m_thread;
+    std::thread::id m_gui_thread_id;
+
+    Frame m_frame;
+    cairo_surface_t* m_screen { nullptr };
+    void* m_program_instance { nullptr };
+};
+
+}

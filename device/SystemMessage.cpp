@@ -1,0 +1,68 @@
+// The system message window: a top-level window of the device's own class
+// that draws its text and closes on Action or Back.
+#include "SystemMessage.h"
+
+#include <user/Text16.h>
+
+#include <windows.h>
+
+namespace Device {
+
+static constexpr char16_t const* class_name = u"VantrelSystemMessage";
+
+static LRESULT CALLBACK system_message_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        RECT rect;
+        GetClientRect(hwnd, &rect);
+        FillRect(dc, &rect, GetSysColorBrush(COLOR_WINDOW));
+        InflateRect(&rect, -4, -4);
+        auto const* text = reinterpret_cast<std::u16string const*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        if (text)
+            DrawTextW(dc, text->c_str(), -1, &rect, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wparam == VK_RETURN || wparam == VK_ESCAPE) {
+            DestroyWindow(hwnd);
+            return 0;
+        }
+        return 0;
+    case WM_NCDESTROY:
+        delete reinterpret_cast<std::u16string*>(SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0));
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+}
+
+void show_system_message(std::u16string_view text, std::string_view detail)
+{
+    WNDCLASSW wc {};
+    if (!GetClassInfoW(nullptr, class_name, &wc)) {
+        wc.lpfnWndProc = system_message_proc;
+        wc.lpszClassName = class_name;
+        RegisterClassW(&wc);
+    }
+    std::u16string message(text);
+    if (!detail.empty())
+        message += u"\n\n" + User::from_utf8(detail);
+    RECT area;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, class_name, u"Phone", WS_POPUP | WS_CAPTION, area.left,
+        area.top, area.right - area.left, area.bottom - area.top, nullptr, nullptr, nullptr, nullptr);
+    if (window) {
+        SetWindowLongPtrW(
+            window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new std::u16string(std::move(message))));
+        ShowWindow(window, SW_SHOW);
+        SetFocus(window);
+    }
+}
+
+}

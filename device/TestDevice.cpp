@@ -1,0 +1,171 @@
+// The test device and the in-memory dialog template builder.
+#include "TestDevice.h"
+
+#include <gdi/GdiDevice.h>
+#include <nls/DeviceSettings.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Device {
+
+TestDevice::TestDevice(TestDeviceOptions const& options)
+{
+    if (options.state_folder) {
+        m_state_folder = *options.state_folder;
+    } else {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-test-XXXXXX").string();
+        if (char* made = mkdtemp(pattern.data()))
+            m_state_folder = made;
+        m_owns_state_folder = true;
+    }
+    Nls::configure_device_locale(options.locale, m_state_folder);
+    DeviceConfig config;
+    config.profile = options.profile;
+    config.state_folder = m_state_folder;
+    m_device = std::make_unique<Device>(config);
+    m_device->clock().set_time_zone(options.time_zone);
+    if (auto local = DeviceClock::parse_local_time(options.local_time))
+        m_device->clock().set_local_time(*local);
+    m_device->clock().freeze();
+}
+
+TestDevice::~TestDevice()
+{
+    m_device.reset();
+    if (m_owns_state_folder && !m_state_folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_state_folder, ignored);
+    }
+}
+
+std::unique_ptr<TestDevice> TestDevice::start(std::function<int()> gui_main, TestDeviceOptions options)
+{
+    std::unique_ptr<TestDevice> device(new TestDevice(options));
+    device->m_device->start(std::move(gui_main));
+    device->wait_for_idle();
+    return device;
+}
+
+std::unique_ptr<TestDevice> TestDevice::start_dialog(
+    std::vector<uint8_t> dialog_template, TestDialogProc proc, TestDeviceOptions options)
+{
+    auto shared_template = std::make_shared<std::vector<uint8_t>>(std::move(dialog_template));
+    return start(
+        [shared_template, proc] {
+            return int(DialogBoxIndirectParamW(
+                nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(shared_template->data()), nullptr, proc, 0));
+        },
+        options);
+}
+
+void TestDevice::press(unsigned virtual_key, int count)
+{
+    for (int i = 0; i < count; ++i)
+        m_device->press_key(virtual_key);
+}
+
+bool TestDevice::wait_for_idle()
+{
+    return m_device->wait_for_idle(std::chrono::seconds(10));
+}
+
+User::WindowTree TestDevice::tree()
+{
+    return on_gui([] { return User::build_window_tree(); });
+}
+
+std::string TestDevice::tree_json()
+{
+    return User::window_tree_to_json(tree());
+}
+
+Frame TestDevice::frame()
+{
+    wait_for_idle();
+    return m_device->last_frame();
+}
+
+int TestDevice::live_gdi_objects()
+{
+    return on_gui([] { return Gdi::live_object_count(); });
+}
+
+// ---- DialogTemplateBuilder ----------------------------------------------------
+
+DialogTemplateBuilder::DialogTemplateBuilder(
+    uint32_t style, int x, int y, int cx, int cy, std::u16string_view title, std::u16string_view class_name)
+    : m_style(style | DS_SETFONT)
+    , m_x(x)
+    , m_y(y)
+    , m_cx(cx)
+    , m_cy(cy)
+    , m_title(title)
+    , m_class(class_name)
+{
+}
+
+DialogTemplateBuilder& DialogTemplateBuilder::item(std::u16string_view class_name, std::u16string_view text,
+    int id, uint32_t style, int x, int y, int cx, int cy)
+{
+    m_items.push_back({ std::u16string(class_name), std::u16string(text), id, style, x, y, cx, cy });
+    return *this;
+}
+
+static void put_word(std::vector<uint8_t>& out, uint16_t value)
+{
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+static void put_dword(std::vector<uint8_t>& out, uint32_t value)
+{
+    put_word(out, uint16_t(value));
+    put_word(out, uint16_t(value >> 16));
+}
+
+static void put_string(std::vector<uint8_t>& out, std::u16string_view text)
+{
+    for (char16_t c : text)
+        put_word(out, c);
+    put_word(out, 0);
+}
+
+std::vector<uint8_t> DialogTemplateBuilder::build() const
+{
+    std::vector<uint8_t> out;
+    put_dword(out, m_style);
+    put_dword(out, 0);
+    put_word(out, uint16_t(m_items.size()));
+    put_word(out, uint16_t(m_x));
+    put_word(out, uint16_t(m_y));
+    put_word(out, uint16_t(m_cx));
+    put_word(out, uint16_t(m_cy));
+    put_word(out, 0); // no menu
+    if (m_class.empty())
+        put_word(out, 0);
+    else
+        put_string(out, m_class);
+    put_string(out, m_title);
+    put_word(out, 8);
+    put_string(out, u"System");
+    for (auto const& item : m_items) {
+        while (out.size() % 4)
+            out.push_back(0);
+        put_dword(out, item.style | WS_CHILD | WS_VISIBLE);
+        put_dword(out, 0);
+        put_word(out, uint16_t(item.x));
+        put_word(out, uint16_t(item.y));
+        put_word(out, uint16_t(item.cx));
+        put_word(out, uint16_t(item.cy));
+        put_word(out, uint16_t(item.id));
+        put_string(out, item.class_name);
+        put_string(out, item.text);
+        put_word(out, 0);
+    }
+    return out;
+}
+
+}

@@ -1,0 +1,117 @@
+// The device for C++ tests: a phone with a fixed clock and a state folder of
+// its own, started with the program or with a test dialog, driven by keys,
+// and read back as a window tree, pixels and GDI object counts.
+//
+//     auto device = TestDevice::start_dialog(my_template, my_dialog_proc);
+//     device->press(Key::Down);
+//     device->wait_for_idle();
+//     auto tree = device->tree();
+#pragma once
+
+#include "Device.h"
+#include "Keys.h"
+
+#include <user/Window.h>
+#include <user/WindowTree.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Device {
+
+struct TestDeviceOptions {
+    User::ScreenProfile profile { default_screen_profile() };
+    // Device-local time the clock starts at; it stands still unless advanced.
+    std::string local_time { "2005-05-14T10:30:00" };
+    std::string time_zone { "UTC" };
+    // The regional settings' locale (the state folder's settings file may
+    // still override single values).
+    std::string locale { "en-US" };
+    // A new temporary state folder when empty; removed with the device.
+    std::optional<std::filesystem::path> state_folder;
+};
+
+using TestDialogProc = User::DialogProc;
+
+class TestDevice {
+public:
+    ~TestDevice();
+
+    // Runs the program (links vantrel_device_program).
+    static std::unique_ptr<TestDevice> start_program(TestDeviceOptions = {});
+    // Runs DialogBoxIndirectParamW with the template and procedure; the
+    // dialog's result becomes the exit code.
+    static std::unique_ptr<TestDevice> start_dialog(
+        std::vector<uint8_t> dialog_template, TestDialogProc, TestDeviceOptions = {});
+    // Runs any function on the GUI thread.
+    static std::unique_ptr<TestDevice> start(std::function<int()> gui_main, TestDeviceOptions = {});
+
+    Device& device() { return *m_device; }
+    DeviceClock& clock() { return m_device->clock(); }
+
+    void press(Key key, int count = 1) { press(unsigned(key), count); }
+    void press(unsigned virtual_key, int count = 1);
+    void type(std::u16string_view text) { m_device->type_text(text); }
+    // Asserting wrapper of Device::wait_for_idle: false after 10 s.
+    bool wait_for_idle();
+
+    // Waits for idle, then reads on the GUI thread.
+    User::WindowTree tree();
+    std::string tree_json();
+    Frame frame();
+    uint32_t pixel(int x, int y) { return frame().pixel(x, y); }
+    int live_gdi_objects();
+    // Runs `function` on the GUI thread (after idle) and returns its result.
+    template<typename F> auto on_gui(F function) -> decltype(function())
+    {
+        wait_for_idle();
+        if constexpr (std::is_void_v<decltype(function())>) {
+            m_device->run_on_gui_thread(function);
+        } else {
+            std::optional<decltype(function())> result;
+            m_device->run_on_gui_thread([&] { result = function(); });
+            return *result;
+        }
+    }
+
+    std::optional<int> exit_code() { return m_device->exit_code(); }
+    std::filesystem::path const& state_folder() const { return m_state_folder; }
+
+private:
+    TestDevice(TestDeviceOptions const&);
+
+    std::filesystem::path m_state_folder;
+    bool m_owns_state_folder { false };
+    std::unique_ptr<Device> m_device;
+};
+
+// A dialog template built in memory, for tests: the classic DLGTEMPLATE
+// layout with DS_SETFONT, 8 pt "System".
+class DialogTemplateBuilder {
+public:
+    DialogTemplateBuilder(uint32_t style, int x, int y, int cx, int cy, std::u16string_view title,
+        std::u16string_view class_name = {});
+    DialogTemplateBuilder& item(std::u16string_view class_name, std::u16string_view text, int id,
+        uint32_t style, int x, int y, int cx, int cy);
+    std::vector<uint8_t> build() const;
+
+private:
+    struct Item {
+        std::u16string class_name;
+        std::u16string text;
+        int id;
+        uint32_t style;
+        int x, y, cx, cy;
+    };
+    uint32_t m_style;
+    int m_x, m_y, m_cx, m_cy;
+    std::u16string m_title;
+    std::u16string m_class;
+    std::vector<Item> m_items;
+};
+
+}

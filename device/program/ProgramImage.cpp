@@ -1,0 +1,36 @@
+// The program as the device runs it: its WinMain, its compiled resources and
+// its path on the device.
+#include "ProgramImage.h"
+
+#include <ProgramResources.h>
+#include <TestDevice.h>
+
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR command_line, int show);
+
+namespace Device {
+
+static int run_win_main(void* instance, void* previous, char16_t* command_line, int show)
+{
+    return WinMain(static_cast<HINSTANCE>(instance), static_cast<HINSTANCE>(previous), command_line, show);
+}
+
+ProgramImage vantrel_program_image()
+{
+    ProgramImage image;
+    image.device_path = u"\\Program Files\\Vantrel\\Vantrel.exe";
+    image.resources = program_resources();
+    image.win_main = &run_win_main;
+    return image;
+}
+
+std::unique_ptr<TestDevice> TestDevice::start_program(TestDeviceOptions options)
+{
+    std::unique_ptr<TestDevice> device(new TestDevice(options));
+    device->m_device->start_program(vantrel_program_image());
+    device->wait_for_idle();
+    return device;
+}
+
+}

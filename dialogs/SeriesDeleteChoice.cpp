@@ -1,0 +1,68 @@
+// The series delete choice (dialog 124): the "Delete" soft key offers
+// "Whole Series" and "Current Record", the other key cancels.
+#include "DueFlows.h"
+
+#include <aygshell.h>
+
+#include "../app/ProgramState.h"
+#include "../app/RunDialog.h"
+#include "../resources/resource.h"
+
+static BOOL initSeriesDeleteChoice(HWND dialog)
+{
+    SHINITDLGINFO init;
+    ZeroMemory(&init, sizeof(init));
+    init.dwMask = SHIDIM_FLAGS;
+    init.hDlg = dialog;
+    init.dwFlags = SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
+    if (!SHInitDialog(&init)) {
+        DestroyWindow(dialog);
+        return FALSE;
+    }
+    SHMENUBARINFO bar;
+    ZeroMemory(&bar, sizeof(bar));
+    bar.cbSize = 36;
+    bar.hwndParent = dialog;
+    bar.nToolBarId = IDM_SERIES_DELETE;
+    bar.hInstRes = moduleInstance;
+    if (!SHCreateMenuBar(&bar))
+        GetLastError();
+    SendMessageW(GetDlgItem(dialog, IDC_LABEL_1), WM_SETFONT, (WPARAM)labelFont, FALSE);
+    SendMessageW(bar.hwndMB, SHCMBM_OVERRIDEKEY, VK_TBACK,
+        MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+    return TRUE;
+}
+
+static INT_PTR CALLBACK seriesDeleteDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return initSeriesDeleteChoice(dialog);
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDM_WHOLE_SERIES:
+            EndDialog(dialog, IDM_WHOLE_SERIES);
+            break;
+        case IDM_CURRENT_RECORD:
+            EndDialog(dialog, IDM_CURRENT_RECORD);
+            break;
+        case IDM_CANCEL:
+            EndDialog(dialog, 0);
+            break;
+        default:
+            break;
+        }
+        return TRUE;
+    case WM_HOTKEY:
+        if (HIWORD(lParam) == VK_TBACK)
+            SHSendBackToFocusWindow(WM_HOTKEY, wParam, lParam);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR runSeriesDeleteChoice(HWND owner)
+{
+    return runDialog(owner, IDD_SERIES_DELETE, seriesDeleteDialogProc);
+}

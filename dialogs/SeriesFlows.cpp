@@ -1,0 +1,54 @@
+// Adding the members of a monthly or yearly series, earliest first, each
+// day limited to its month; only the first member keeps the editor's Paid.
+#include "SeriesFlows.h"
+
+#include "DueFlows.h"
+#include "SeriesDates.h"
+#include "SeriesPages.h"
+#include "../app/MainScreen.h"
+#include "../app/ProgramState.h"
+#include "../resources/resource.h"
+#include "../store/DueOperations.h"
+#include "../store/SeriesOperations.h"
+
+void monthlySeriesFlow(HWND mainWindow)
+{
+    resetDue(currentDue);
+    if (runMonthlyPage(mainWindow) == IDM_SAVE) {
+        DWORD seriesId = nextSeriesId();
+        currentDue.seriesId = seriesId;
+        seriesMonthCount += 1;
+        WORD seriesDay = currentDue.dueDate.wDay;
+        do {
+            if (addDue(currentDue) == 0)
+                break;
+            seriesMonthCount -= 1;
+            advanceOneMonth(currentDue.dueDate, seriesDay);
+            currentDue.paid = 0;
+            currentDue.seriesId = seriesId;
+        } while (seriesMonthCount > 0);
+    }
+    refillMainScreenList(mainWindow);
+    resetDue(currentDue);
+}
+
+void yearlySeriesFlow(HWND mainWindow)
+{
+    resetDue(currentDue);
+    if (runYearlyPage(mainWindow) == IDM_SAVE) {
+        DWORD seriesId = nextSeriesId();
+        currentDue.seriesId = seriesId;
+        WORD seriesDay = currentDue.dueDate.wDay;
+        do {
+            if (addDue(currentDue) == 0)
+                break;
+            currentDue.dueDate.wYear++;
+            currentDue.dueDate.wDay = dayLimitedToMonth(seriesDay, currentDue.dueDate.wYear, currentDue.dueDate.wMonth);
+            currentDue.seriesId = seriesId;
+            currentDue.paid = 0;
+        } while ((LONG)currentDue.dueDate.wYear <= seriesEndYear);
+    }
+    refillMainScreenList(mainWindow);
+    reselectDue(mainScreenList(mainWindow), currentDue.oid);
+    resetDue(currentDue);
+}

@@ -1,0 +1,102 @@
+// ReminderScheduler: registering, finding and removing the user
+// notification of a due, and the global instance.
+#include "ReminderScheduler.h"
+
+#include <strsafe.h>
+
+// The work buffer for one notification's information, and how many
+// notifications a search looks at.
+#define NOTIFICATION_BUFFER_BYTES 8192
+#define MAX_NOTIFICATION_HANDLES 1000
+#define ARGUMENT_CHARS 128
+
+ReminderScheduler reminderScheduler;
+
+ReminderScheduler::ReminderScheduler()
+{
+}
+
+ReminderScheduler::~ReminderScheduler()
+{
+}
+
+void ReminderScheduler::setUp(HINSTANCE instance)
+{
+    GetModuleFileNameW(instance, modulePath, MAX_PATH);
+    StringCchCopyW(soundFile, 260, TEXT("alarm1.wav"));
+    StringCchCopyW(dialogTitle, 260, TEXT("Orlowen Alarm"));
+    StringCchCopyW(dialogText, 260, TEXT("Time up!"));
+
+    ZeroMemory(&notification, sizeof(notification));
+    notification.ActionFlags = PUN_DIALOG;
+    notification.pwszDialogTitle = dialogTitle;
+    notification.pwszDialogText = dialogText;
+    notification.pwszSound = soundFile;
+    notification.nMaxSound = 260;
+}
+
+HANDLE ReminderScheduler::setReminder(DWORD oid, SYSTEMTIME start, SYSTEMTIME end, LPCWSTR text)
+{
+    WCHAR arguments[ARGUMENT_CHARS];
+    wsprintfW(arguments, TEXT("%u"), oid);
+
+    CE_NOTIFICATION_TRIGGER trigger;
+    ZeroMemory(&trigger, sizeof(trigger));
+    trigger.dwSize = sizeof(CE_NOTIFICATION_TRIGGER);
+    trigger.dwType = CNT_PERIOD;
+    trigger.dwEvent = 0;
+    trigger.lpszApplication = modulePath;
+    trigger.lpszArguments = arguments;
+    trigger.stStartTime = start;
+    trigger.stEndTime = end;
+
+    // A longer text is cut to the buffer rather than written past it.
+    StringCchCopyW(dialogText, 260, text);
+
+    HANDLE existing = findNotification(oid);
+    return CeSetUserNotificationEx(existing, &trigger, &notification);
+}
+
+void ReminderScheduler::clearReminder(DWORD oid)
+{
+    HANDLE existing = findNotification(oid);
+    if (existing != 0)
+        CeClearUserNotification(existing);
+}
+
+HANDLE ReminderScheduler::findNotification(DWORD oid)
+{
+    WCHAR arguments[ARGUMENT_CHARS];
+    wsprintfW(arguments, TEXT("%u"), oid);
+
+    BYTE* buffer = (BYTE*)LocalAlloc(LPTR, NOTIFICATION_BUFFER_BYTES);
+    if (buffer == NULL) {
+        MessageBoxW(NULL, TEXT("Out of Memory"), TEXT("Error"), MB_OK);
+        return 0;
+    }
+
+    HANDLE handles[MAX_NOTIFICATION_HANDLES];
+    DWORD count = 0;
+    if (!CeGetUserNotificationHandles(handles, MAX_NOTIFICATION_HANDLES, &count)) {
+        LocalFree(buffer);
+        return 0;
+    }
+
+    HANDLE result = 0;
+    for (DWORD i = 0; i < count; i++) {
+        DWORD needed = 0;
+        if (!CeGetUserNotification(handles[i], NOTIFICATION_BUFFER_BYTES, &needed, buffer))
+            continue;
+        CE_NOTIFICATION_INFO_HEADER* header = (CE_NOTIFICATION_INFO_HEADER*)buffer;
+        CE_NOTIFICATION_TRIGGER* trigger = header->pcent;
+        if (trigger == NULL || trigger->lpszApplication == NULL || trigger->lpszArguments == NULL)
+            continue;
+        if (lstrcmpW(trigger->lpszApplication, modulePath) == 0 && lstrcmpW(trigger->lpszArguments, arguments) == 0) {
+            result = header->hNotification;
+            break;
+        }
+    }
+
+    LocalFree(buffer);
+    return result;
+}

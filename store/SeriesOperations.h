@@ -1,0 +1,21 @@
+// The operations on a whole series, the dues that share one seriesId other
+// than 0: a new identifier, deleting every member, and copying the shared
+// fields (title, amount, Pay To, Account No) to every member. Each opens the
+// due database by name and closes it before it returns. GUI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include "DueRecord.h"
+
+// One more than the largest seriesId stored (1 when none is stored); 0 when
+// the database cannot be opened.
+DWORD nextSeriesId();
+
+// Deletes every due of the series with deleteDue and clears its reminder.
+void deleteSeries(DWORD seriesId);
+
+// Copies title, amount, payTo and accountNo of record to every stored due
+// whose seriesId equals record.seriesId; each member keeps its own date,
+// flags, notes and reminder. Stops at the first failed write.
+void updateSeries(DueRecord record);

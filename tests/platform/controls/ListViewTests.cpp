@@ -1,0 +1,339 @@
+// The list view as the main screen and the detail view use it: items and
+// sub-items, item data, states and the selection mark, the notifications
+// around deleting, row geometry from the image list, keyboard moves and
+// the custom-draw cycle with a dialog parent's DWL_MSGRESULT.
+#include "PhoneFixture.h"
+
+#include <gdi/GdiDevice.h>
+
+using Testing::count_of;
+using Testing::PhoneTest;
+using Testing::RecorderWindow;
+
+namespace {
+
+constexpr DWORD list_style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER;
+
+HWND make_list(HWND parent, int rows, int height = 148)
+{
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"List1", list_style, 0, 0, 176, height, parent,
+        reinterpret_cast<HMENU>(1007), nullptr, nullptr);
+    LVCOLUMNW column {};
+    column.mask = LVCF_WIDTH | LVCF_TEXT;
+    column.cx = 165;
+    column.pszText = const_cast<LPWSTR>(u"Kestrio");
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    for (int i = 0; i < rows; ++i) {
+        LVITEMW item {};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = i;
+        item.pszText = const_cast<LPWSTR>(u"Rent");
+        item.lParam = 1000 + i;
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    return list;
+}
+
+HIMAGELIST rows_of_28()
+{
+    HIMAGELIST images = ImageList_Create(32, 28, ILC_COLOR8 | ILC_MASK, 2, 1);
+    HDC screen = GetDC(nullptr);
+    HBITMAP strip = CreateCompatibleBitmap(screen, 74, 28);
+    ReleaseDC(nullptr, screen);
+    ImageList_AddMasked(images, strip, RGB(255, 255, 255));
+    DeleteObject(strip);
+    return images;
+}
+
+}
+
+class ListView : public PhoneTest { };
+
+TEST_F(ListView, ItemsTextsAndData)
+{
+    RecorderWindow parent;
+    HWND list = make_list(parent.hwnd(), 3);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    // An index past the end appends.
+    LVITEMW extra {};
+    extra.mask = LVIF_TEXT;
+    extra.iItem = 99;
+    extra.pszText = const_cast<LPWSTR>(u"Water");
+    EXPECT_EQ(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&extra)), 3);
+
+    LVITEMW item {};
+    item.mask = LVIF_PARAM;
+    item.iItem = 1;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    EXPECT_EQ(item.lParam, 1001);
+    item.iItem = 7;
+    EXPECT_FALSE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+
+    WCHAR buffer[4];
+    LVITEMW text {};
+    text.mask = LVIF_TEXT;
+    text.iItem = 3;
+    text.pszText = buffer;
+    text.cchTextMax = 4;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&text));
+    EXPECT_EQ(std::u16string(buffer), u"Wat");
+}
+
+TEST_F(ListView, SubItemTextsOfTheDetailView)
+{
+    RecorderWindow parent;
+    HWND list = make_list(parent.hwnd(), 0);
+    EXPECT_TRUE(SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, 63));
+    LVCOLUMNW column {};
+    column.mask = LVCF_WIDTH;
+    column.cx = 1;
+    SendMessageW(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+    column.cx = 120;
+    SendMessageW(list, LVM_INSERTCOLUMNW, 2, reinterpret_cast<LPARAM>(&column));
+    LVITEMW row {};
+    row.mask = LVIF_TEXT;
+    row.pszText = const_cast<LPWSTR>(u"Title");
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row));
+    LVITEMW value {};
+    value.iSubItem = 2;
+    value.pszText = const_cast<LPWSTR>(u"Rent");
+    EXPECT_TRUE(SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&value)));
+    WCHAR buffer[32];
+    LVITEMW read {};
+    read.mask = LVIF_TEXT;
+    read.iSubItem = 2;
+    read.pszText = buffer;
+    read.cchTextMax = 32;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read));
+    EXPECT_EQ(std::u16string(buffer), u"Rent");
+    RECT cell { LVIR_BOUNDS, 2, 0, 0 };
+    ASSERT_TRUE(SendMessageW(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell)));
+    EXPECT_EQ(cell.left, 63 + 1);
+    EXPECT_EQ(cell.right, 63 + 1 + 120);
+}
+
+TEST_F(ListView, DeleteAllItemsNotifiesAsDocumented)
+{
+    RecorderWindow parent;
+    HWND list = make_list(parent.hwnd(), 3);
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    EXPECT_EQ(count_of(parent.notices(), WM_NOTIFY, LVN_DELETEALLITEMS), 1);
+    EXPECT_EQ(count_of(parent.notices(), WM_NOTIFY, LVN_DELETEITEM), 3);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), -1);
+
+    // A parent answering TRUE to LVN_DELETEALLITEMS gets no LVN_DELETEITEM.
+    parent.notices().clear();
+    parent.on_notify = [](NMHDR* header) -> LRESULT { return header->code == LVN_DELETEALLITEMS; };
+    HWND second = make_list(parent.hwnd(), 2);
+    SendMessageW(second, LVM_DELETEALLITEMS, 0, 0);
+    EXPECT_EQ(count_of(parent.notices(), WM_NOTIFY, LVN_DELETEITEM), 0);
+}
+
+TEST_F(ListView, SelectionMarkAndSingleSelection)
+{
+    RecorderWindow parent;
+    HWND list = make_list(parent.hwnd(), 3);
+    EXPECT_EQ(SendMessageW(list, LVM_SETSELECTIONMARK, 0, 2), -1);
+    EXPECT_EQ(SendMessageW(list, LVM_SETSELECTIONMARK, 0, 1), 2);
+    LVITEMW state {};
+    state.state = state.stateMask = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    parent.notices().clear();
+    SendMessageW(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&state));
+    // The old row loses the state, the new one gains it: two changes.
+    EXPECT_EQ(count_of(parent.notices(), WM_NOTIFY, LVN_ITEMCHANGED), 2);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_SELECTED), 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 2, LVIS_SELECTED), LVIS_SELECTED);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), 1); // the mark is the caller's
+}
+
+TEST_F(ListView, TheSmallImageListSetsTheRowHeight)
+{
+    RecorderWindow parent;
+    HWND list = make_list(parent.hwnd(), 8);
+    HIMAGELIST images = rows_of_28();
+    EXPECT_EQ(ImageList_GetImageCount(images), 2);
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    RECT row { LVIR_BOUNDS, 0, 0, 0 };
+    ASSERT_TRUE(SendMessageW(list, LVM_GETSUBITEMRECT, 2, reinterpret_cast<LPARAM>(&row)));
+    EXPECT_EQ(row.top, 56);
+    EXPECT_EQ(row.bottom, 84);
+    EXPECT_EQ(row.left, 0);
+    EXPECT_EQ(row.right, 165);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 5); // 148 / 28
+    DestroyWindow(list);
+    ImageList_Destroy(images);
+}
+
+TEST_F(ListView, DownMovesSelectionFocusAndMarkAndScrolls)
+{
+    RecorderWindow parent;
+    HWND list = make_list(parent.hwnd(), 8);
+    HIMAGELIST images = rows_of_28();
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    SendMessageW(list, LVM_SETSELECTIONMARK, 0, 0);
+    SetFocus(list);
+    parent.notices().clear();
+    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(count_of(parent.notices(), WM_NOTIFY, LVN_ITEMCHANGED), 1);
+    for (int i = 0; i < 5; ++i)
+        SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), 6);
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 2); // row 6 is the fifth row shown
+    SendMessageW(list, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), 5);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 6, LVIS_SELECTED), 0);
+    DestroyWindow(list);
+    ImageList_Destroy(images);
+}
+
+namespace {
+
+struct DrawLog {
+    std::vector<std::pair<DWORD, int>> stages; // stage, item
+    DWORD answer_prepaint { CDRF_NOTIFYITEMDRAW };
+    DWORD answer_item { CDRF_NOTIFYSUBITEMDRAW };
+    DWORD answer_subitem { CDRF_SKIPDEFAULT };
+    COLORREF fill { RGB(167, 194, 150) };
+};
+DrawLog* g_log = nullptr;
+
+INT_PTR CALLBACK drawing_dialog(HWND dialog, UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == NM_CUSTOMDRAW) {
+        auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+        g_log->stages.push_back({ draw->nmcd.dwDrawStage, static_cast<int>(draw->nmcd.dwItemSpec) });
+        DWORD answer = CDRF_DODEFAULT;
+        switch (draw->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT: answer = g_log->answer_prepaint; break;
+        case CDDS_ITEMPREPAINT: answer = g_log->answer_item; break;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+            // Paints the row itself, as the main screen's row drawing does.
+            RECT r = draw->nmcd.rc;
+            HBRUSH brush = CreateSolidBrush(g_log->fill);
+            FillRect(draw->nmcd.hdc, &r, brush);
+            DeleteObject(brush);
+            answer = g_log->answer_subitem;
+            break;
+        }
+        default: break;
+        }
+        SetWindowLongW(dialog, DWL_MSGRESULT, static_cast<LONG>(answer));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}
+
+class CustomDraw : public PhoneTest {
+protected:
+    HWND open_dialog(int rows)
+    {
+        Testing::TemplateBuilder dialog(WS_POPUP | WS_VISIBLE | DS_SETFONT, u"Vantrel", 106, 90);
+        dialog.item(WC_LISTVIEWW, u"List1", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER, 0, 0, 106, 73, 1007);
+        m_template = std::move(dialog);
+        HWND window = CreateDialogIndirectParamW(nullptr, m_template->get(), nullptr, drawing_dialog, 0);
+        m_list = GetDlgItem(window, 1007);
+        MoveWindow(m_list, 0, 0, 176, 148, FALSE);
+        LVCOLUMNW column {};
+        column.mask = LVCF_WIDTH;
+        column.cx = 165;
+        SendMessageW(m_list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+        m_images = rows_of_28();
+        SendMessageW(m_list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_images));
+        SendMessageW(m_list, LVM_SETBKCOLOR, 0, RGB(214, 227, 206));
+        for (int i = 0; i < rows; ++i) {
+            LVITEMW item {};
+            item.mask = LVIF_TEXT;
+            item.iItem = i;
+            item.pszText = const_cast<LPWSTR>(u"row");
+            SendMessageW(m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        }
+        g_log = &m_log;
+        return window;
+    }
+    void TearDown() override
+    {
+        g_log = nullptr;
+        PhoneTest::TearDown();
+        if (m_images)
+            ImageList_Destroy(m_images);
+    }
+
+    std::optional<Testing::TemplateBuilder> m_template;
+    HWND m_list { nullptr };
+    HIMAGELIST m_images { nullptr };
+    DrawLog m_log;
+};
+
+TEST_F(CustomDraw, StagesComeInOrderAndTheAnswersSteerThem)
+{
+    open_dialog(2);
+    pump();
+    m_log.stages.clear();
+    InvalidateRect(m_list, nullptr, TRUE);
+    pump();
+    std::vector<std::pair<DWORD, int>> expected {
+        { CDDS_PREPAINT, 0 },
+        { CDDS_ITEMPREPAINT, 0 },
+        { CDDS_ITEMPREPAINT | CDDS_SUBITEM, 0 },
+        { CDDS_ITEMPREPAINT, 1 },
+        { CDDS_ITEMPREPAINT | CDDS_SUBITEM, 1 },
+    };
+    EXPECT_EQ(m_log.stages, expected);
+    // The parent's own fill stands: CDRF_SKIPDEFAULT drew nothing over it.
+    EXPECT_EQ(pixel(10, 20 + 5), rgb(167, 194, 150));
+    EXPECT_EQ(pixel(10, 20 + 28 + 5), rgb(167, 194, 150));
+    // Below the rows, the list's background colour.
+    EXPECT_EQ(pixel(10, 20 + 100), rgb(214, 227, 206));
+
+    // Without CDRF_NOTIFYITEMDRAW no item stages follow.
+    m_log.answer_prepaint = CDRF_DODEFAULT;
+    m_log.stages.clear();
+    InvalidateRect(m_list, nullptr, TRUE);
+    pump();
+    ASSERT_EQ(m_log.stages.size(), 1u);
+    EXPECT_EQ(m_log.stages[0].first, static_cast<DWORD>(CDDS_PREPAINT));
+}
+
+TEST_F(CustomDraw, AThousandRepaintsLeakNoDrawingObject)
+{
+    open_dialog(6);
+    pump();
+    int before = Gdi::live_object_count();
+    for (int i = 0; i < 1000; ++i) {
+        InvalidateRect(m_list, nullptr, TRUE);
+        pump();
+    }
+    EXPECT_EQ(Gdi::live_object_count(), before);
+}
+
+TEST_F(ListView, DefaultDrawingHighlightsSelectedRowsWhereTheStyleSaysSo)
+{
+    RecorderWindow parent;
+    HWND list = make_list(parent.hwnd(), 3);
+    HIMAGELIST images = rows_of_28();
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+    EXPECT_EQ(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_FULLROWSELECT);
+    SendMessageW(list, LVM_SETBKCOLOR, 0, RGB(214, 227, 206));
+    LVITEMW state {};
+    state.state = state.stateMask = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    // LVS_SHOWSELALWAYS: highlighted without the focus, across the row.
+    EXPECT_EQ(pixel(150, 20 + 28 + 2), rgb(0, 84, 166));
+    EXPECT_EQ(pixel(150, 20 + 2), rgb(214, 227, 206));
+    SetWindowLongW(list, GWL_STYLE, GetWindowLongW(list, GWL_STYLE) & ~LVS_SHOWSELALWAYS);
+    InvalidateRect(list, nullptr, TRUE);
+    EXPECT_EQ(pixel(150, 20 + 28 + 2), rgb(214, 227, 206));
+    SetFocus(list);
+    EXPECT_EQ(pixel(150, 20 + 28 + 2), rgb(0, 84, 166));
+    DestroyWindow(list);
+    ImageList_Destroy(images);
+}

@@ -1,0 +1,447 @@
+// Dialog manager conformance: templates to windows and their rectangles, the
+// message order of dialog creation, modal nesting with owner disabling and
+// EndDialog results, activation and focus messages, and the Smartphone
+// keyboard rules (Up/Down between tab stops, WM_GETDLGCODE, Back as
+// IDCANCEL, hot keys first, a dialog without focus).
+#include "Recorder.h"
+
+#include <TestDevice.h>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+using Device::DialogTemplateBuilder;
+using Device::Key;
+using Device::TestDevice;
+
+namespace {
+
+// What the test dialog procedures do, set by each test.
+struct Script {
+    bool drop_focus_on_activate { false };
+    bool end_in_init { false };
+    bool destroy_in_init { false };
+    INT_PTR cancel_result { IDCANCEL };
+    std::vector<uint8_t> nested_template;
+    INT_PTR nested_result { -100 };
+    bool owner_enabled_in_nested { true };
+    int hot_key_vk { 0 };
+};
+Script script;
+
+INT_PTR CALLBACK nested_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    Recorder::record(dialog, message, wparam, lparam);
+    if (message == WM_INITDIALOG) {
+        script.owner_enabled_in_nested = IsWindowEnabled(GetParent(dialog));
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wparam) == IDCANCEL) {
+        EndDialog(dialog, 42);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK test_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    Recorder::record(dialog, message, wparam, lparam);
+    switch (message) {
+    case WM_INITDIALOG:
+        if (script.hot_key_vk)
+            RegisterHotKey(dialog, 7, 0, script.hot_key_vk);
+        if (script.end_in_init)
+            EndDialog(dialog, 55);
+        if (script.destroy_in_init)
+            DestroyWindow(dialog);
+        return TRUE;
+    case WM_ACTIVATE:
+        if (script.drop_focus_on_activate && LOWORD(wparam) != WA_INACTIVE) {
+            SetFocus(nullptr);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_USER + 5:
+        // A handled message's result is what the procedure stored.
+        SetWindowLongW(dialog, DWL_MSGRESULT, 1234);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wparam) == IDCANCEL) {
+            EndDialog(dialog, script.cancel_result);
+            return TRUE;
+        }
+        if (LOWORD(wparam) == 900 && !script.nested_template.empty()) {
+            script.nested_result = DialogBoxIndirectParamW(nullptr,
+                reinterpret_cast<LPCDLGTEMPLATEW>(script.nested_template.data()), dialog, nested_proc, 0);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+std::unique_ptr<TestDevice> run_dialog(std::vector<uint8_t> dialog_template)
+{
+    auto shared = std::make_shared<std::vector<uint8_t>>(std::move(dialog_template));
+    return TestDevice::start([shared] {
+        Recorder::register_class();
+        return int(DialogBoxIndirectParamW(
+            nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(shared->data()), nullptr, test_proc, 0));
+    });
+}
+
+// Three tab stops (ids 11, 12, 13) and a label (14) that is not one.
+std::vector<uint8_t> three_controls(uint32_t extra_style = 0, int height = 90)
+{
+    return DialogTemplateBuilder(WS_POPUP | WS_CAPTION | extra_style, 0, 0, 106, height, u"Main")
+        .item(Recorder::class_name(), u"one", 11, WS_TABSTOP, 0, 0, 100, 12)
+        .item(Recorder::class_name(), u"two", 12, WS_TABSTOP, 0, 20, 100, 12)
+        .item(Recorder::class_name(), u"label", 14, 0, 0, 40, 100, 12)
+        .item(Recorder::class_name(), u"three", 13, WS_TABSTOP, 0, 60, 100, 12)
+        .build();
+}
+
+class DialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Recorder::reset();
+        script = Script {};
+    }
+
+    int focused_id(TestDevice& device)
+    {
+        auto tree = device.tree();
+        auto const* node = User::find_node(tree, [](auto const& n) { return n.focused; });
+        return node ? node->id : -1;
+    }
+};
+
+TEST_F(DialogsTest, TemplateUnitsGiveThePhoneLayout)
+{
+    // The main screen's template: a 106 x 90 dialog whose list and two
+    // labels must fit a 176 x 180 client area whole.
+    auto device = run_dialog(DialogTemplateBuilder(WS_POPUP | WS_CAPTION, 0, 0, 106, 90, u"Main")
+                                 .item(Recorder::class_name(), u"List1", 1007, WS_TABSTOP, 0, 0, 106, 73)
+                                 .item(Recorder::class_name(), u"Unpaid :", 1022, 0, 4, 70, 89, 8)
+                                 .item(Recorder::class_name(), u"Total : ", 1021, 0, 4, 77, 89, 8)
+                                 .build());
+    auto tree = device->tree();
+    struct Expected {
+        int id;
+        User::Rect rect; // screen coordinates: the work area starts at y 20
+    } const expected[] = {
+        { 1007, { 0, 20, 176, 174 } },
+        { 1022, { 7, 168, 155, 185 } },
+        { 1021, { 7, 183, 155, 200 } },
+    };
+    for (auto const& row : expected) {
+        auto const* node = User::find_node(tree, [&](auto const& n) { return n.id == row.id; });
+        ASSERT_TRUE(node) << row.id;
+        EXPECT_EQ(node->rect, row.rect)
+            << "control " << row.id << " at " << node->rect.left << "," << node->rect.top << " "
+            << node->rect.right << "," << node->rect.bottom;
+    }
+    // Below the list once it is 148 pixels tall (176 x 180 less 32) and
+    // inside the 180-pixel client area.
+    auto const* unpaid = User::find_node(tree, [](auto const& n) { return n.id == 1022; });
+    auto const* total = User::find_node(tree, [](auto const& n) { return n.id == 1021; });
+    EXPECT_GE(unpaid->rect.top - 20, 148);
+    EXPECT_LE(total->rect.bottom - 20, 180);
+}
+
+TEST_F(DialogsTest, CreationMessagesComeInTheDocumentedOrder)
+{
+    auto device = run_dialog(DialogTemplateBuilder(WS_POPUP | WS_CAPTION, 0, 0, 106, 90, u"Main")
+                                 .item(Recorder::class_name(), u"a", 11, WS_TABSTOP, 0, 0, 50, 10)
+                                 .item(Recorder::class_name(), u"b", 12, WS_TABSTOP, 0, 20, 50, 10)
+                                 .build());
+    device->wait_for_idle();
+    // WM_SETFONT to the dialog before its controls exist; each control is
+    // created and given the font; WM_INITDIALOG; then the dialog shows,
+    // activates and focuses the first tab stop.
+    static std::vector<std::string> const expected = {
+        "Main:WM_SETFONT",
+        "c11:WM_NCCREATE",
+        "c11:WM_CREATE",
+        "c11:WM_SHOWWINDOW(1)",
+        "c11:WM_SETFONT",
+        "c12:WM_NCCREATE",
+        "c12:WM_CREATE",
+        "c12:WM_SHOWWINDOW(1)",
+        "c12:WM_SETFONT",
+        "Main:WM_INITDIALOG",
+        "Main:WM_SHOWWINDOW(1)",
+        "Main:WM_ACTIVATE(active)",
+        "c11:WM_SETFOCUS",
+    };
+    auto log = device->on_gui([] { return Recorder::log; });
+    EXPECT_EQ(log, expected) << "got:\n"
+                             << Recorder::describe(log) << "expected:\n"
+                             << Recorder::describe(expected);
+}
+
+TEST_F(DialogsTest, EndDialogResultsAndFailures)
+{
+    {
+        script.end_in_init = true;
+        auto device = run_dialog(three_controls());
+        EXPECT_EQ(device->exit_code(), 55) << "EndDialog during WM_INITDIALOG ends the run at once";
+    }
+    {
+        script = {};
+        script.destroy_in_init = true;
+        auto device = run_dialog(three_controls());
+        EXPECT_EQ(device->exit_code(), -1) << "a dialog that destroys itself while opening fails";
+    }
+    {
+        std::vector<uint8_t> damaged = three_controls();
+        damaged.resize(30);
+        auto device = run_dialog(damaged);
+        EXPECT_EQ(device->exit_code(), -1) << "a damaged template fails";
+    }
+    {
+        auto device = TestDevice::start([] {
+            auto dialog_template = three_controls();
+            return int(
+                DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(dialog_template.data()),
+                    reinterpret_cast<HWND>(0x1234), test_proc, 0));
+        });
+        EXPECT_EQ(device->exit_code(), 0) << "an owner that is not a window gives 0";
+    }
+    {
+        auto device = TestDevice::start([] {
+            auto dialog_template = DialogTemplateBuilder(WS_POPUP, 0, 0, 50, 50, u"x")
+                                       .item(u"NoSuchClass", u"", 1, 0, 0, 0, 5, 5)
+                                       .build();
+            return int(DialogBoxIndirectParamW(
+                nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(dialog_template.data()), nullptr, test_proc, 0));
+        });
+        EXPECT_EQ(device->exit_code(), -1) << "a control of an unknown class fails the dialog";
+    }
+}
+
+TEST_F(DialogsTest, NestedModalDialogsDisableTheirOwnerAndReturnTheirResult)
+{
+    script.nested_template = DialogTemplateBuilder(WS_POPUP | WS_CAPTION, 0, 0, 106, 90, u"Inner")
+                                 .item(Recorder::class_name(), u"x", 21, WS_TABSTOP, 0, 0, 50, 10)
+                                 .build();
+    script.cancel_result = 7;
+    auto device = run_dialog(three_controls());
+    HWND outer = device->on_gui([] { return GetActiveWindow(); });
+    device->on_gui([outer] { PostMessageW(outer, WM_COMMAND, 900, 0); });
+    device->wait_for_idle();
+    EXPECT_FALSE(script.owner_enabled_in_nested);
+    EXPECT_FALSE(device->on_gui([outer] { return bool(IsWindowEnabled(outer)); }));
+    auto tree = device->tree();
+    ASSERT_GE(tree.windows.size(), 2u);
+    EXPECT_EQ(tree.windows[0].text, "Inner");
+    EXPECT_TRUE(tree.windows[0].active);
+
+    device->on_gui([] { Recorder::log.clear(); });
+    device->press(Key::Back);
+    device->wait_for_idle();
+    EXPECT_EQ(script.nested_result, 42);
+    EXPECT_TRUE(device->on_gui([outer] { return bool(IsWindowEnabled(outer)); }));
+    EXPECT_EQ(device->on_gui([] { return GetActiveWindow(); }), outer);
+    // The inner dialog is deactivated and the outer one activated again, and
+    // the focus returns to the control that had it.
+    auto log = device->on_gui([] { return Recorder::log; });
+    std::vector<std::string> activations;
+    for (auto const& entry : log) {
+        if (entry.find("WM_ACTIVATE") != std::string::npos || entry.find("WM_SETFOCUS") != std::string::npos)
+            activations.push_back(entry);
+    }
+    static std::vector<std::string> const expected
+        = { "Inner:WM_ACTIVATE(inactive)", "Main:WM_ACTIVATE(active)", "c11:WM_SETFOCUS" };
+    EXPECT_EQ(activations, expected) << Recorder::describe(activations);
+
+    device->press(Key::Back);
+    device->wait_for_idle();
+    EXPECT_EQ(device->exit_code(), 7);
+}
+
+TEST_F(DialogsTest, UpAndDownMoveBetweenTabStopsAndWrap)
+{
+    auto device = run_dialog(three_controls());
+    struct Step {
+        Key key;
+        int focused;
+    } const steps[] = {
+        { Key::Down, 12 },
+        { Key::Down, 13 },
+        { Key::Down, 11 },
+        { Key::Up, 13 },
+        { Key::Up, 12 },
+    };
+    EXPECT_EQ(focused_id(*device), 11);
+    for (auto const& step : steps) {
+        device->press(step.key);
+        EXPECT_EQ(focused_id(*device), step.focused);
+    }
+}
+
+TEST_F(DialogsTest, ControlsThatAskForArrowsKeepThem)
+{
+    Recorder::set_dialog_code(11, DLGC_WANTARROWS);
+    auto device = run_dialog(three_controls());
+    device->on_gui([] { Recorder::log.clear(); });
+    device->press(Key::Down);
+    EXPECT_EQ(focused_id(*device), 11);
+    auto log = device->on_gui([] { return Recorder::log; });
+    EXPECT_NE(std::find(log.begin(), log.end(), "c11:WM_KEYDOWN(40)"), log.end()) << Recorder::describe(log);
+}
+
+TEST_F(DialogsTest, BackCancelsUnlessAHotKeyOrTheControlTakesIt)
+{
+    {
+        auto device = run_dialog(three_controls());
+        device->press(Key::Back);
+        device->wait_for_idle();
+        EXPECT_EQ(device->exit_code(), IDCANCEL);
+    }
+    {
+        Recorder::reset();
+        script = {};
+        Recorder::set_dialog_code(11, DLGC_WANTALLKEYS);
+        auto device = run_dialog(three_controls());
+        device->press(Key::Back);
+        device->wait_for_idle();
+        EXPECT_FALSE(device->exit_code().has_value()) << "the control wants every key";
+        auto log = device->on_gui([] { return Recorder::log; });
+        EXPECT_NE(std::find(log.begin(), log.end(), "c11:WM_KEYDOWN(27)"), log.end());
+    }
+    {
+        Recorder::reset();
+        script = {};
+        script.hot_key_vk = VK_ESCAPE;
+        auto device = run_dialog(three_controls());
+        device->press(Key::Back);
+        device->wait_for_idle();
+        EXPECT_FALSE(device->exit_code().has_value()) << "a hot key takes Back before the dialog sees it";
+        auto log = device->on_gui([] { return Recorder::log; });
+        EXPECT_EQ(std::count(log.begin(), log.end(), "Main:WM_HOTKEY(7,0,27)"), 1) << Recorder::describe(log);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "Main:WM_HOTKEY(7,4096,27)"), 1)
+            << "the release carries MOD_KEYUP";
+    }
+}
+
+TEST_F(DialogsTest, WithoutFocusNavigationKeysGoToTheFirstTabStop)
+{
+    script.drop_focus_on_activate = true;
+    Recorder::set_dialog_code(11, DLGC_WANTARROWS);
+    auto device = run_dialog(three_controls());
+    EXPECT_EQ(focused_id(*device), -1);
+    device->on_gui([] { Recorder::log.clear(); });
+    device->press(Key::Down);
+    EXPECT_EQ(focused_id(*device), 11);
+    auto log = device->on_gui([] { return Recorder::log; });
+    EXPECT_NE(std::find(log.begin(), log.end(), "c11:WM_KEYDOWN(40)"), log.end()) << Recorder::describe(log);
+}
+
+TEST_F(DialogsTest, ScrollingDialogBringsTheFocusedControlIntoView)
+{
+    auto dialog_template
+        = DialogTemplateBuilder(WS_POPUP | WS_CAPTION | WS_VSCROLL, 0, 0, 106, 158, u"Editor")
+              .item(Recorder::class_name(), u"top", 11, WS_TABSTOP, 3, 10, 90, 12)
+              .item(Recorder::class_name(), u"middle", 12, WS_TABSTOP, 3, 64, 90, 12)
+              .item(Recorder::class_name(), u"bottom", 13, WS_TABSTOP, 3, 141, 90, 12)
+              .build();
+    auto device = run_dialog(dialog_template);
+    // Full screen, as SHInitDialog makes it.
+    device->on_gui([] {
+        RECT area;
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        MoveWindow(
+            GetActiveWindow(), area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+    });
+    auto bottom_rect = [&] {
+        auto tree = device->tree();
+        return User::find_node(tree, [](auto const& n) { return n.id == 13; })->rect;
+    };
+    EXPECT_GT(bottom_rect().bottom, 200) << "starts below the screen";
+    device->press(Key::Down, 2);
+    EXPECT_EQ(focused_id(*device), 13);
+    auto rect = bottom_rect();
+    EXPECT_GE(rect.top, 20);
+    EXPECT_LE(rect.bottom, 200);
+    device->press(Key::Down);
+    EXPECT_EQ(focused_id(*device), 11);
+    auto tree = device->tree();
+    EXPECT_EQ(User::find_node(tree, [](auto const& n) { return n.id == 11; })->rect.top, 20)
+        << "scrolled back just enough";
+}
+
+TEST_F(DialogsTest, DialogSlotsAndMessageResults)
+{
+    auto device = run_dialog(three_controls());
+    struct Result {
+        LRESULT handled;
+        LONG_PTR user_by_pointer;
+        LONG user_by_long;
+        LONG_PTR procedure;
+        LRESULT font;
+        RECT mapped;
+    };
+    auto result = device->on_gui([] {
+        HWND dialog = GetActiveWindow();
+        Result r {};
+        r.handled = SendMessageW(dialog, WM_USER + 5, 0, 0);
+        SetWindowLongW(dialog, DWL_USER, 77);
+        r.user_by_pointer = GetWindowLongPtrW(dialog, DWLP_USER);
+        SetWindowLongPtrW(dialog, DWLP_USER, 78);
+        r.user_by_long = GetWindowLongW(dialog, DWL_USER);
+        r.procedure = GetWindowLongPtrW(dialog, DWLP_DLGPROC);
+        r.font = SendMessageW(dialog, WM_GETFONT, 0, 0);
+        r.mapped = { 4, 8, 106, 90 };
+        MapDialogRect(dialog, &r.mapped);
+        return r;
+    });
+    EXPECT_EQ(result.handled, 1234);
+    EXPECT_EQ(result.user_by_pointer, 77) << "DWL_USER and DWLP_USER name one slot";
+    EXPECT_EQ(result.user_by_long, 78);
+    EXPECT_EQ(result.procedure, reinterpret_cast<LONG_PTR>(&test_proc));
+    EXPECT_NE(result.font, 0) << "the template's font";
+    EXPECT_EQ(result.mapped.left, 7);
+    EXPECT_EQ(result.mapped.top, 17);
+    EXPECT_EQ(result.mapped.right, 176);
+    EXPECT_EQ(result.mapped.bottom, 190);
+}
+
+TEST_F(DialogsTest, FindWindowByClassAndTitle)
+{
+    auto device = TestDevice::start([] {
+        WNDCLASSW wc {};
+        wc.lpfnWndProc = DefDlgProcW;
+        wc.cbWndExtra = DLGWINDOWEXTRA;
+        wc.lpszClassName = u"KestrioClass";
+        RegisterClassW(&wc);
+        auto dialog_template
+            = DialogTemplateBuilder(WS_POPUP | WS_CAPTION, 0, 0, 106, 90, u"Vantrel", u"KestrioClass")
+                  .build();
+        return int(DialogBoxIndirectParamW(
+            nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(dialog_template.data()), nullptr, test_proc, 0));
+    });
+    struct Case {
+        char16_t const* class_name;
+        char16_t const* title;
+        bool found;
+    } const cases[] = {
+        { u"KestrioClass", u"Vantrel", true },
+        { u"kestrioclass", u"Vantrel", true },
+        { nullptr, u"Vantrel", true },
+        { u"KestrioClass", nullptr, true },
+        { u"KestrioClass", u"Other", false },
+        { u"Other", u"Vantrel", false },
+    };
+    for (auto const& row : cases) {
+        HWND found = device->on_gui([&] { return FindWindowW(row.class_name, row.title); });
+        EXPECT_EQ(found != nullptr, row.found);
+    }
+    EXPECT_TRUE(
+        device->on_gui([] { return bool(SetForegroundWindow(FindWindowW(u"KestrioClass", u"Vantrel"))); }));
+}
+
+}

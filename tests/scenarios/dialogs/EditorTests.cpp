@@ -1,0 +1,202 @@
+// The due editor driven by keys: what it shows on a reset or a stored due,
+// what Save stores, the cut texts, Cancel and WM_CLOSE, the Back key, and
+// the date that a series page fixes for exactly one opening.
+#include "DialogScenario.h"
+
+namespace {
+
+using Editor = DialogScenario;
+
+TEST_F(Editor, OpensOnAResetDue)
+{
+    start();
+    choose(Key::Soft1, IDM_NEW_DUE);
+    ASSERT_TRUE(dialogShown(IDC_TITLE));
+    EXPECT_EQ(text(IDC_TITLE), u"");
+    EXPECT_EQ(text(IDC_AMOUNT), u"0.00");
+    EXPECT_EQ(text(IDC_PAY_TO), u"");
+    EXPECT_EQ(text(IDC_ACCOUNT_NO), u"");
+    EXPECT_EQ(text(IDC_NOTES), u"");
+    EXPECT_FALSE(checked(IDC_REMIND));
+    EXPECT_FALSE(checked(IDC_PAID));
+    EXPECT_TRUE(enabled(IDC_DUE_DATE));
+    // The reset date is the clock's UTC time (the test device runs on UTC).
+    SYSTEMTIME shown = pickerValue(IDC_DUE_DATE);
+    EXPECT_EQ(shown.wYear, 2005);
+    EXPECT_EQ(shown.wMonth, 5);
+    EXPECT_EQ(shown.wDay, 14);
+    EXPECT_EQ(shown.wHour, 10);
+    EXPECT_EQ(shown.wMinute, 30);
+    press(Key::Soft2);
+    EXPECT_TRUE(storedDues().empty());
+}
+
+TEST_F(Editor, SaveStoresEveryFieldWithItsReminder)
+{
+    seed({ due(u"Earlier", at(2005, 5, 2), 1.0) });
+    start();
+    choose(Key::Soft1, IDM_NEW_DUE);
+    typeInto(IDC_TITLE, u"Gym");
+    toggle(IDC_REMIND);
+    replaceText(IDC_AMOUNT, u"12.3456");
+    typeInto(IDC_PAY_TO, u"Club");
+    typeInto(IDC_ACCOUNT_NO, u"A-7");
+    typeInto(IDC_NOTES, u"monthly fee");
+    press(Key::Soft1);
+
+    auto dues = storedDues();
+    ASSERT_EQ(dues.size(), 2u);
+    DueRecord const& gym = dues[0].title == std::u16string(u"Gym") ? dues[0] : dues[1];
+    EXPECT_EQ(std::u16string(gym.title), u"Gym");
+    EXPECT_DOUBLE_EQ(gym.amount, 12.3456);
+    EXPECT_EQ(gym.remind, 1);
+    EXPECT_EQ(gym.paid, 0);
+    EXPECT_EQ(std::u16string(gym.payTo), u"Club");
+    EXPECT_EQ(std::u16string(gym.accountNo), u"A-7");
+    EXPECT_EQ(std::u16string(gym.notes), u"monthly fee");
+    EXPECT_EQ(gym.seriesId, 0u);
+    EXPECT_EQ(gym.dueDate.wDay, 14);
+    EXPECT_TRUE(hasReminder(gym.oid));
+    // The list is refilled and its first row selected; currentDue is reset.
+    EXPECT_EQ(rowCount(), 2);
+    EXPECT_EQ(selectedRow(), 0);
+    EXPECT_EQ(device().on_gui([] { return currentDue.oid == 0 && currentDue.title[0] == 0; }), true);
+}
+
+TEST_F(Editor, AmountShowsTwoDecimalsAndAnEmptiedAmountKeepsTheOldValue)
+{
+    seed({ due(u"Gym", at(2005, 5, 2), 12.3456) });
+    start();
+    selectRow(0);
+    choose(Key::Soft2, IDM_MODIFY);
+    EXPECT_EQ(text(IDC_AMOUNT), u"12.35");
+    clearField(IDC_AMOUNT);
+    EXPECT_EQ(text(IDC_AMOUNT), u"");
+    press(Key::Soft1);
+    ASSERT_EQ(storedDues().size(), 1u);
+    EXPECT_DOUBLE_EQ(storedDues()[0].amount, 12.3456);
+}
+
+TEST_F(Editor, HugeAmountsNeverOverrunTheField)
+{
+    seed({ due(u"Huge", at(2005, 5, 2), 1e150) });
+    start();
+    selectRow(0);
+    choose(Key::Soft2, IDM_MODIFY);
+    std::u16string shown = text(IDC_AMOUNT);
+    EXPECT_LT(shown.size(), 100u);
+    press(Key::Soft1);
+    // Saved unchanged, the amount reads back exactly.
+    EXPECT_DOUBLE_EQ(storedDues()[0].amount, 1e150);
+}
+
+TEST_F(Editor, LongTextsAreCutToTheirFields)
+{
+    seed({ due(u"Short", at(2005, 5, 2)) });
+    start();
+    selectRow(0);
+    choose(Key::Soft2, IDM_MODIFY);
+    replaceText(IDC_TITLE, repeated(u't', 120));
+    replaceText(IDC_PAY_TO, repeated(u'p', 130));
+    replaceText(IDC_ACCOUNT_NO, repeated(u'a', 101));
+    replaceText(IDC_NOTES, repeated(u'n', 300));
+    press(Key::Soft1);
+    DueRecord stored = storedDues().at(0);
+    EXPECT_EQ(std::u16string(stored.title), repeated(u't', 99));
+    EXPECT_EQ(std::u16string(stored.payTo), repeated(u'p', 99));
+    EXPECT_EQ(std::u16string(stored.accountNo), repeated(u'a', 99));
+    EXPECT_EQ(std::u16string(stored.notes), repeated(u'n', 255));
+}
+
+TEST_F(Editor, CancelAndCloseLeaveTheDueAsItWas)
+{
+    DueRecord original = due(u"Water", at(2005, 5, 9, 8, 15), 30.0, 0, 1);
+    lstrcpyW(original.notes, u"keep me");
+    seed({ original });
+    start();
+    for (int closeByMessage = 0; closeByMessage < 2; ++closeByMessage) {
+        SCOPED_TRACE(closeByMessage ? "WM_CLOSE" : "Cancel");
+        selectRow(0);
+        choose(Key::Soft2, IDM_MODIFY);
+        replaceText(IDC_TITLE, u"changed");
+        toggle(IDC_REMIND);
+        toggle(IDC_PAID);
+        replaceText(IDC_NOTES, u"gone");
+        if (closeByMessage)
+            device().on_gui([] { PostMessageW(activeDialog(), WM_CLOSE, 0, 0); });
+        else
+            press(Key::Soft2);
+        device().wait_for_idle();
+        EXPECT_FALSE(dialogShown(IDC_TITLE));
+        DueRecord stored = storedDues().at(0);
+        EXPECT_EQ(std::u16string(stored.title), u"Water");
+        EXPECT_EQ(std::u16string(stored.notes), u"keep me");
+        EXPECT_EQ(stored.remind, 1);
+        EXPECT_EQ(stored.paid, 0);
+        EXPECT_DOUBLE_EQ(stored.amount, 30.0);
+        EXPECT_TRUE(hasReminder(stored.oid));
+    }
+}
+
+TEST_F(Editor, BackInTheTitleDeletesACharacter)
+{
+    start();
+    choose(Key::Soft1, IDM_NEW_DUE);
+    typeInto(IDC_TITLE, u"abc");
+    press(Key::Back);
+    EXPECT_EQ(text(IDC_TITLE), u"ab");
+    EXPECT_TRUE(dialogShown(IDC_TITLE));
+    press(Key::Soft2);
+}
+
+TEST_F(Editor, FlagsOtherThanOneOpenUntickedAndSaveAsZero)
+{
+    seed({ due(u"Odd flags", at(2005, 5, 2), 1.0, 3, 2) });
+    start();
+    selectRow(0);
+    choose(Key::Soft2, IDM_MODIFY);
+    EXPECT_FALSE(checked(IDC_REMIND));
+    EXPECT_FALSE(checked(IDC_PAID));
+    press(Key::Soft1);
+    EXPECT_EQ(storedDues().at(0).remind, 0);
+    EXPECT_EQ(storedDues().at(0).paid, 0);
+}
+
+TEST_F(Editor, SeriesPageFixesTheDateForExactlyOneOpening)
+{
+    start();
+    choose(Key::Soft1, IDM_NEW_MONTHLY);
+    press(Key::Soft1);
+    ASSERT_TRUE(dialogShown(IDC_TITLE));
+    EXPECT_FALSE(enabled(IDC_DUE_DATE));
+    SYSTEMTIME fixed = pickerValue(IDC_DUE_DATE);
+    EXPECT_EQ(fixed.wMonth, 5);
+    EXPECT_EQ(fixed.wDay, 14);
+    press(Key::Soft2);
+    EXPECT_TRUE(storedDues().empty());
+    EXPECT_EQ(device().on_gui([] { return lockDueDate; }), 0);
+
+    choose(Key::Soft1, IDM_NEW_DUE);
+    EXPECT_TRUE(enabled(IDC_DUE_DATE));
+    press(Key::Soft2);
+}
+
+TEST_F(Editor, AnUnlockedOpeningClearsTheSeriesIdOfCurrentDue)
+{
+    seed({ due(u"Loan", at(2005, 5, 5), 100.0, 0, 0, 6), due(u"Loan", at(2005, 6, 5), 100.0, 0, 0, 6) });
+    start();
+    selectRow(0);
+    // The detail view keeps currentDue after its flow, so the editor's
+    // effect on it shows: Modify, this record only, then Cancel.
+    choose(Key::Soft2, IDM_DETAIL_VIEW_CMD);
+    choose(Key::Soft1, IDM_DETAIL_MODIFY);
+    ASSERT_TRUE(questionShown());
+    press(Key::Soft2);
+    ASSERT_TRUE(dialogShown(IDC_TITLE));
+    press(Key::Soft2);
+    EXPECT_EQ(device().on_gui([] { return currentDue.seriesId; }), 0u);
+    for (DueRecord const& stored : storedDues())
+        EXPECT_EQ(stored.seriesId, 6u);
+}
+
+}
