@@ -284,7 +284,13 @@ void Device::commit_store()
 
 void Device::publish_frame()
 {
-    User::WindowManager::the().compose(m_screen);
+    auto& manager = User::WindowManager::the();
+    std::u16string title = title_bar_caption() + u'\n' + title_bar_time();
+    if (manager.picture_generation() == m_composed_generation && title == m_composed_title)
+        return;
+    m_composed_generation = manager.picture_generation();
+    m_composed_title = std::move(title);
+    manager.compose(m_screen);
     draw_title_bar(m_screen, m_config.profile, m_clock);
     Frame frame = frame_from_surface(m_screen);
     std::lock_guard lock(m_mutex);

@@ -116,6 +116,10 @@ private:
     Frame m_frame;
     cairo_surface_t* m_screen { nullptr };
     void* m_program_instance { nullptr };
+    // What the last published frame was made from, so an unchanged screen is
+    // not composed again.
+    uint64_t m_composed_generation { 0 };
+    std::u16string m_composed_title;
 };
 
 }

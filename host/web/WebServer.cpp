@@ -142,7 +142,10 @@ bool WebServer::start(ServerOptions const& options)
 
     for (int attempt = 0; attempt < options.port_attempts; ++attempt) {
         int port = options.port + attempt;
-        if (m_server->bind_to_port("127.0.0.1", port)) {
+        // Port 0: whichever free port the system gives.
+        if (options.port == 0)
+            port = m_server->bind_to_any_port("127.0.0.1");
+        if (options.port == 0 ? port > 0 : m_server->bind_to_port("127.0.0.1", port)) {
             m_port = port;
             m_thread = std::thread([this] { m_server->listen_after_bind(); });
             // The server ignores stop() until its loop has begun; wait for

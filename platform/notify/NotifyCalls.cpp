@@ -79,7 +79,10 @@ int compare(SYSTEMTIME const& a, SYSTEMTIME const& b)
 
 // The trigger kinds and what each needs, as documented: a time trigger
 // names the application to start, a user-notification trigger brings the
-// user notification, CNT_PERIOD a start no later than its end.
+// user notification, CNT_PERIOD both of its times. A period that ends
+// before it starts (a due at 23:59:30 whose day ends at 23:59:00) is kept as
+// given: it is due at its start and shown once then, rather than refused and
+// the reminder lost.
 bool trigger_is_valid(CE_NOTIFICATION_TRIGGER const& trigger, CE_USER_NOTIFICATION const* user)
 {
     if (trigger.dwSize != sizeof(CE_NOTIFICATION_TRIGGER))
@@ -92,8 +95,7 @@ bool trigger_is_valid(CE_NOTIFICATION_TRIGGER const& trigger, CE_USER_NOTIFICATI
     case CNT_CLASSICTIME:
         return user && is_valid_time(trigger.stStartTime);
     case CNT_PERIOD:
-        return user && is_valid_time(trigger.stStartTime) && is_valid_time(trigger.stEndTime)
-            && compare(trigger.stStartTime, trigger.stEndTime) <= 0;
+        return user && is_valid_time(trigger.stStartTime) && is_valid_time(trigger.stEndTime);
     default:
         return false;
     }

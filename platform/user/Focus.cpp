@@ -63,6 +63,7 @@ WindowHandle WindowManager::set_active(Window* window)
     if (!window)
         return previous;
     // The active window comes to the top of its band.
+    picture_changed();
     std::erase(m_top_levels, window);
     auto position = (window->ex_style & WS_EX_TOPMOST)
         ? m_top_levels.begin()

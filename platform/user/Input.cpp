@@ -133,6 +133,9 @@ std::optional<Message> WindowManager::due_timer(WindowHandle filter, unsigned mi
 {
     int64_t now = clock_ms();
     for (auto& timer : m_timers) {
+        // A clock set back does not leave a timer waiting for the old time.
+        if (timer.due_ms > now + timer.interval_ms)
+            timer.due_ms = now + timer.interval_ms;
         if (timer.due_ms > now)
             continue;
         Message message { timer.hwnd, WM_TIMER, timer.id, reinterpret_cast<intptr_t>(timer.callback),

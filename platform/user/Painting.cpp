@@ -143,6 +143,7 @@ void* WindowManager::make_dc(Window* window, bool whole_window, std::optional<Re
         clip = clip.intersected(clip_in_client->translated(client.left, client.top));
     Point origin
         = whole_window ? Point { window_in_top.left, window_in_top.top } : Point { client.left, client.top };
+    picture_changed();
     void* dc = Gdi::create_surface_dc(
         top->surface, origin.x, origin.y, { clip.left, clip.top, clip.right, clip.bottom });
     if (dc)
@@ -194,6 +195,7 @@ void* WindowManager::get_dc(Window* window, bool whole_window)
             cairo_paint(cr);
             cairo_destroy(cr);
         }
+        picture_changed();
         void* dc = Gdi::create_surface_dc(m_desktop, 0, 0, { 0, 0, screen.width, screen.height });
         if (dc)
             m_open_dcs.push_back(dc);

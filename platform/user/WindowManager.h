@@ -149,6 +149,10 @@ public:
     bool release_dc(void* dc);
     // Draws the desktop and every visible top-level window onto `screen`.
     void compose(cairo_surface_t* screen);
+    // Changes whenever the composed screen may have changed: a device
+    // context was made, or a window moved, showed, hid or changed places.
+    uint64_t picture_generation() const { return m_picture_generation; }
+    void picture_changed() { ++m_picture_generation; }
 
     // ---- Timers and hot keys ----------------------------------------------
     uintptr_t set_timer(WindowHandle, uintptr_t id, unsigned interval_ms, void* callback);
@@ -205,6 +209,7 @@ private:
 
     std::vector<void*> m_open_dcs;
     int m_dispatch_depth { 0 };
+    uint64_t m_picture_generation { 1 };
     cairo_surface_t* m_desktop { nullptr };
 };
 

@@ -257,6 +257,7 @@ bool WindowManager::destroy_window(Window* window)
 {
     if (!window || window->destroying)
         return false;
+    picture_changed();
     // Owned windows (a dialog's pop-ups) go first, as the API reference says.
     std::vector<WindowHandle> owned;
     for (auto* top : m_top_levels) {
@@ -428,6 +429,7 @@ Rect WindowManager::window_rect_on_screen(Window* window) const
 
 void WindowManager::set_window_pos(Window* window, WindowHandle insert_after, Rect rect, unsigned flags)
 {
+    picture_changed();
     WindowHandle handle = window->handle;
     Rect old_rect = window->rect;
     if (flags & SWP_NOMOVE)
@@ -515,6 +517,7 @@ bool WindowManager::show_window(Window* window, int command)
         return was_visible;
     }
     WindowHandle handle = window->handle;
+    picture_changed();
     send(window, WM_SHOWWINDOW, show, 0);
     window = this->window(handle);
     if (!window)
@@ -568,6 +571,7 @@ bool WindowManager::enable_window(Window* window, bool enable)
 
 void WindowManager::move_children(Window* window, int dx, int dy)
 {
+    picture_changed();
     for (auto* child : window->children)
         child->rect = child->rect.translated(dx, dy);
     invalidate(window, nullptr, true);
@@ -575,6 +579,7 @@ void WindowManager::move_children(Window* window, int dx, int dy)
 
 void WindowManager::set_parent(Window* window, Window* new_parent)
 {
+    picture_changed();
     bool visible = is_really_visible(window);
     if (visible && window->parent) {
         Rect old_rect = window->rect;

@@ -119,6 +119,22 @@ TEST_F(DeviceTest, FramesAreNumberedAndOnlyChangeWithThePicture)
     auto changed = device->frame();
     EXPECT_GT(changed.sequence, first.sequence);
     EXPECT_NE(changed.pixels, first.pixels);
+
+    // The title bar's clock moves the picture on the minute.
+    device->clock().advance_seconds(60);
+    device->device().wake();
+    auto later = device->frame();
+    EXPECT_GT(later.sequence, changed.sequence);
+
+    // Drawing outside WM_PAINT reaches the frame too.
+    device->on_gui([] {
+        HWND chain = GetDlgItem(GetActiveWindow(), 10);
+        HDC dc = GetDC(chain);
+        RECT rect { 0, 0, 5, 5 };
+        FillRect(dc, &rect, GetSysColorBrush(COLOR_HIGHLIGHT));
+        ReleaseDC(chain, dc);
+    });
+    EXPECT_EQ(device->pixel(0, 20), 0x003399u) << "the highlight colour, RGB(0, 51, 153)";
 }
 
 TEST_F(DeviceTest, KeysAndTextFromOtherThreadsArriveInOrder)

@@ -305,7 +305,6 @@ TEST_F(NotifyTest, MalformedRegistrationsFail)
     Case const cases[] = {
         { "32-bit record size", [](Registration& r) { r.trigger.dwSize = 52; }, false },
         { "unknown type", [](Registration& r) { r.trigger.dwType = 9; }, false },
-        { "period ends before it starts", [](Registration& r) { r.trigger.stEndTime = at(2005, 5, 14, 8, 0); }, false },
         { "no such date", [](Registration& r) { r.trigger.stStartTime = at(2005, 2, 29, 8, 0); }, false },
         { "dialog without title", [](Registration& r) { r.user.pwszDialogTitle = nullptr; }, false },
         { "dialog without text", [](Registration& r) { r.user.pwszDialogText = nullptr; }, false },
@@ -329,6 +328,25 @@ TEST_F(NotifyTest, MalformedRegistrationsFail)
     EXPECT_EQ(CeSetUserNotificationEx(nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_TRUE(handles().empty());
+}
+
+TEST_F(NotifyTest, APeriodEndingBeforeItsStartIsKeptAsGiven)
+{
+    // A due at 23:59:30 gets the end 23:59:00 of its day; refusing it would
+    // silently drop the user's reminder.
+    Registration registration;
+    registration.trigger.stStartTime = at(2005, 5, 14, 23, 59);
+    registration.trigger.stStartTime.wSecond = 30;
+    registration.trigger.stEndTime = at(2005, 5, 14, 23, 59);
+    HANDLE handle = CeSetUserNotificationEx(nullptr, &registration.trigger, &registration.user);
+    ASSERT_NE(handle, nullptr);
+    std::vector<BYTE> buffer(8192);
+    DWORD needed = 0;
+    ASSERT_TRUE(CeGetUserNotification(handle, DWORD(buffer.size()), &needed, buffer.data()));
+    auto const* header = reinterpret_cast<CE_NOTIFICATION_INFO_HEADER const*>(buffer.data());
+    EXPECT_EQ(header->pcent->stStartTime.wSecond, 30);
+    EXPECT_EQ(header->pcent->stEndTime.wSecond, 0);
+    EXPECT_EQ(header->pcent->stEndTime.wMinute, 59);
 }
 
 TEST_F(NotifyTest, EventTriggerWithoutUserNotification)

@@ -7,6 +7,8 @@
 
 #include <TestDevice.h>
 
+#include <kernel/Environment.h>
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -103,6 +105,39 @@ std::vector<uint8_t> three_controls(uint32_t extra_style = 0, int height = 90)
         .build();
 }
 
+// A .res file holding one dialog template.
+std::vector<uint8_t> res_file_with_dialog(uint16_t id, std::vector<uint8_t> const& data)
+{
+    std::vector<uint8_t> out;
+    auto word = [&](uint16_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    auto dword = [&](uint32_t v) {
+        word(uint16_t(v));
+        word(uint16_t(v >> 16));
+    };
+    auto header = [&](uint32_t size, uint16_t type, uint16_t name, uint16_t language) {
+        dword(size);
+        dword(32);
+        word(0xFFFF);
+        word(type);
+        word(0xFFFF);
+        word(name);
+        dword(0);
+        word(0);
+        word(language);
+        dword(0);
+        dword(0);
+    };
+    header(0, 0, 0, 0);
+    header(uint32_t(data.size()), 5, id, 0x0409);
+    out.insert(out.end(), data.begin(), data.end());
+    while (out.size() % 4)
+        out.push_back(0);
+    return out;
+}
+
 class DialogsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -166,10 +201,12 @@ TEST_F(DialogsTest, CreationMessagesComeInTheDocumentedOrder)
         "Main:WM_SETFONT",
         "c11:WM_NCCREATE",
         "c11:WM_CREATE",
+        "c11:WM_SIZE(83x21)",
         "c11:WM_SHOWWINDOW(1)",
         "c11:WM_SETFONT",
         "c12:WM_NCCREATE",
         "c12:WM_CREATE",
+        "c12:WM_SIZE(83x21)",
         "c12:WM_SHOWWINDOW(1)",
         "c12:WM_SETFONT",
         "Main:WM_INITDIALOG",
@@ -197,9 +234,20 @@ TEST_F(DialogsTest, EndDialogResultsAndFailures)
         EXPECT_EQ(device->exit_code(), -1) << "a dialog that destroys itself while opening fails";
     }
     {
+        // A template in the resources is read within the resource's bytes: a
+        // cut one fails instead of being read past its end.
         std::vector<uint8_t> damaged = three_controls();
         damaged.resize(30);
-        auto device = run_dialog(damaged);
+        auto resources = std::make_shared<std::vector<uint8_t>>(res_file_with_dialog(1, damaged));
+        auto device = TestDevice::start([resources] {
+            Kernel::ModuleInfo module;
+            module.device_path = u"\\Windows\\damaged.exe";
+            module.resources = { reinterpret_cast<std::byte const*>(resources->data()), resources->size() };
+            auto instance = static_cast<HINSTANCE>(Kernel::register_module(std::move(module)));
+            int result = int(DialogBoxParamW(instance, MAKEINTRESOURCEW(1), nullptr, test_proc, 0));
+            Kernel::unregister_module(instance);
+            return result;
+        });
         EXPECT_EQ(device->exit_code(), -1) << "a damaged template fails";
     }
     {

@@ -56,6 +56,8 @@ char const* message_name(UINT message)
         return "WM_ENABLE";
     case WM_CLOSE:
         return "WM_CLOSE";
+    case WM_SIZE:
+        return "WM_SIZE";
     default:
         return nullptr;
     }
@@ -86,6 +88,8 @@ void record(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     if (message == WM_HOTKEY)
         entry += "(" + std::to_string(wparam) + "," + std::to_string(LOWORD(lparam)) + ","
             + std::to_string(HIWORD(lparam)) + ")";
+    if (message == WM_SIZE)
+        entry += "(" + std::to_string(LOWORD(lparam)) + "x" + std::to_string(HIWORD(lparam)) + ")";
     if (message == WM_TIMER)
         entry += "(" + std::to_string(wparam) + ")";
     if (message == WM_SHOWWINDOW || message == WM_ENABLE)

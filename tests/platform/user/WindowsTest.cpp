@@ -220,7 +220,8 @@ TEST_F(WindowsTest, HotKeysGoToTheActiveWindowsLatestRegistration)
         RegisterHotKey(bar, 2, 0, VK_F1);
         RegisterHotKey(b, 3, 0, VK_F2);
         // A soft-key bar is a pop-up its dialog owns.
-        HWND owned_bar = CreateWindowExW(0, Recorder::class_name(), u"Bar", WS_POPUP, 0, 200, 176, 20, a, nullptr, nullptr, nullptr);
+        HWND owned_bar = CreateWindowExW(
+            0, Recorder::class_name(), u"Bar", WS_POPUP, 0, 200, 176, 20, a, nullptr, nullptr, nullptr);
         ShowWindow(owned_bar, SW_SHOWNA);
         RegisterHotKey(owned_bar, 4, 0, VK_F3);
         SetActiveWindow(a);
@@ -242,7 +243,8 @@ TEST_F(WindowsTest, HotKeysGoToTheActiveWindowsLatestRegistration)
     EXPECT_EQ(keys_only(take_log()), (std::vector<std::string> { "c5:WM_KEYDOWN(113)" }))
         << "B is not active: its hot key sleeps";
     device->press(unsigned(VK_F3));
-    EXPECT_EQ(keys_only(take_log()), (std::vector<std::string> { "Bar:WM_HOTKEY(4,0,114)", "Bar:WM_HOTKEY(4,4096,114)" }))
+    EXPECT_EQ(keys_only(take_log()),
+        (std::vector<std::string> { "Bar:WM_HOTKEY(4,0,114)", "Bar:WM_HOTKEY(4,4096,114)" }))
         << "a pop-up owned by the active window gets its hot keys";
     device->on_gui([&] { UnregisterHotKey(windows[1], 2); });
     device->press(Key::Soft1);
@@ -262,6 +264,14 @@ TEST_F(WindowsTest, TimersFollowTheDeviceClock)
     device->device().wake();
     device->wait_for_idle();
     EXPECT_TRUE(take_log().empty()) << "not yet due on a clock that stands still";
+    device->device().clock().advance_seconds(1);
+    device->device().wake();
+    device->wait_for_idle();
+    EXPECT_EQ(take_log(), (std::vector<std::string> { "T:WM_TIMER(9)" }));
+    // Set back a day, the timer still fires one period later.
+    device->device().clock().advance_seconds(-86400);
+    device->device().wake();
+    device->wait_for_idle();
     device->device().clock().advance_seconds(1);
     device->device().wake();
     device->wait_for_idle();
@@ -288,6 +298,56 @@ TEST_F(WindowsTest, PostedMessagesKeepTheirOrderAndSentOnesReturn)
     });
     EXPECT_EQ(result.first, 1);
     EXPECT_EQ(result.second, (std::vector<WPARAM> { 1, 2 }));
+}
+
+TEST_F(WindowsTest, MovingSendsTheNewClientSize)
+{
+    HWND window = device->on_gui([] { return top_level(u"M", { 0, 20, 100, 100 }); });
+    take_log();
+    device->on_gui([window] { MoveWindow(window, 0, 20, 176, 180, TRUE); });
+    EXPECT_EQ(take_log(), (std::vector<std::string> { "M:WM_SIZE(176x180)" }));
+    device->on_gui([window] { SetWindowPos(window, nullptr, 5, 25, 0, 0, SWP_NOSIZE | SWP_NOZORDER); });
+    EXPECT_TRUE(take_log().empty()) << "a move alone sends no WM_SIZE";
+    auto rect = device->on_gui([window] {
+        RECT r;
+        GetWindowRect(window, &r);
+        return r;
+    });
+    EXPECT_EQ(rect.left, 5);
+    EXPECT_EQ(rect.bottom, 205);
+}
+
+TEST_F(WindowsTest, ScrollInfoKeepsThePositionInRange)
+{
+    struct Result {
+        int position;
+        SCROLLINFO read;
+        bool bar_after_range;
+        bool bar_after_empty;
+        LONG client_width_with_bar;
+    };
+    auto result = device->on_gui([] {
+        HWND w = top_level(u"S", { 0, 20, 100, 100 });
+        Result r {};
+        SCROLLINFO info { sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 20, 95, 0 };
+        r.position = SetScrollInfo(w, SB_VERT, &info, TRUE);
+        r.read = { sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0 };
+        GetScrollInfo(w, SB_VERT, &r.read);
+        r.bar_after_range = GetWindowLongW(w, GWL_STYLE) & WS_VSCROLL;
+        RECT client;
+        GetClientRect(w, &client);
+        r.client_width_with_bar = client.right;
+        SCROLLINFO empty { sizeof(SCROLLINFO), SIF_RANGE, 0, 0, 0, 0, 0 };
+        SetScrollInfo(w, SB_VERT, &empty, TRUE);
+        r.bar_after_empty = GetWindowLongW(w, GWL_STYLE) & WS_VSCROLL;
+        return r;
+    });
+    EXPECT_EQ(result.position, 80) << "the last page starts at 99 - 20 + 1";
+    EXPECT_EQ(result.read.nMax, 99);
+    EXPECT_EQ(result.read.nPage, 20u);
+    EXPECT_TRUE(result.bar_after_range);
+    EXPECT_EQ(result.client_width_with_bar, 100 - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_FALSE(result.bar_after_empty) << "an empty range hides the bar";
 }
 
 TEST_F(WindowsTest, PaintingReachesTheFrameClippedAndInZOrder)

@@ -31,6 +31,46 @@ TEST_F(Editor, OpensOnAResetDue)
     EXPECT_TRUE(storedDues().empty());
 }
 
+TEST_F(Editor, OpensOnAStoredDue)
+{
+    DueRecord water = due(u"Water", at(2005, 5, 9, 20, 45), 30.0, 1, 1);
+    lstrcpyW(water.payTo, u"City");
+    lstrcpyW(water.accountNo, u"W-1");
+    lstrcpyW(water.notes, u"quarterly");
+    seed({ water });
+    start();
+    selectRow(0);
+    choose(Key::Soft2, IDM_MODIFY);
+    EXPECT_EQ(text(IDC_TITLE), u"Water");
+    EXPECT_EQ(text(IDC_AMOUNT), u"30.00");
+    EXPECT_EQ(text(IDC_PAY_TO), u"City");
+    EXPECT_EQ(text(IDC_ACCOUNT_NO), u"W-1");
+    EXPECT_EQ(text(IDC_NOTES), u"quarterly");
+    // The check marks are posted and appear once the dialog's loop ran.
+    EXPECT_TRUE(checked(IDC_REMIND));
+    EXPECT_TRUE(checked(IDC_PAID));
+    SYSTEMTIME shown = pickerValue(IDC_DUE_DATE);
+    EXPECT_EQ(shown.wDay, 9);
+    EXPECT_EQ(shown.wHour, 20);
+    EXPECT_EQ(shown.wMinute, 45);
+    // Amount takes digits; Notes has its up-down expander, captioned "Notes".
+    EXPECT_EQ(device().on_gui([] { return (int)SendDlgItemMessageW(activeDialog(), IDC_AMOUNT, EM_GETINPUTMODE, 0, 0); }), EIM_NUMBERS);
+    EXPECT_EQ(device().on_gui([] {
+        for (HWND child = GetWindow(activeDialog(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            WCHAR name[64] = {};
+            GetClassNameW(child, name, 64);
+            WCHAR caption[64] = {};
+            GetWindowTextW(child, caption, 64);
+            if (lstrcmpiW(name, u"msctls_updown32") == 0)
+                return (HWND)SendMessageW(child, UDM_GETBUDDY, 0, 0) == GetDlgItem(activeDialog(), IDC_NOTES)
+                    && lstrcmpW(caption, u"Notes") == 0;
+        }
+        return false;
+    }),
+        true);
+    press(Key::Soft2);
+}
+
 TEST_F(Editor, SaveStoresEveryFieldWithItsReminder)
 {
     seed({ due(u"Earlier", at(2005, 5, 2), 1.0) });

@@ -1,0 +1,241 @@
+// The home screen window: its painting (date, time, the next reminders), a
+// timer that repaints it on the device clock's minute, and the "Vantrel" soft
+// key through the shell's soft-key bar.
+#include "HomeScreen.h"
+
+#include <controls/ControlSupport.h>
+#include <kernel/CivilTime.h>
+#include <notify/NotificationStore.h>
+#include <shell/SoftKeyBar.h>
+
+#include <notify.h>
+#include <windows.h>
+
+#include <algorithm>
+
+namespace Device {
+
+namespace {
+
+    constexpr char16_t const* home_class = u"VantrelHomeScreen";
+    constexpr UINT_PTR minute_timer = 1;
+    constexpr UINT StartProgramCommand = 100;
+    constexpr size_t reminders_shown = 3;
+
+    HWND s_window { nullptr };
+    std::function<void()> s_start_program;
+
+    std::optional<Kernel::Ticks> ticks_of(Notify::WallTime const& time)
+    {
+        Kernel::CivilTime civil;
+        civil.year = time.year;
+        civil.month = time.month;
+        civil.day = time.day;
+        civil.hour = time.hour;
+        civil.minute = time.minute;
+        civil.second = time.second;
+        return Kernel::ticks_from_civil(civil);
+    }
+
+    std::u16string formatted(int (*format)(LCID, DWORD, SYSTEMTIME const*, LPCWSTR, LPWSTR, int), DWORD flags,
+        SYSTEMTIME const& time)
+    {
+        WCHAR buffer[128] {};
+        if (format(LOCALE_USER_DEFAULT, flags, &time, nullptr, buffer, 128) <= 0)
+            return {};
+        return buffer;
+    }
+
+    std::u16string date_text(SYSTEMTIME const& time, DWORD flags)
+    {
+        return formatted([](LCID l, DWORD f, SYSTEMTIME const* t, LPCWSTR p, LPWSTR b,
+                             int n) { return GetDateFormatW(l, f, t, p, b, n); },
+            flags, time);
+    }
+
+    std::u16string time_text(SYSTEMTIME const& time)
+    {
+        return formatted([](LCID l, DWORD f, SYSTEMTIME const* t, LPCWSTR p, LPWSTR b,
+                             int n) { return GetTimeFormatW(l, f, t, p, b, n); },
+            TIME_NOSECONDS, time);
+    }
+
+    void paint(HWND window)
+    {
+        using namespace Controls;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        RECT client;
+        GetClientRect(window, &client);
+        fill_rect(dc, client, Look::window);
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+
+        HGDIOBJ old_font = SelectObject(dc, large_font());
+        RECT time_rect { client.left + 6, client.top + 4, client.right - 6, client.top + 34 };
+        draw_text(
+            dc, time_text(now), time_rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX, Look::text);
+        SelectObject(dc, default_font());
+        RECT date_rect { client.left + 6, time_rect.bottom, client.right - 6, time_rect.bottom + 18 };
+        draw_text(dc, date_text(now, DATE_LONGDATE), date_rect, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX,
+            Look::text);
+
+        RECT band { client.left, date_rect.bottom + 6, client.right, date_rect.bottom + 24 };
+        fill_rect(dc, band, Look::focus_band);
+        SelectObject(dc, bold_font());
+        RECT heading { band.left + 6, band.top, band.right - 6, band.bottom };
+        draw_text(dc, u"Reminders", heading, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, Look::text);
+        SelectObject(dc, default_font());
+        int line_height = font_height(dc) + 2;
+        int y = band.bottom + 4;
+        auto lines = upcoming_reminder_lines(reminders_shown);
+        if (lines.empty())
+            lines.push_back(u"No reminders");
+        for (auto const& line : lines) {
+            RECT row { client.left + 6, y, client.right - 6, y + 2 * line_height };
+            draw_text(dc, line, row, DT_LEFT | DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX,
+                lines.size() == 1 && line == u"No reminders" ? Look::grey_text : Look::text);
+            y += 2 * line_height + 2;
+        }
+        SelectObject(dc, old_font);
+        EndPaint(window, &ps);
+    }
+
+    void start_program()
+    {
+        // A copy: starting the program may show the home screen again.
+        auto start = s_start_program;
+        if (start)
+            start();
+    }
+
+    void schedule_minute_timer(HWND window)
+    {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        UINT to_next_minute = (60 - now.wSecond) * 1000 - now.wMilliseconds;
+        SetTimer(window, minute_timer, std::max<UINT>(to_next_minute, 1), nullptr);
+    }
+
+    LRESULT CALLBACK home_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        switch (message) {
+        case WM_PAINT:
+            paint(window);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_TIMER:
+            if (wparam == minute_timer) {
+                InvalidateRect(window, nullptr, TRUE);
+                schedule_minute_timer(window);
+            }
+            return 0;
+        case WM_ACTIVATE:
+            // The reminders may have changed while the program was in front.
+            if (LOWORD(wparam) != WA_INACTIVE)
+                InvalidateRect(window, nullptr, TRUE);
+            return DefWindowProcW(window, message, wparam, lparam);
+        case WM_COMMAND:
+            if (LOWORD(wparam) == StartProgramCommand)
+                start_program();
+            return 0;
+        case WM_KEYDOWN:
+            if (wparam == VK_RETURN)
+                start_program();
+            return 0;
+        case WM_DESTROY:
+            if (s_window == window)
+                s_window = nullptr;
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wparam, lparam);
+        }
+    }
+
+    void register_home_class()
+    {
+        WNDCLASSW existing;
+        if (GetClassInfoW(nullptr, home_class, &existing))
+            return;
+        WNDCLASSW wc {};
+        wc.lpfnWndProc = home_procedure;
+        wc.lpszClassName = home_class;
+        RegisterClassW(&wc);
+    }
+
+}
+
+std::vector<std::u16string> upcoming_reminder_lines(size_t count)
+{
+    auto all = Notify::all_notifications();
+    if (all.is_error())
+        return {};
+    SYSTEMTIME now_time;
+    GetLocalTime(&now_time);
+    Notify::WallTime now_wall { now_time.wYear, now_time.wMonth, 0, now_time.wDay, now_time.wHour,
+        now_time.wMinute, now_time.wSecond, 0 };
+    auto now = ticks_of(now_wall).value_or(0);
+
+    struct Upcoming {
+        Kernel::Ticks start;
+        std::u16string text;
+    };
+    std::vector<Upcoming> upcoming;
+    for (auto const& notification : all.value()) {
+        if (notification.trigger.type != CNT_PERIOD || !notification.user
+            || notification.state == Notify::PresentationState::Dismissed)
+            continue;
+        auto start = ticks_of(notification.trigger.start);
+        auto end = ticks_of(notification.trigger.end);
+        if (!start || !end || std::max(*start, *end) < now)
+            continue;
+        std::u16string text = notification.user->text.value_or(notification.user->title.value_or(u""));
+        std::replace(text.begin(), text.end(), u'\n', u' ');
+        upcoming.push_back({ *start, std::move(text) });
+    }
+    std::ranges::stable_sort(upcoming, {}, &Upcoming::start);
+    std::vector<std::u16string> lines;
+    for (size_t i = 0; i < upcoming.size() && i < count; ++i)
+        lines.push_back(std::move(upcoming[i].text));
+    return lines;
+}
+
+void show_home_screen(std::function<void()> start)
+{
+    s_start_program = std::move(start);
+    if (!s_window || !IsWindow(s_window)) {
+        register_home_class();
+        RECT area;
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        s_window = CreateWindowExW(0, home_class, u"Home", WS_POPUP | WS_CAPTION, area.left, area.top,
+            area.right - area.left, area.bottom - area.top, nullptr, nullptr, nullptr, nullptr);
+        if (!s_window)
+            return;
+        std::vector<Shell::BarKey> keys(2);
+        keys[0].label = u"Vantrel";
+        keys[0].command = StartProgramCommand;
+        Shell::create_soft_key_bar(s_window, std::move(keys), nullptr);
+        schedule_minute_timer(s_window);
+    }
+    SetWindowPos(s_window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    if (HWND bar = Shell::soft_key_bar_of(s_window))
+        SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetForegroundWindow(s_window);
+    SetFocus(s_window);
+    InvalidateRect(s_window, nullptr, TRUE);
+}
+
+void close_home_screen()
+{
+    if (s_window && IsWindow(s_window))
+        DestroyWindow(s_window);
+    s_window = nullptr;
+}
+
+bool home_screen_in_front()
+{
+    return s_window && GetForegroundWindow() == s_window;
+}
+
+}
