@@ -7,6 +7,7 @@
 
 #include "DueList.h"
 #include "ProgramState.h"
+#include "DialogShell.h"
 #include "RowDrawing.h"
 #include "RunDialog.h"
 #include "../backup/Backup.h"
@@ -74,32 +75,16 @@ static void setUpList(HWND dialog)
 
 static BOOL initMainScreen(HWND dialog)
 {
-    SHINITDLGINFO init;
-    ZeroMemory(&init, sizeof(init));
-    init.dwMask = SHIDIM_FLAGS;
-    init.hDlg = dialog;
-    init.dwFlags = SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
-    if (!SHInitDialog(&init)) {
+    if (!initFullScreenDialog(dialog))
+        return TRUE;
+    HWND menuBar = createSoftKeyBar(dialog, IDM_MAIN);
+    if (!menuBar) {
         DestroyWindow(dialog);
         return TRUE;
     }
 
-    SHMENUBARINFO bar;
-    ZeroMemory(&bar, sizeof(bar));
-    bar.cbSize = 36;
-    bar.hwndParent = dialog;
-    bar.dwFlags = 0;
-    bar.nToolBarId = IDM_MAIN;
-    bar.hInstRes = moduleInstance;
-    if (!SHCreateMenuBar(&bar)) {
-        GetLastError();
-        DestroyWindow(dialog);
-        return TRUE;
-    }
-
-    optionsMenu = (HMENU)SendMessageW(bar.hwndMB, SHCMBM_GETSUBMENU, 0, IDM_OPTIONS);
-    SendMessageW(bar.hwndMB, SHCMBM_OVERRIDEKEY, VK_TBACK,
-        MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+    optionsMenu = (HMENU)SendMessageW(menuBar, SHCMBM_GETSUBMENU, 0, IDM_OPTIONS);
+    overrideBackKey(menuBar);
 
     ensureDatabase();
     setUpList(dialog);

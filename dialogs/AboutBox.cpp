@@ -4,29 +4,16 @@
 #include <aygshell.h>
 
 #include "../app/ProgramState.h"
+#include "../app/DialogShell.h"
 #include "../resources/resource.h"
 
 static BOOL initAboutBox(HWND dialog)
 {
-    SHINITDLGINFO init;
-    ZeroMemory(&init, sizeof(init));
-    init.dwMask = SHIDIM_FLAGS;
-    init.hDlg = dialog;
-    init.dwFlags = SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
-    if (!SHInitDialog(&init)) {
-        DestroyWindow(dialog);
+    if (!initFullScreenDialog(dialog))
         return FALSE;
-    }
-    SHMENUBARINFO bar;
-    ZeroMemory(&bar, sizeof(bar));
-    bar.cbSize = 36;
-    bar.hwndParent = dialog;
-    bar.nToolBarId = IDM_ABOUT;
-    bar.hInstRes = moduleInstance;
-    if (!SHCreateMenuBar(&bar))
-        GetLastError();
-    SendMessageW(bar.hwndMB, SHCMBM_OVERRIDEKEY, VK_TBACK,
-        MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+    // Without its soft keys the dialog still opens.
+    HWND menuBar = createSoftKeyBar(dialog, IDM_ABOUT);
+    overrideBackKey(menuBar);
     return TRUE;
 }
 

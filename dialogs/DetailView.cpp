@@ -13,6 +13,7 @@
 #include "../app/Formatting.h"
 #include "../app/MainScreen.h"
 #include "../app/ProgramState.h"
+#include "../app/DialogShell.h"
 #include "../app/RunDialog.h"
 #include "../resources/resource.h"
 #include "../store/DueOperations.h"
@@ -67,23 +68,10 @@ static void fillDetailRows(HWND list)
 
 static BOOL initDetailView(HWND dialog)
 {
-    SHINITDLGINFO init;
-    ZeroMemory(&init, sizeof(init));
-    init.dwMask = SHIDIM_FLAGS;
-    init.hDlg = dialog;
-    init.dwFlags = SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
-    if (!SHInitDialog(&init)) {
-        DestroyWindow(dialog);
+    if (!initFullScreenDialog(dialog))
         return FALSE;
-    }
-    SHMENUBARINFO bar;
-    ZeroMemory(&bar, sizeof(bar));
-    bar.cbSize = 36;
-    bar.hwndParent = dialog;
-    bar.nToolBarId = IDM_DETAIL_VIEW;
-    bar.hInstRes = moduleInstance;
-    if (!SHCreateMenuBar(&bar)) {
-        GetLastError();
+    HWND menuBar = createSoftKeyBar(dialog, IDM_DETAIL_VIEW);
+    if (!menuBar) {
         DestroyWindow(dialog);
         return FALSE;
     }
@@ -97,8 +85,7 @@ static BOOL initDetailView(HWND dialog)
     SendMessageW(list, LVM_SETTEXTCOLOR, 0, RGB(0, 0, 0));
     fillDetailRows(list);
 
-    SendMessageW(bar.hwndMB, SHCMBM_OVERRIDEKEY, VK_TBACK,
-        MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+    overrideBackKey(menuBar);
     return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include <strsafe.h>
 
 #include "../app/ProgramState.h"
+#include "../app/DialogShell.h"
 #include "../app/RunDialog.h"
 #include "../resources/resource.h"
 
@@ -43,25 +44,10 @@ static void makeNotesExpandable(HWND dialog)
 
 void fillEditorControls(HWND dialog)
 {
-    SHINITDLGINFO init;
-    ZeroMemory(&init, sizeof(init));
-    init.dwMask = SHIDIM_FLAGS;
-    init.hDlg = dialog;
-    init.dwFlags = SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
-    if (!SHInitDialog(&init)) {
-        DestroyWindow(dialog);
+    if (!initFullScreenDialog(dialog))
         return;
-    }
-
-    SHMENUBARINFO bar;
-    ZeroMemory(&bar, sizeof(bar));
-    bar.cbSize = 36;
-    bar.hwndParent = dialog;
-    bar.dwFlags = 0;
-    bar.nToolBarId = IDM_EDITOR;
-    bar.hInstRes = moduleInstance;
-    if (!SHCreateMenuBar(&bar)) {
-        GetLastError();
+    HWND menuBar = createSoftKeyBar(dialog, IDM_EDITOR);
+    if (!menuBar) {
         DestroyWindow(dialog);
         return;
     }
@@ -101,8 +87,7 @@ void fillEditorControls(HWND dialog)
     SetDlgItemTextW(dialog, IDC_NOTES, currentDue.notes);
     SetDlgItemTextW(dialog, IDC_AMOUNT, amountText);
 
-    SendMessageW(bar.hwndMB, SHCMBM_OVERRIDEKEY, VK_TBACK,
-        MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+    overrideBackKey(menuBar);
 }
 
 // Text beyond the buffer is cut without a message.

@@ -5,31 +5,18 @@
 #include <aygshell.h>
 
 #include "../app/ProgramState.h"
+#include "../app/DialogShell.h"
 #include "../app/RunDialog.h"
 #include "../resources/resource.h"
 
 static BOOL initSeriesDeleteChoice(HWND dialog)
 {
-    SHINITDLGINFO init;
-    ZeroMemory(&init, sizeof(init));
-    init.dwMask = SHIDIM_FLAGS;
-    init.hDlg = dialog;
-    init.dwFlags = SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
-    if (!SHInitDialog(&init)) {
-        DestroyWindow(dialog);
+    if (!initFullScreenDialog(dialog))
         return FALSE;
-    }
-    SHMENUBARINFO bar;
-    ZeroMemory(&bar, sizeof(bar));
-    bar.cbSize = 36;
-    bar.hwndParent = dialog;
-    bar.nToolBarId = IDM_SERIES_DELETE;
-    bar.hInstRes = moduleInstance;
-    if (!SHCreateMenuBar(&bar))
-        GetLastError();
+    // Without its soft keys the dialog still opens.
+    HWND menuBar = createSoftKeyBar(dialog, IDM_SERIES_DELETE);
     SendMessageW(GetDlgItem(dialog, IDC_LABEL_1), WM_SETFONT, (WPARAM)labelFont, FALSE);
-    SendMessageW(bar.hwndMB, SHCMBM_OVERRIDEKEY, VK_TBACK,
-        MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+    overrideBackKey(menuBar);
     return TRUE;
 }
 

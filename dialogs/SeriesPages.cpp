@@ -9,6 +9,7 @@
 #include "DueEditor.h"
 #include "SeriesDates.h"
 #include "../app/ProgramState.h"
+#include "../app/DialogShell.h"
 #include "../app/RunDialog.h"
 #include "../resources/resource.h"
 
@@ -49,31 +50,10 @@ static void setLabelFonts(HWND page, int firstId, int lastId)
 // SHInitDialog, the "Next"/"Cancel" bar; false when the page is gone.
 static bool initPageFrame(HWND page, HWND* menuBar)
 {
-    SHINITDLGINFO init;
-    ZeroMemory(&init, sizeof(init));
-    init.dwMask = SHIDIM_FLAGS;
-    init.hDlg = page;
-    init.dwFlags = SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
-    if (!SHInitDialog(&init)) {
-        DestroyWindow(page);
+    if (!initFullScreenDialog(page))
         return false;
-    }
-    SHMENUBARINFO bar;
-    ZeroMemory(&bar, sizeof(bar));
-    bar.cbSize = 36;
-    bar.hwndParent = page;
-    bar.nToolBarId = IDM_SERIES_PAGE;
-    bar.hInstRes = moduleInstance;
-    if (!SHCreateMenuBar(&bar))
-        GetLastError();
-    *menuBar = bar.hwndMB;
+    *menuBar = createSoftKeyBar(page, IDM_SERIES_PAGE);
     return true;
-}
-
-static void overrideBackKey(HWND menuBar)
-{
-    SendMessageW(menuBar, SHCMBM_OVERRIDEKEY, VK_TBACK,
-        MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
 }
 
 static BOOL initMonthlyPage(HWND page)

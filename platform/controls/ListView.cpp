@@ -556,6 +556,14 @@ LRESULT CALLBACK list_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
     case WM_NCDESTROY:
+        // A list view owns the image lists it was given unless it was made
+        // to share them, as documented for LVS_SHAREIMAGELISTS.
+        if (!(GetWindowLongW(hwnd, GWL_STYLE) & LVS_SHAREIMAGELISTS)) {
+            for (HIMAGELIST images : { state->small_images, state->normal_images, state->state_images }) {
+                if (images)
+                    ImageList_Destroy(images);
+            }
+        }
         states.destroy(hwnd);
         return DefWindowProcW(hwnd, message, wParam, lParam);
     default:

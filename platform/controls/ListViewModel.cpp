@@ -193,13 +193,9 @@ std::vector<StateChange> ListViewModel::move_selection(int delta)
     int from = focused_item();
     if (from < 0)
         from = m_selection_mark;
-    int to;
-    if (from < 0)
-        to = delta > 0 ? 0 : -1;
-    else
-        to = from + delta;
-    if (!valid(to))
-        return {};
+    // A move past either end stays on the end row, so a key still selects a
+    // row that holds the mark without being selected (a one-row list).
+    int to = from < 0 ? 0 : std::clamp(from + delta, 0, count() - 1);
     std::vector<StateChange> changes;
     // Keyboard moves select a single row even where several may be selected.
     for (int i = 0; i < count(); ++i) {

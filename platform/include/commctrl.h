@@ -372,7 +372,7 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* lpInitCtrls);
 
 // Image lists: a strip of equal-width images with an optional mask colour.
 // The caller owns the list until ImageList_Destroy; a list view given one with
-// LVM_SETIMAGELIST does not destroy it (as with LVS_SHAREIMAGELISTS).
+// LVM_SETIMAGELIST destroys it with itself unless it has LVS_SHAREIMAGELISTS.
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int cInitial, int cGrow);
 BOOL ImageList_Destroy(HIMAGELIST himl);
 int ImageList_GetImageCount(HIMAGELIST himl);

@@ -79,10 +79,26 @@ TEST(ListViewModel, MoveSelectionStartsAtTheMarkWhenNothingIsFocused)
 
 TEST(ListViewModel, MoveSelectionWithoutMarkTakesTheFirstRow)
 {
-    auto model = list_of(3);
-    EXPECT_TRUE(model.move_selection(-1).empty());
-    model.move_selection(+1);
-    EXPECT_EQ(model.selection_mark(), 0);
+    for (int delta : { -1, +1 }) {
+        auto model = list_of(3);
+        EXPECT_EQ(model.move_selection(delta).size(), 1u) << delta;
+        EXPECT_EQ(model.selection_mark(), 0) << delta;
+        EXPECT_EQ(model.state(0, focused | selected), focused | selected) << delta;
+    }
+}
+
+TEST(ListViewModel, AKeySelectsTheMarkedRowOfAOneRowList)
+{
+    // The main screen marks row 0 without selecting it; either arrow must
+    // then select it rather than do nothing at the list's end.
+    for (int delta : { -1, +1 }) {
+        auto model = list_of(1);
+        model.set_selection_mark(0);
+        auto changes = model.move_selection(delta);
+        ASSERT_EQ(changes.size(), 1u) << delta;
+        EXPECT_EQ(model.state(0, focused | selected), focused | selected) << delta;
+        EXPECT_TRUE(model.move_selection(delta).empty()) << delta;
+    }
 }
 
 TEST(ListViewModel, EnsureVisibleScrollsTheFewestRows)

@@ -181,13 +181,6 @@ protected:
             press(Key::Down);
         if (selectedRow() < 0)
             press(Key::Up);
-        // FIXME: the list view does not select its only row by Up or Down
-        // while no row is selected; the mark is on it, which is what the
-        // commands use.
-        if (rowCount() == 1 && row == 0) {
-            ASSERT_EQ(selectionMark(), 0);
-            return;
-        }
         for (int step = 0; step < 50 && selectedRow() != row; ++step)
             press(selectedRow() < row ? Key::Down : Key::Up);
         ASSERT_EQ(selectedRow(), row);
