@@ -139,12 +139,31 @@ void Device::push(User::InputEvent event)
     m_input_ready.notify_all();
 }
 
+void Device::set_home_key_handler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_home_key_handler = std::move(handler);
+}
+
 void Device::key_down(unsigned virtual_key)
 {
+    if (virtual_key == VK_THOME) {
+        std::unique_lock lock(m_mutex);
+        if (auto handler = m_home_key_handler) {
+            lock.unlock();
+            push({ User::InputKind::Call, 0, std::move(handler) });
+            return;
+        }
+    }
     push({ User::InputKind::KeyDown, virtual_key, {} });
 }
 void Device::key_up(unsigned virtual_key)
 {
+    if (virtual_key == VK_THOME) {
+        std::lock_guard lock(m_mutex);
+        if (m_home_key_handler)
+            return;
+    }
     push({ User::InputKind::KeyUp, virtual_key, {} });
 }
 

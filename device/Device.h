@@ -64,6 +64,10 @@ public:
     void key_up(unsigned virtual_key);
     void press_key(unsigned virtual_key) { key_down(virtual_key), key_up(virtual_key); }
     void type_text(std::u16string_view);
+    // The Home key belongs to the phone, not the program: with a handler
+    // set, a press of Home runs it on the GUI thread instead of reaching a
+    // window. nullptr gives Home back to the windows.
+    void set_home_key_handler(std::function<void()>);
     // Wakes the GUI thread to look at its timers again (after the clock was
     // moved).
     void wake();
@@ -104,6 +108,7 @@ private:
     std::condition_variable m_input_ready;
     mutable std::condition_variable m_idle_changed;
     std::deque<User::InputEvent> m_input;
+    std::function<void()> m_home_key_handler;
     bool m_waiting { false }; // the GUI thread waits for input
     bool m_started { false };
     bool m_stopping { false };

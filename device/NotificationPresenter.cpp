@@ -264,18 +264,19 @@ PresenterDecision decide_presentation(
         return on_screen ? PresenterDecision::Close : PresenterDecision::Leave;
     Kernel::Ticks period_end = *end >= *start ? *end : *start + moment_period;
     bool in_period = now >= *start && now < period_end;
+    // A dialog that is up waits for the user's answer, also past the end of
+    // its period; only its application's handling takes it away.
     if (on_screen)
-        return now >= period_end || notification.state == PresentationState::Dismissed
-            ? PresenterDecision::Close
-            : PresenterDecision::Leave;
+        return notification.state == PresentationState::Dismissed ? PresenterDecision::Close : PresenterDecision::Leave;
     switch (notification.state) {
     case PresentationState::Pending:
     case PresentationState::Shown: // shown before the device went off: still owed
         return in_period ? PresenterDecision::Show : PresenterDecision::Leave;
     case PresentationState::Snoozed:
-        return in_period && notification.snoozed_until && now >= *notification.snoozed_until
-            ? PresenterDecision::Show
-            : PresenterDecision::Leave;
+        // The user asked to see it again then, so it comes back even when
+        // the snooze ends after the period (1 day on a reminder of one day).
+        return notification.snoozed_until && now >= *notification.snoozed_until ? PresenterDecision::Show
+                                                                                 : PresenterDecision::Leave;
     case PresentationState::Dismissed:
         return PresenterDecision::Leave;
     }

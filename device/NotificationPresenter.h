@@ -1,9 +1,11 @@
 // The notification presenter: the system's dialog for a registered period
 // notification (CNT_PERIOD with PUN_DIALOG). It appears over whatever is on
 // the screen when the device clock enters the notification's period, and at
-// device start for a period already running; once per period until the user
-// dismisses it; Snooze brings it back after 5 minutes, 1 hour or 1 day. It
-// never removes a registration: that stays the program's business.
+// device start for a period already running, never once the period is over;
+// once per period until the user dismisses it; Snooze brings it back after
+// 5 minutes, 1 hour or 1 day. A dialog that is up stays until the user
+// answers it. The presenter never removes a registration: that stays the
+// program's business (a dialog goes when its notification is cleared).
 #pragma once
 
 #include <kernel/CivilTime.h>
@@ -20,7 +22,7 @@ namespace Device {
 enum class PresenterDecision {
     Leave,
     Show,
-    Close, // its dialog is up but the period is over
+    Close, // its dialog is up but its application has handled it
 };
 PresenterDecision decide_presentation(Notify::Notification const&, Kernel::Ticks local_now, bool on_screen);
 

@@ -89,6 +89,7 @@ void PhoneSession::run_program()
 
 int PhoneSession::gui_main()
 {
+    m_device.set_home_key_handler([this] { show_home(); });
     start_notification_presenter();
     m_start_requested = true;
     for (;;) {
@@ -104,6 +105,7 @@ int PhoneSession::gui_main()
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    m_device.set_home_key_handler(nullptr);
     close_home_screen();
     stop_notification_presenter();
     return m_last_exit;

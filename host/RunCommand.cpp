@@ -4,14 +4,28 @@
 //   --headless                           runs until interrupted (Ctrl-C)
 //   otherwise                             also serves the phone's web page on
 //                                         127.0.0.1 and prints its address
-// The state folder is created with mode 0700 and locked: a second device on
-// the same folder exits with status 3 instead of opening it twice.
+// The state folder is created with mode 0700 and locked. A second start on
+// the same folder starts no second device: it asks the running one (through
+// the folder's socket) to bring Vantrel to the front, prints its address and
+// exits with 0; a second --script run exits with status 3.
+// The interactive phone has the home screen and the notification presenter
+// around the program; a script drives the program alone, so that no
+// reminder dialog covers the screens the script expects.
 #include "HostCommand.h"
 
 #include <Device.h>
 #include <Keys.h>
+#include <PhoneSession.h>
 #include <ProgramImage.h>
+#include <ProgramRestart.h>
 #include <ScriptRunner.h>
+#include <SingleInstance.h>
+#include <SoftKeyLabels.h>
+
+#include <kernel/StateFolder.h>
+
+#include <optional>
+#include <utility>
 
 #include <nls/DeviceSettings.h>
 #include <user/Text16.h>
@@ -40,32 +54,6 @@ void on_interrupt(int)
     g_interrupted = 1;
 }
 
-// Holds an exclusive lock on the state folder while the device runs.
-class StateFolderLock {
-public:
-    explicit StateFolderLock(std::filesystem::path const& folder)
-    {
-        auto path = folder / ".device.lock";
-        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-            m_busy = true;
-        }
-    }
-    ~StateFolderLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool held() const { return m_fd >= 0; }
-    bool busy() const { return m_busy; }
-
-private:
-    int m_fd { -1 };
-    bool m_busy { false };
-};
-
 #ifdef RUN_HAS_WEB
 // The web page's view of the phone: frames as PNG, keys by name, typed text,
 // and the dues for the export downloads, read on the device's GUI thread.
@@ -84,6 +72,11 @@ public:
         Web::PhoneFrame result;
         result.sequence = frame.sequence;
         result.png = Device::encode_png(frame);
+        m_device.run_on_gui_thread([&] {
+            auto labels = Device::current_soft_key_labels();
+            result.soft1_label = User::to_utf8(labels.left);
+            result.soft2_label = User::to_utf8(labels.right);
+        });
         return result;
     }
 
@@ -96,13 +89,30 @@ public:
         return true;
     }
 
-    void type_text(std::string_view utf8) override { m_device.type_text(User::from_utf8(utf8)); }
+    // The PC's digit keys are the phone's keypad keys: a menu picks an entry
+    // by them, and a focused edit field gets the digit from the key press,
+    // as on the phone. Other characters go straight to the focused field.
+    void type_text(std::string_view utf8) override
+    {
+        std::u16string text;
+        for (char16_t c : User::from_utf8(utf8)) {
+            if (c < u'0' || c > u'9') {
+                text += c;
+                continue;
+            }
+            if (!text.empty())
+                m_device.type_text(std::exchange(text, {}));
+            m_device.press_key(c);
+        }
+        if (!text.empty())
+            m_device.type_text(text);
+    }
 
     std::optional<std::string> ended() const override
     {
         if (m_device.program_running())
             return std::nullopt;
-        return std::string("The program has ended.");
+        return std::string("The phone is off.");
     }
 
     Export::DueReading read_dues() override
@@ -119,6 +129,24 @@ int fail(std::string const& message, int code = exit_failure)
 {
     std::cerr << "vantrel: " << message << "\n";
     return code;
+}
+
+// A device already runs on the folder: bring its Vantrel forward and say
+// where it is.
+int hand_over_to_running_device(std::filesystem::path const& folder)
+{
+    bool shown = Device::ask_running_device_to_show_program(folder);
+    auto running = Kernel::running_device(folder);
+    if (running && !running->url.empty())
+        std::cout << "vantrel: the phone is at " << running->url << "\n";
+    std::cout << "vantrel: the phone's state lives in " << folder.string() << "\n";
+    if (shown)
+        std::cout << "vantrel: the phone was already running; Vantrel is in front\n";
+    else
+        std::cout << "vantrel: the phone is already running"
+                  << (running && running->pid ? " (process " + std::to_string(running->pid) + ")" : std::string())
+                  << " but did not answer\n";
+    return exit_success;
 }
 
 int run_phone(CommandLine const& line)
@@ -155,17 +183,18 @@ int run_phone(CommandLine const& line)
     std::filesystem::path folder = options.state_folder_path();
     if (folder.empty())
         return fail("no state folder: set --device DIR, XDG_DATA_HOME or HOME");
-    std::error_code error;
-    bool created = std::filesystem::create_directories(folder, error);
-    if (error)
-        return fail("cannot create the state folder " + folder.string() + ": " + error.message());
-    if (created)
-        ::chmod(folder.c_str(), 0700);
-    StateFolderLock lock(folder);
-    if (lock.busy())
-        return fail("another phone is running on " + folder.string(), exit_device_busy);
-    if (!lock.held())
-        return fail("cannot lock the state folder " + folder.string());
+    auto opened = Kernel::StateFolder::open(folder);
+    if (!opened.folder) {
+        if (opened.failure != Kernel::StateFolder::Failure::InUse)
+            return fail(opened.message);
+        if (options.script)
+            return fail(opened.message, exit_device_busy);
+        std::error_code ignored;
+        auto canonical = std::filesystem::canonical(folder, ignored);
+        return hand_over_to_running_device(canonical.empty() ? folder : canonical);
+    }
+    auto& state_folder = *opened.folder;
+    folder = state_folder.path();
 
     auto locale = Nls::configure_device_locale(options.locale, folder);
     if (!locale.ok)
@@ -188,7 +217,11 @@ int run_phone(CommandLine const& line)
         time.second = c.second;
         device.clock().set_local_time(time);
     }
-    device.start_program(Device::vantrel_program_image());
+    std::optional<Device::PhoneSession> session;
+    if (options.script)
+        device.start_program(Device::vantrel_program_image());
+    else
+        session.emplace(device, Device::vantrel_phone_program()).start();
 
     if (options.script) {
         Device::ScriptOptions script_options;
@@ -212,13 +245,19 @@ int run_phone(CommandLine const& line)
             device.stop();
             return fail("no free port on 127.0.0.1 for the phone's page");
         }
-        // The address carries the session token: printed once, never logged.
+        // The address carries the session token: printed once, never logged,
+        // and kept only in the folder's private record for a second start.
         std::cout << "vantrel: the phone is at " << server.url() << "\n";
+        state_folder.record_url(server.url());
     }
 #else
     if (!options.headless)
         std::cout << "vantrel: this build has no web page; the phone runs headless\n";
 #endif
+    std::optional<Device::SingleInstanceListener> listener;
+    listener.emplace(folder, [&] { session->show_program(); });
+    if (!listener->listening())
+        std::cerr << "vantrel: a second start cannot reach this phone: " << listener->error() << "\n";
     std::cout << "vantrel: the phone's state lives in " << folder.string() << "\n";
     std::cout << "vantrel: press Ctrl-C to stop it\n" << std::flush;
     std::signal(SIGINT, on_interrupt);
@@ -226,6 +265,7 @@ int run_phone(CommandLine const& line)
     while (!g_interrupted && device.program_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     bool interrupted = g_interrupted;
+    listener.reset();
 #ifdef RUN_HAS_WEB
     server.stop();
 #endif

@@ -1,10 +1,13 @@
 // The phone as the web page sees it, with 500 dues in the shown month (a
 // third of them with a reminder, so the presenter has notifications to
 // watch): a key press as the server posts it to the frame the page can
-// show (published and encoded as PNG), and one frame's PNG encoding and size.
+// show (published, encoded as PNG, with the soft keys' labels), and one
+// frame's PNG encoding and size.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <PhoneSession.h>
+#include <SoftKeyLabels.h>
 #include <ProgramResources.h>
 #include <ProgramRestart.h>
 #include <TestDevice.h>
@@ -92,10 +95,19 @@ void BM_KeyPressToPageFrame(benchmark::State& state)
         auto frame = device.wait_for_frame(seen, std::chrono::seconds(5));
         if (frame.sequence <= seen)
             state.SkipWithError("no new frame");
+        // What the server sends with each frame: its PNG and the soft keys'
+        // labels, read on the GUI thread.
         png_bytes = Device::encode_png(frame).size();
+        Device::SoftKeyLabels labels;
+        device.run_on_gui_thread([&] { labels = Device::current_soft_key_labels(); });
+        benchmark::DoNotOptimize(labels);
         down = !down;
     }
     state.counters["png_bytes"] = double(png_bytes);
+    state.counters["rows"] = double(phone.device->on_gui([] {
+        HWND list = GetDlgItem(FindWindowW(u"KestrioClass", u"Vantrel"), 1007);
+        return int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    }));
 }
 
 void BM_EncodeOneFrame(benchmark::State& state)

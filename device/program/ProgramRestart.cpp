@@ -1,7 +1,10 @@
 // A fresh process for Vantrel on the one device process: the program is
 // linked in, so its globals outlive one run; this puts them back to their
 // static initialisation, in the program's own order (the scheduler first,
-// then currentDue).
+// then currentDue). Loading the program as a shared module per start would
+// need the whole platform built position-independent and exported from the
+// host, and a module with C++ statics is not reliably unloaded; the
+// program's process-wide values are few and all named in its headers.
 #include "ProgramRestart.h"
 #include "ProgramImage.h"
 

@@ -1,8 +1,10 @@
 // The web front end's HTTP server (cpp-httplib). Request checks run before
 // any route, in this order: Host header (403), token or cookie (401), and for
-// POSTs the Origin (403); the body limit (413) is the library's.
+// POSTs the Origin (403); too many or too large headers are refused first
+// (431); the body limit (413) is the library's.
 #include "WebServer.h"
 
+#include "ConnectionThreads.h"
 #include "ExportRoutes.h"
 #include "PageAssets.h"
 #include "Token.h"
@@ -10,12 +12,17 @@
 #include <httplib.h>
 
 #include <cstdio>
+#include <sys/socket.h>
 
 namespace Web {
 
 namespace {
 
 constexpr char cookie_name[] = "vantrel_session";
+// Connections served at once; more wait for a thread.
+constexpr size_t max_connection_threads = 512;
+constexpr size_t max_header_count = 64;
+constexpr size_t max_header_bytes = 32 * 1024;
 
 std::string base64(std::string_view bytes)
 {
@@ -128,16 +135,18 @@ bool WebServer::start(ServerOptions const& options)
     m_server->set_payload_max_length(options.max_body_bytes);
     // The library's default also sets SO_REUSEPORT, which would let a second
     // server bind the same port and take half of this one's requests.
-    m_server->set_socket_options([](int sock) {
+    m_server->set_socket_options([this](int sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        m_listen_socket = sock;
     });
     m_server->set_read_timeout(5, 0);
     m_server->set_write_timeout(5, 0);
     m_server->set_keep_alive_timeout(5);
-    // Each open page holds one connection for its event stream; leave room
-    // for many besides the requests of the page in front.
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // Each open page holds one connection for its event stream, and a client
+    // may hold connections open while it sends slowly: every connection gets
+    // a thread of its own, so none of them keeps the page in front waiting.
+    m_server->new_task_queue = [] { return new ConnectionThreads(max_connection_threads); };
     install_routes();
 
     for (int attempt = 0; attempt < options.port_attempts; ++attempt) {
@@ -147,6 +156,11 @@ bool WebServer::start(ServerOptions const& options)
             port = m_server->bind_to_any_port("127.0.0.1");
         if (options.port == 0 ? port > 0 : m_server->bind_to_port("127.0.0.1", port)) {
             m_port = port;
+            // The library listens with a backlog of 5, so a burst of
+            // connections (a page's requests beside a few held ones) is
+            // refused or stalled by the kernel; listening again raises it.
+            if (m_listen_socket >= 0)
+                listen(m_listen_socket, SOMAXCONN);
             m_thread = std::thread([this] { m_server->listen_after_bind(); });
             // The server ignores stop() until its loop has begun; wait for
             // it so that a quick stop cannot be lost.
@@ -174,6 +188,15 @@ void WebServer::install_routes()
     auto& server = *m_server;
 
     server.set_pre_routing_handler([this](httplib::Request const& request, httplib::Response& response) {
+        // The library bounds each header line but not their number; the page
+        // sends a handful.
+        size_t header_bytes = 0;
+        for (auto const& [name, value] : request.headers)
+            header_bytes += name.size() + value.size() + 4;
+        if (request.headers.size() > max_header_count || header_bytes > max_header_bytes) {
+            refuse(response, 431, "Request header fields too large.\n");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         auto const port = std::to_string(m_port);
         auto const host = request.get_header_value("Host");
         if (host != "127.0.0.1:" + port && host != "localhost:" + port) {

@@ -47,6 +47,7 @@ private:
     std::thread m_thread;
     std::string m_token;
     int m_port { 0 };
+    int m_listen_socket { -1 };
     std::atomic<bool> m_stopping { false };
 };
 

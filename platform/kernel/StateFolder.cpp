@@ -141,15 +141,16 @@ bool StateFolder::write_record(std::string const& url)
     // Written aside and renamed, so a reader sees a whole record or none.
     std::filesystem::path record = m_path / record_file_name;
     std::filesystem::path temporary = m_path / (std::string(record_file_name) + ".new");
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << "pid " << ::getpid() << "\n";
-        out << "url " << url << "\n";
-        out.flush();
-        if (!out)
-            return false;
+    // Private from its first byte: the record holds the page's token.
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    std::string text = "pid " + std::to_string(::getpid()) + "\nurl " + url + "\n";
+    bool written = ::fchmod(fd, 0600) == 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temporary.c_str());
+        return false;
     }
-    ::chmod(temporary.c_str(), 0600);
     return ::rename(temporary.c_str(), record.c_str()) == 0;
 }
 

@@ -1,9 +1,10 @@
 // The phone page in headless Chromium: it shows the phone and the program's
 // main screen, keys clicked or typed reach the program, the screen follows
-// each frame, and the end of the program is shown.
+// each frame, Home and a second start of vantrel bring the home screen and
+// the program forward, and the end of the program and of the phone is shown.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
+import { spawn, spawnSync, execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -51,6 +52,18 @@ async function nextFrame(after) {
   await page.waitForFunction((n) => Number(document.getElementById("screen").dataset.sequence) > n, after, { timeout: 5000 });
 }
 
+async function labels() {
+  return [await page.locator("#soft1-label").textContent(), await page.locator("#soft2-label").textContent()];
+}
+
+// Waits until the soft keys under the screen read `expected` (a frame
+// carries its labels).
+async function waitForLabels(expected) {
+  await page.waitForFunction(([left, right]) =>
+    document.getElementById("soft1-label").textContent === left &&
+    document.getElementById("soft2-label").textContent === right, expected, { timeout: 5000 });
+}
+
 function dump() {
   return execFileSync(vantrel, ["db", "--device", device, "dump", "Orlowen_Vantrel_DB", "--json"], { encoding: "utf8" });
 }
@@ -73,46 +86,81 @@ after(async () => {
   if (device) rmSync(device, { recursive: true, force: true });
 });
 
+const noLabel = "\u00a0";
+
 test("the page shows the phone and the main screen", async () => {
   assert.equal(new URL(page.url()).search, "", "the token is taken out of the address");
-  assert.equal(await page.locator("#soft1-label").textContent(), "New");
-  assert.equal(await page.locator("#soft2-label").textContent(), "Options");
+  await waitForLabels(["New", "Options"]);
   const size = await page.locator("#screen").evaluate((img) => [img.naturalWidth, img.naturalHeight]);
   assert.deepEqual(size, [176, 220]);
+  const keys = await page.locator("[data-key]").evaluateAll((buttons) => buttons.map((b) => b.dataset.key));
+  for (const key of ["soft1", "soft2", "up", "down", "left", "right", "action", "back", "home",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "star", "hash"])
+    assert.ok(keys.includes(key), `a button for ${key}`);
   mkdirSync(shots, { recursive: true });
   await page.screenshot({ path: path.join(shots, "browser-phone.png") });
 });
 
-test("a click on a soft key opens its menu within a frame", async () => {
+test("a click on a soft key opens its menu and the next frame shows it", async () => {
   const before = await sequence();
   await page.click('[data-key="soft2"]');
   await nextFrame(before);
+  await waitForLabels(["Select", "Cancel"]);
+  await page.screenshot({ path: path.join(shots, "browser-menu.png") });
+  const open = await sequence();
   await page.keyboard.press("Escape");
-  await nextFrame(before + 1);
+  await nextFrame(open);
+  await waitForLabels(["New", "Options"]);
 });
 
 test("a due added through the editor with the PC keyboard reaches the store", async () => {
   let seen = await sequence();
+  // Each key changes the screen, and the page shows the frame it made.
   const step = async (action) => {
     await action();
     await nextFrame(seen);
     seen = await sequence();
   };
-  await step(() => page.keyboard.press("F1"));   // New
-  await step(() => page.keyboard.press("1"));    // Due
+  await step(() => page.keyboard.press("F1"));        // New
+  await step(() => page.keyboard.press("1"));         // Due: the editor opens
+  await waitForLabels(["Save", "Cancel"]);
+  await step(() => page.keyboard.press("ArrowDown")); // the Title field
   for (const ch of "Rent") await step(() => page.keyboard.press(ch));
-  await step(() => page.keyboard.press("F1"));   // Save
+  await page.screenshot({ path: path.join(shots, "browser-editor.png") });
+  await step(() => page.keyboard.press("F1"));        // Save
+  await waitForLabels(["New", "Options"]);
   assert.match(dump(), /"Rent"/);
   await page.screenshot({ path: path.join(shots, "browser-after-add.png") });
 });
 
-test("the end of the program is shown on the page", async () => {
+test("Home shows the home screen and its soft key brings Vantrel back", async () => {
+  await page.click('[data-key="home"]');
+  await waitForLabels(["Vantrel", noLabel]);
+  await page.screenshot({ path: path.join(shots, "browser-home.png") });
+  await page.keyboard.press("F1");
+  await waitForLabels(["New", "Options"]);
+});
+
+test("a second vantrel on the same folder prints the address, exits 0 and brings Vantrel forward", async () => {
+  await page.keyboard.press("Home");
+  await waitForLabels(["Vantrel", noLabel]);
+  const second = spawnSync(vantrel, ["--device", device, "--no-browser", "--port", "0"], { encoding: "utf8", timeout: 15000 });
+  assert.equal(second.status, 0, second.stderr);
+  assert.ok(second.stdout.includes(url), "the running phone's address is printed");
+  await waitForLabels(["New", "Options"]);
+});
+
+test("the end of the program shows the home screen, and the phone's end is shown on the page", async () => {
   const before = await sequence();
   await page.keyboard.press("F2");
   await nextFrame(before);
   // Exit is the last entry of the Options menu: go up to it and choose it.
   await page.keyboard.press("ArrowUp");
   await page.keyboard.press("Enter");
-  await page.waitForSelector("#notice:not([hidden])", { timeout: 5000 });
-  assert.match(await page.locator("#notice").textContent(), /ended|stopped/i);
+  await waitForLabels(["Vantrel", noLabel]);
+  await page.screenshot({ path: path.join(shots, "browser-after-exit.png") });
+  phone.kill("SIGTERM");
+  await page.waitForSelector("#notice:not([hidden])", { timeout: 10000 });
+  assert.match(await page.locator("#notice").textContent(), /ended|stopped|off/i);
+  await page.screenshot({ path: path.join(shots, "browser-phone-off.png") });
 });

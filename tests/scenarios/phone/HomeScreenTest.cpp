@@ -49,6 +49,22 @@ TEST(HomeScreen, HomeShowsItAndVantrelBringsTheRunningProgramBack)
     EXPECT_FALSE(phone.device().tree().menus.empty());
 }
 
+TEST(HomeScreen, TheHomeKeyGoesToThePhoneNotTheProgram)
+{
+    Phone phone;
+    phone.device().press(Key::Home);
+    phone.device().wait_for_idle();
+    EXPECT_TRUE(home_in_front(phone));
+    EXPECT_EQ(phone.caption(), u"Home");
+    EXPECT_TRUE(phone.session().program_running());
+    phone.device().press(Key::Home);
+    phone.device().wait_for_idle();
+    EXPECT_TRUE(home_in_front(phone)) << "Home on the home screen keeps it";
+    phone.device().press(Key::Action);
+    phone.device().wait_for_idle();
+    EXPECT_EQ(phone.caption(), u"Vantrel") << "Action starts Vantrel too";
+}
+
 TEST(HomeScreen, TheSoftKeyLabelsFollowTheWindowInFront)
 {
     Phone phone;
@@ -73,6 +89,8 @@ TEST(HomeScreen, ListsTheNextRemindersSoonestFirst)
     phone.notify(wall(2005, 5, 1, 9, 0), wall(2005, 5, 1, 23, 59), u"Over");
     auto lines = phone.device().on_gui([] { return Device::upcoming_reminder_lines(3); });
     EXPECT_EQ(lines, (std::vector<std::u16string> { u"Rent", u"Water" }));
+    phone.session().show_home();
+    phone.shot("phone-home");
 }
 
 TEST(HomeScreen, AfterExitVantrelStartsTheProgramAfresh)

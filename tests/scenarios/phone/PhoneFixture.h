@@ -14,6 +14,7 @@
 #include <windows.h>
 #include <notify.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -111,6 +112,14 @@ public:
     bool main_screen_exists()
     {
         return m_device->on_gui([] { return FindWindowW(u"KestrioClass", u"Vantrel") != nullptr; });
+    }
+
+    // Writes the screen to $VANTREL_SHOTS/<name>.png when that is set, to
+    // look at.
+    void shot(std::string const& name)
+    {
+        if (char const* folder = std::getenv("VANTREL_SHOTS"))
+            Device::write_png(m_device->frame(), std::filesystem::path(folder) / (name + ".png"));
     }
 
 private:

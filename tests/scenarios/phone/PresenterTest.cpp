@@ -61,12 +61,13 @@ TEST(PresenterRules, ShowOncePerPeriodUntilDismissed)
         { "up already", period(may14(11, 0), may14(23, 59), PresentationState::Shown), at(14, 12, 0), true, PresenterDecision::Leave },
         { "shown before the device went off", period(may14(11, 0), may14(23, 59), PresentationState::Shown), at(14, 12, 0), false, PresenterDecision::Show },
         { "at its end", period(may14(11, 0), may14(23, 59)), at(14, 23, 59), false, PresenterDecision::Leave },
-        { "up when its end comes", period(may14(11, 0), may14(23, 59), PresentationState::Shown), at(14, 23, 59), true, PresenterDecision::Close },
+        { "up when its end comes: it waits for the user", period(may14(11, 0), may14(23, 59), PresentationState::Shown), at(14, 23, 59), true, PresenterDecision::Leave },
+        { "up and handled by its application", period(may14(11, 0), may14(23, 59), PresentationState::Dismissed), at(14, 12, 0), true, PresenterDecision::Close },
         { "after its end", period(may14(11, 0), may14(23, 59)), at(15, 9, 0), false, PresenterDecision::Leave },
         { "dismissed", period(may14(11, 0), may14(23, 59), PresentationState::Dismissed), at(14, 12, 0), false, PresenterDecision::Leave },
         { "snoozed, before the snooze ends", snoozed(at(14, 12, 0)), at(14, 11, 59), false, PresenterDecision::Leave },
         { "snoozed, when the snooze ends", snoozed(at(14, 12, 0)), at(14, 12, 0), false, PresenterDecision::Show },
-        { "snoozed past the period's end", snoozed(at(15, 11, 0)), at(15, 11, 0), false, PresenterDecision::Leave },
+        { "snoozed past the period's end", snoozed(at(15, 11, 0)), at(15, 11, 0), false, PresenterDecision::Show },
         { "end before start: at the start", period(may14(11, 0), may14(9, 0)), at(14, 11, 0), false, PresenterDecision::Show },
         { "end before start: long after", period(may14(11, 0), may14(9, 0)), at(14, 11, 5), false, PresenterDecision::Leave },
         { "no dialog asked for", not_dialog, at(14, 12, 0), false, PresenterDecision::Leave },
@@ -101,6 +102,7 @@ TEST(Presenter, AppearsAtItsStartOverTheProgramAndDismissKeepsItAway)
     EXPECT_TRUE(User::find_node(tree, [](auto const& n) { return n.text == "Vantrel" && n.class_name == "KestrioClass"; }))
         << "the program's window stays";
     auto shown = phone.device().frame();
+    phone.shot("phone-notification");
     EXPECT_NE(shown.pixels, before.pixels);
 
     phone.device().press(Key::Soft1); // Dismiss
@@ -122,7 +124,7 @@ TEST(Presenter, SnoozeBringsItBackAfterTheChosenTime)
         int downs; // steps down the Snooze menu
         int minutes;
     };
-    for (auto const& choice : { Choice { "5 minutes", 0, 5 }, Choice { "1 hour", 1, 60 } }) {
+    for (auto const& choice : { Choice { "5 minutes", 0, 5 }, Choice { "1 hour", 1, 60 }, Choice { "1 day", 2, 24 * 60 } }) {
         Phone phone;
         phone.notify(wall(2005, 5, 14, 11, 0), wall(2005, 5, 14, 23, 59), u"Rent");
         phone.clock_at("2005-05-14T11:00:00");
@@ -134,6 +136,7 @@ TEST(Presenter, SnoozeBringsItBackAfterTheChosenTime)
         EXPECT_EQ(menus[0].items[0].text, "5 minutes");
         EXPECT_EQ(menus[0].items[1].text, "1 hour");
         EXPECT_EQ(menus[0].items[2].text, "1 day");
+        phone.shot("phone-notification-snooze");
         phone.device().press(Key::Down, choice.downs);
         phone.device().press(Key::Action);
         EXPECT_EQ(phone.on_screen(), 0u) << choice.name;
