@@ -28,7 +28,7 @@ enum ExitCode : int {
     exit_success = 0,
     exit_failure = 1,
     exit_usage = 2,       // an unknown or malformed option, command or argument
-    exit_device_busy = 3, // another device runs on the state folder
+    exit_device_busy = 3, // a scripted run found another device on the state folder
 };
 
 // An option only one command takes. value_name is null for a flag.
