@@ -415,3 +415,17 @@ TEST_F(KillTest, DISABLED_ReopeningAfterAWriterWasKilledWhileClosingWorks)
     ObjectStore::close();
     killRestores(m_folder, backedUp);
 }
+
+// Fails now: a store closed after a reminder was registered stays open
+// underneath (the notification store keeps its prepared statements on the
+// old connection, so close_v2 leaves it a zombie): the -wal file is not
+// checkpointed and removed, and the file stays open in this process.
+TEST_F(KillTest, DISABLED_ClosingTheStoreClosesItsFile)
+{
+    std::string reason;
+    ASSERT_TRUE(startProgramStore(m_folder, &reason)) << reason;
+    ASSERT_NE(addDue(dueOfVersion(3)), 0u); // "Remind Me", unpaid: a reminder
+    ASSERT_TRUE(ObjectStore::commit_pending(&reason)) << reason;
+    ObjectStore::close();
+    EXPECT_FALSE(std::filesystem::exists(ObjectStore::store_file_in(m_folder).string() + "-wal"));
+}

@@ -1,0 +1,251 @@
+// The web front end under load and abuse on loopback: a hundred connections
+// that send their request one byte at a time are held open while a real
+// client is still served at once; oversized request lines, headers and
+// bodies are refused; requests with the wrong Host, Origin or token never
+// reach the phone, even while the server is busy.
+#include "WebServer.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A phone that records what reaches it.
+class RecordingPhone final : public Web::PhoneLink {
+public:
+    std::optional<Web::PhoneFrame> wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, timeout, [&] { return m_frame.sequence > after; });
+        return m_frame;
+    }
+    bool press_key(std::string_view name) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_received.emplace_back(name);
+        return name == "soft1" || name == "down";
+    }
+    void type_text(std::string_view text) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_received.emplace_back("typed:" + std::string(text));
+    }
+    std::optional<std::string> ended() const override { return std::nullopt; }
+
+    std::vector<std::string> received()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Web::PhoneFrame m_frame { 1, "\x89PNG", "Menu", "Back" };
+    std::vector<std::string> m_received;
+};
+
+int connectTo(int port)
+{
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(sock);
+        return -1;
+    }
+    return sock;
+}
+
+// Connections that trickle a never-ending request, one byte per interval
+// each, until stopped.
+class SlowClients {
+public:
+    SlowClients(int port, int count, std::chrono::milliseconds interval)
+    {
+        for (int i = 0; i < count; ++i) {
+            int sock = connectTo(port);
+            if (sock >= 0)
+                m_sockets.push_back(sock);
+        }
+        m_thread = std::thread([this, port, interval] {
+            std::string const request = "GET /?token=x HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port)
+                + "\r\nX-Slow: " + std::string(4000, 'a');
+            size_t at = 0;
+            while (!m_stop) {
+                for (int sock : m_sockets)
+                    send(sock, &request[at % request.size()], 1, MSG_NOSIGNAL);
+                ++at;
+                std::unique_lock lock(m_mutex);
+                m_wake.wait_for(lock, interval, [&] { return m_stop.load(); });
+            }
+        });
+    }
+    ~SlowClients()
+    {
+        m_stop = true;
+        m_wake.notify_all();
+        m_thread.join();
+        for (int sock : m_sockets)
+            close(sock);
+    }
+    size_t count() const { return m_sockets.size(); }
+    // How many of them the server has not hung up on.
+    size_t stillOpen() const
+    {
+        size_t open = 0;
+        for (int sock : m_sockets) {
+            char byte;
+            ssize_t n = recv(sock, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                ++open;
+        }
+        return open;
+    }
+
+private:
+    std::vector<int> m_sockets;
+    std::thread m_thread;
+    std::atomic<bool> m_stop { false };
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+};
+
+class WebLoadTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Web::ServerOptions options;
+        options.port = 19800 + (getpid() % 150) * 5;
+        ASSERT_TRUE(m_server.start(options));
+    }
+
+    std::unique_ptr<httplib::Client> client()
+    {
+        auto made = std::make_unique<httplib::Client>("127.0.0.1", m_server.port());
+        made->set_connection_timeout(2, 0);
+        made->set_read_timeout(2, 0);
+        return made;
+    }
+    std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_server.port()); }
+    httplib::Headers pageHeaders() const
+    {
+        return { { "Cookie", "vantrel_session=" + m_server.token() }, { "Origin", origin() } };
+    }
+
+    RecordingPhone m_phone;
+    Web::WebServer m_server { m_phone };
+};
+
+}
+
+TEST_F(WebLoadTest, AHundredSlowConnectionsDoNotKeepTheRealClientWaiting)
+{
+    SlowClients slow(m_server.port(), 100, std::chrono::milliseconds(500));
+    ASSERT_EQ(slow.count(), 100u);
+    // Let every slow connection reach the server and start its request.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The server holds them all: none refused, none hung up on.
+    EXPECT_EQ(slow.stillOpen(), 100u);
+
+    for (int round = 0; round < 3; ++round) {
+        auto started = std::chrono::steady_clock::now();
+        auto page = client()->Get("/phone.js", pageHeaders());
+        auto key = client()->Post("/key", pageHeaders(), "soft1", "text/plain");
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        ASSERT_TRUE(page) << "the page was not served while slow connections were held (round " << round << ")";
+        EXPECT_EQ(page->status, 200);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->status, 204);
+        EXPECT_LT(took.count(), 1000) << "round " << round;
+        std::printf("[ figures  ] with %zu slow connections open, a page and a key took %lld ms\n", slow.stillOpen(),
+            static_cast<long long>(took.count()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    EXPECT_EQ(m_phone.received(), (std::vector<std::string> { "soft1", "soft1", "soft1" }));
+}
+
+TEST_F(WebLoadTest, OversizedRequestsAreRefused)
+{
+    // A body far over the limit is refused without reaching the phone.
+    auto body = client()->Post("/type", pageHeaders(), std::string(64 * 1024, 'x'), "text/plain");
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->status, 413);
+
+    // A header line or a request line over the server's limit.
+    auto headers = pageHeaders();
+    headers.emplace("X-Big", std::string(64 * 1024, 'h'));
+    auto bigHeader = client()->Get("/phone.js", headers);
+    EXPECT_TRUE(!bigHeader || bigHeader->status >= 400);
+    auto bigUri = client()->Get("/phone.js?" + std::string(64 * 1024, 'q'), pageHeaders());
+    EXPECT_TRUE(!bigUri || bigUri->status >= 400);
+
+    // Thousands of small headers.
+    httplib::Headers many = pageHeaders();
+    for (int i = 0; i < 5000; ++i)
+        many.emplace("X-Many-" + std::to_string(i), "v");
+    auto manyHeaders = client()->Post("/key", many, "soft1", "text/plain");
+    EXPECT_TRUE(!manyHeaders || manyHeaders->status >= 400);
+    EXPECT_TRUE(m_phone.received().empty());
+
+    // The server still serves afterwards.
+    auto after = client()->Get("/phone.js", pageHeaders());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200);
+}
+
+TEST_F(WebLoadTest, ForgedRequestsNeverReachThePhoneUnderLoad)
+{
+    SlowClients slow(m_server.port(), 50, std::chrono::milliseconds(500));
+    std::string const port = std::to_string(m_server.port());
+    std::string const cookie = "vantrel_session=" + m_server.token();
+    struct Case {
+        char const* name;
+        httplib::Headers headers;
+        int status;
+    };
+    std::vector<Case> const cases {
+        { "rebinding host", { { "Host", "evil.example:" + port }, { "Cookie", cookie }, { "Origin", origin() } }, 403 },
+        { "host of another port", { { "Host", "127.0.0.1:1" }, { "Cookie", cookie }, { "Origin", origin() } }, 403 },
+        { "foreign origin", { { "Cookie", cookie }, { "Origin", "http://evil.example" } }, 403 },
+        { "origin of another port", { { "Cookie", cookie }, { "Origin", "http://127.0.0.1:1" } }, 403 },
+        { "no origin", { { "Cookie", cookie } }, 403 },
+        { "wrong token", { { "Cookie", "vantrel_session=" + std::string(m_server.token().size(), '0') }, { "Origin", origin() } }, 401 },
+        { "no token", { { "Origin", origin() } }, 401 },
+    };
+    // Many at once, from several threads, so checks run side by side.
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong { 0 };
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            auto c = client();
+            for (int i = 0; i < 20; ++i) {
+                for (auto const& each : cases) {
+                    auto result = c->Post("/key", each.headers, "soft1", "text/plain");
+                    if (!result || result->status != each.status)
+                        ++wrong;
+                    result = c->Post("/type", each.headers, "hello", "text/plain");
+                    if (!result || result->status != each.status)
+                        ++wrong;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_TRUE(m_phone.received().empty());
+}
