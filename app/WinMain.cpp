@@ -8,6 +8,7 @@
 #include "WinMain.h"
 #include "ProgramState.h"
 #include "RunDialog.h"
+#include "../backup/Backup.h"
 #include "../reminders/ReminderScheduler.h"
 #include "../resources/resource.h"
 
@@ -50,6 +51,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
 
     moduleInstance = instance;
     reminderScheduler.setUp(moduleInstance);
+    // Only the first copy gets here, so no backup of this program is under
+    // way: a temporary file left by one that was cut off is rubbish.
+    removeInterruptedBackup();
 
     InitCommonControls();
     INITCOMMONCONTROLSEX controls;

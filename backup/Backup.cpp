@@ -19,7 +19,10 @@ static bool writeDueRecords(BinaryArchive* archive, DWORD* written)
     DueStore store;
     DueRecord image;
     // One image serves every record: each stored due carries all ten
-    // properties, so every field is overwritten before each write.
+    // properties, so every field is overwritten before each write. The bytes
+    // after each text's terminator are written too: zero them first, so no
+    // stale memory of the program ends up in the user's file.
+    ZeroMemory(&image, sizeof(image));
     resetDue(image);
     *written = 0;
 
@@ -76,14 +79,13 @@ BackupReport writeBackup(LPCWSTR path, LPCWSTR tempPath)
         ok = writeDueRecords(&archive, &written);
 
     BackupResult failure = BACKUP_WRITE_FAILED;
-    if (ok && written == 0) {
-        // The store counted dues but none could be read: replacing a good
-        // backup with an empty one would lose it.
+    if (ok && written < expected) {
+        // A read failed and ended the walk before the dues counted at the
+        // start: a backup lacking some of them must not replace a good one.
         ok = false;
         failure = BACKUP_READ_FAILED;
     }
-    // The walk may end before the count taken at the start; the file's count
-    // is the number of records it really holds.
+    // The file's count is the number of records it really holds.
     if (ok)
         ok = fseek(stream, 0, SEEK_SET) == 0 && archive.write4(&written) == 1;
     if (ok)
@@ -103,6 +105,13 @@ BackupReport writeBackup(LPCWSTR path, LPCWSTR tempPath)
     report.result = BACKUP_WRITTEN;
     report.written = written;
     return report;
+}
+
+void removeInterruptedBackup()
+{
+    WCHAR tempPath[MAX_PATH];
+    if (backupFilePath(BACKUP_TEMP_FILE_NAME, tempPath))
+        DeleteFileW(tempPath);
 }
 
 void backupDues()

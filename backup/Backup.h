@@ -27,5 +27,10 @@ BackupReport writeBackup(LPCWSTR path, LPCWSTR tempPath);
 // is told in a message box (caption "Vantrel").
 void backupDues();
 
+// Removes the temporary file a backup leaves when the program was ended in
+// the middle of it (power off, a killed process). Called once at start-up,
+// when no backup can be under way.
+void removeInterruptedBackup();
+
 // The Restore command, restoreDues, lives beside its reader.
 #include "Restore.h"

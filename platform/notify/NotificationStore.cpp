@@ -135,8 +135,12 @@ struct StatementUse {
     }
 };
 
+void drop_statements_before_close();
+
 Result<sqlite3*> open_connection()
 {
+    static std::once_flag listening;
+    std::call_once(listening, [] { ObjectStore::add_close_listener(drop_statements_before_close); });
     sqlite3* connection = ObjectStore::connection();
     if (!connection)
         return Error { ERROR_OPEN_FAILED };
@@ -411,6 +415,18 @@ bool cache_is_current(sqlite3* connection)
     sqlite3_rollback_hook(connection, count_rollback, nullptr);
     return s_cache.loaded && s_cache.connection == connection && s_cache.rollbacks == s_rollbacks.load()
         && s_cache.data_version == data_version_of(connection);
+}
+
+// The object store's close() must find no statement of ours left on its
+// connection, or the file would stay open underneath as a zombie. The cached
+// rows go too: the next connection may well get the old one's address.
+void drop_statements_before_close()
+{
+    std::lock_guard lock(s_mutex);
+    s_statements.drop();
+    s_cache.loaded = false;
+    s_cache.connection = nullptr;
+    s_cache.rows.clear();
 }
 
 // The cached rows, or nullptr when the connection must be queried.

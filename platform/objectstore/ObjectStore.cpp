@@ -6,6 +6,10 @@
 #include "StoreInstance.h"
 #include "kernel/Environment.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 namespace ObjectStore {
 
 namespace {
@@ -59,8 +63,34 @@ bool open_read_only(std::filesystem::path const& file, std::string* reason)
     return open_with(file, OpenMode::ReadOnly, reason);
 }
 
+namespace {
+
+std::mutex s_listener_mutex;
+std::vector<void (*)()> s_close_listeners;
+
+void notify_close_listeners()
+{
+    std::vector<void (*)()> listeners;
+    {
+        std::lock_guard guard(s_listener_mutex);
+        listeners = s_close_listeners;
+    }
+    for (auto* listener : listeners)
+        listener();
+}
+
+}
+
+void add_close_listener(void (*listener)())
+{
+    std::lock_guard guard(s_listener_mutex);
+    if (std::find(s_close_listeners.begin(), s_close_listeners.end(), listener) == s_close_listeners.end())
+        s_close_listeners.push_back(listener);
+}
+
 void close()
 {
+    notify_close_listeners();
     auto lock = lock_store();
     instance().store.reset();
     instance().implicit = false;
@@ -76,8 +106,13 @@ Result<Store*> current_store()
 {
     auto lock = lock_store();
     auto& the = instance();
-    if (the.store && the.implicit && the.implicit_folder != Kernel::state_folder())
-        close();
+    // The state folder changed under an implicitly opened store: let it go
+    // without the close listeners, which may be the very caller (a module
+    // asking for the connection); they notice the new connection themselves.
+    if (the.store && the.implicit && the.implicit_folder != Kernel::state_folder()) {
+        the.store.reset();
+        the.implicit = false;
+    }
     if (!the.store) {
         auto folder = Kernel::state_folder();
         std::error_code ignored;

@@ -27,6 +27,12 @@ bool open_read_only(std::filesystem::path const& file, std::string* reason = nul
 // open fail with ERROR_INVALID_HANDLE from then on. Until open() is called
 // again, the next database call opens the store in the kernel's state folder.
 void close();
+
+// Called at the start of every close(), before the connection goes: a module
+// that keeps prepared statements on connection() drops them here, so the
+// file really closes (its -wal checkpointed and removed). Listeners run
+// without the store's lock held and may call into the store.
+void add_close_listener(void (*listener)());
 bool is_open();
 
 // Commits every change since the last commit as one transaction. On failure

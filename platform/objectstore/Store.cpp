@@ -77,6 +77,14 @@ Result<void> Store::exec(char const* sql)
 
 Result<std::unique_ptr<Store>> Store::open(std::filesystem::path const& path, OpenMode mode)
 {
+    // SQLite takes a file shorter than its header for an empty database and
+    // would build a new store over it; no database is smaller than one
+    // 512-byte page, so such a file is a damaged store, kept as it is.
+    std::error_code size_error;
+    auto size = std::filesystem::file_size(path, size_error);
+    if (!size_error && size > 0 && size < 512)
+        return Error { ErrorKind::NotADatabase, "the store file is too short to be a database" };
+
     std::unique_ptr<Store> store(new Store);
     store->m_path = path;
     store->m_read_only = mode == OpenMode::ReadOnly;

@@ -515,14 +515,15 @@ TEST_F(BackupTest, ABackupThatCannotCreateItsFileKeepsThePreviousOne)
     EXPECT_EQ(readHostFile(backupFile()), old);
 }
 
-// The file's count is the number of records really written, also when the
-// walk ends before the count taken at the start (a read that fails).
-TEST_F(BackupTest, TheCountMatchesTheRecordsWhenTheWalkEndsEarly)
+// A read that fails ends the walk before the count taken at the start: such
+// a backup lacks dues, so it fails and the previous file stays; a backup that
+// is written holds every due, and its count is the number of its records.
+TEST_F(BackupTest, AWalkThatEndsEarlyKeepsThePreviousBackup)
 {
     for (int i = 0; i < 6; ++i)
         addDue(makeDue(u"Due", makeTime(2005, 6, 1 + i, 8, 0), 0, 0, 1.0 + i));
     Bytes previous = { 9, 9, 9 };
-    bool sawShortWalk = false;
+    bool sawFailedRead = false;
     for (uint32_t n = 1; n <= 12; ++n) {
         SCOPED_TRACE(n);
         writeHostFile(backupFile(), previous);
@@ -532,17 +533,17 @@ TEST_F(BackupTest, TheCountMatchesTheRecordsWhenTheWalkEndsEarly)
         Bytes file = readHostFile(backupFile());
         if (report.result == BACKUP_WRITTEN) {
             ASSERT_GE(file.size(), 4u);
-            EXPECT_EQ(u32At(file, 0), report.written);
-            EXPECT_EQ(file.size(), 4u + 1152u * report.written);
-            EXPECT_GE(report.written, 1u);
-            if (report.written < 6)
-                sawShortWalk = true;
+            EXPECT_EQ(report.written, 6u);
+            EXPECT_EQ(u32At(file, 0), 6u);
+            EXPECT_EQ(file.size(), 4u + 1152u * 6u);
         } else {
             EXPECT_EQ(file, previous);
+            if (report.result == BACKUP_READ_FAILED)
+                sawFailedRead = true;
         }
         EXPECT_FALSE(std::filesystem::exists(tempFile()));
     }
-    EXPECT_TRUE(sawShortWalk) << "no allocation fault cut the walk short";
+    EXPECT_TRUE(sawFailedRead) << "no allocation fault cut the walk short";
 }
 
 TEST_F(BackupTest, AStrayTemporaryFileIsOverwrittenAndNeverRestored)

@@ -135,9 +135,9 @@ TEST_F(DamageTest, ACutShortStoreIsRefusedOrReadWithoutCrashing)
         openDamaged(m_good.substr(0, length), "cut to " + std::to_string(length));
 }
 
-// Fails now: a store cut to one byte reads as an empty database, so opening
-// takes it for a new store and writes a fresh one over it.
-TEST_F(DamageTest, DISABLED_AStoreCutBelowItsHeaderIsRefusedAndKept)
+// SQLite reads a file cut to a few bytes as an empty database; the store
+// must refuse it rather than write a fresh one over the user's file.
+TEST_F(DamageTest, AStoreCutBelowItsHeaderIsRefusedAndKept)
 {
     for (size_t length : { size_t(1), size_t(50), size_t(99), size_t(511) })
         EXPECT_FALSE(openDamaged(m_good.substr(0, length), "cut to " + std::to_string(length)));

@@ -123,10 +123,10 @@ TEST_F(FaultTest, ASqliteDiskThatStaysBrokenFailsEveryActionCleanly)
     }
 }
 
-// Fails now: when the read buffer of a record cannot be allocated, the
-// backup's walk takes the failed read for its end and replaces the old file
-// with one that lacks the rest of the dues, reported as written.
-TEST_F(FaultTest, DISABLED_EveryFailingAllocationDuringABackupKeepsTheOldFile)
+// When the read buffer of a record cannot be allocated, the backup's walk
+// ends early; the old file must stay rather than be replaced by one that
+// lacks the rest of the dues.
+TEST_F(FaultTest, EveryFailingAllocationDuringABackupKeepsTheOldFile)
 {
     // Confined to the backup: elsewhere a reminder that cannot be allocated
     // is told in a message box, which needs a device to answer it.

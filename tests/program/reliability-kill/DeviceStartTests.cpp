@@ -88,9 +88,9 @@ TEST_F(DeviceStartTest, AfterKillsThePhoneStartsAndListsTheStoredDues)
         state.versions.size());
 }
 
-// Fails now: nothing removes the temporary file of a backup that was killed
-// half-way; only the next complete backup replaces it.
-TEST_F(DeviceStartTest, DISABLED_TheNextStartRemovesAKilledBackupsTemporaryFile)
+// The next start removes the temporary file of a backup that was killed
+// half-way.
+TEST_F(DeviceStartTest, TheNextStartRemovesAKilledBackupsTemporaryFile)
 {
     WorkerRun fill = runWorker({ RELIABILITY_WORKER, "fill", m_folder.string(), "3000", "1" }, std::chrono::microseconds(-1));
     ASSERT_EQ(fill.exit_code, 0);

@@ -332,12 +332,9 @@ TEST_F(KillTest, KilledDuringABackupLeavesTheOldOrTheNewFile)
     EXPECT_FALSE(std::filesystem::exists(temp));
 }
 
-// Two backups of the same store are the same file byte for byte. They are
-// not: the record image is reset with resetDue, which terminates each text
-// but leaves the rest of its field as the stack held it, so every backup
-// carries a different run of stack bytes (pointers among them) after the
-// texts.
-TEST_F(KillTest, DISABLED_BackupsOfTheSameStoreAreIdentical)
+// Two backups of the same store are the same file byte for byte: nothing of
+// the program's memory (stack bytes after the texts) reaches the file.
+TEST_F(KillTest, BackupsOfTheSameStoreAreIdentical)
 {
     WorkerRun fill = runWorker({ RELIABILITY_WORKER, "fill", m_folder.string(), "3", "1" }, std::chrono::microseconds(-1));
     ASSERT_EQ(fill.exit_code, 0);
@@ -407,7 +404,7 @@ TEST_F(KillTest, KilledDuringARestoreAddsAllOrNothing)
 // killed while its process was closing the store, this process's next open
 // fails with "database disk image is malformed" (again on retry), while a
 // fresh process opens the same file and finds it whole.
-TEST_F(KillTest, DISABLED_ReopeningAfterAWriterWasKilledWhileClosingWorks)
+TEST_F(KillTest, ReopeningAfterAWriterWasKilledWhileClosingWorks)
 {
     constexpr int backedUp = 2000;
     fillStore(m_folder, backedUp, 1);
@@ -416,11 +413,10 @@ TEST_F(KillTest, DISABLED_ReopeningAfterAWriterWasKilledWhileClosingWorks)
     killRestores(m_folder, backedUp);
 }
 
-// Fails now: a store closed after a reminder was registered stays open
-// underneath (the notification store keeps its prepared statements on the
-// old connection, so close_v2 leaves it a zombie): the -wal file is not
-// checkpointed and removed, and the file stays open in this process.
-TEST_F(KillTest, DISABLED_ClosingTheStoreClosesItsFile)
+// A store closed after a reminder was registered really closes: the
+// notification store drops its prepared statements first, so the -wal file
+// is checkpointed and removed.
+TEST_F(KillTest, ClosingTheStoreClosesItsFile)
 {
     std::string reason;
     ASSERT_TRUE(startProgramStore(m_folder, &reason)) << reason;
