@@ -126,8 +126,9 @@ public:
                 << "a backup reported written does not hold every due (" << fileVersions.size() << " records)";
         } else {
             EXPECT_TRUE(file == m_oldBackup) << "a failed backup (" << backup.result << ") changed the old file";
-            if (m_expectedBackupFailure)
+            if (m_expectedBackupFailure) {
                 EXPECT_EQ(backup.result, *m_expectedBackupFailure);
+            }
             backupVersions(file, fileVersions);
         }
 
