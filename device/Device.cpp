@@ -40,7 +40,9 @@ Device::Device(DeviceConfig config)
     User::WindowManager::the();
     if (m_config.state_folder) {
         Kernel::set_state_folder(*m_config.state_folder);
-        ObjectStore::open(ObjectStore::store_file_in(*m_config.state_folder));
+        std::string reason;
+        if (!ObjectStore::open(ObjectStore::store_file_in(*m_config.state_folder), &reason))
+            m_store_problem = reason.empty() ? std::string("the store could not be opened") : reason;
     }
     m_screen
         = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_config.profile.width, m_config.profile.height);
@@ -59,6 +61,19 @@ Device::~Device()
         cairo_surface_destroy(m_screen);
     if (g_current == this)
         g_current = nullptr;
+}
+
+void Device::tell_store_problem()
+{
+    if (!m_store_problem)
+        return;
+    std::string detail = *m_store_problem + "\n\n" + ObjectStore::store_file_in(*m_config.state_folder).string();
+    wait_for_idle();
+    run_on_gui_thread([detail] {
+        show_system_message(u"The phone's store cannot be used, so nothing you enter can be saved. The file was "
+                            u"left as it is.",
+            detail);
+    });
 }
 
 void Device::start_program(ProgramImage image)

@@ -51,6 +51,14 @@ public:
 
     DeviceClock& clock() { return m_clock; }
 
+    // Why the state folder's object store could not be opened (damaged, not
+    // a store, locked, ...), or nullopt when it opened. The file is left as
+    // it is; every database call of the program then fails cleanly.
+    std::optional<std::string> const& store_problem() const { return m_store_problem; }
+    // Shows store_problem() on the screen as the phone's own message, over
+    // whatever the program shows; nothing when the store is fine.
+    void tell_store_problem();
+
     // Starts the GUI thread with the program: registers its module and calls
     // its WinMain. Once it returns, the device stays on with an empty screen.
     void start_program(ProgramImage);
@@ -121,6 +129,7 @@ private:
     Frame m_frame;
     cairo_surface_t* m_screen { nullptr };
     void* m_program_instance { nullptr };
+    std::optional<std::string> m_store_problem;
     // What the last published frame was made from, so an unchanged screen is
     // not composed again.
     uint64_t m_composed_generation { 0 };

@@ -222,6 +222,11 @@ int run_phone(CommandLine const& line)
         device.start_program(Device::vantrel_program_image());
     else
         session.emplace(device, Device::vantrel_phone_program()).start();
+    if (auto const& problem = device.store_problem()) {
+        std::cerr << "vantrel: the object store in " << folder.string() << " cannot be used (" << *problem
+                  << "); it is left as it is\n";
+        device.tell_store_problem();
+    }
 
     if (options.script) {
         Device::ScriptOptions script_options;

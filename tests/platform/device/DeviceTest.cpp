@@ -10,6 +10,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using Device::DialogTemplateBuilder;
 using Device::Key;
@@ -191,6 +194,35 @@ TEST_F(DeviceTest, SystemMessageCoversTheProgramUntilDismissed)
     ASSERT_FALSE(tree.windows.empty());
     EXPECT_EQ(tree.windows[0].text, "Chains");
     EXPECT_TRUE(tree.windows[0].active) << "the program's screen takes over again";
+}
+
+TEST_F(DeviceTest, AStoreThatCannotBeUsedIsToldAndKept)
+{
+    // A text file where the object store should be: the phone starts, says
+    // so on its screen, and leaves the user's file as it was.
+    auto folder = std::filesystem::temp_directory_path() / ("vantrel-bad-store-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::string junk(4096, 'x');
+    {
+        std::ofstream out(folder / "objectstore.db", std::ios::binary);
+        out << junk;
+    }
+    Device::TestDeviceOptions options;
+    options.state_folder = folder;
+    {
+        auto device = start_chain_dialog(options);
+        ASSERT_TRUE(device->device().store_problem().has_value());
+        device->device().tell_store_problem();
+        auto tree = device->tree();
+        ASSERT_FALSE(tree.windows.empty());
+        EXPECT_EQ(tree.windows[0].class_name, "VantrelSystemMessage");
+        device->press(Key::Action);
+        EXPECT_EQ(device->tree().windows[0].text, "Chains");
+    }
+    std::ifstream in(folder / "objectstore.db", std::ios::binary);
+    std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, junk);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DeviceTest, TheDeviceOutlivesItsProgram)
