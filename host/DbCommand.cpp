@@ -59,12 +59,12 @@ char const* type_name(ValueType type)
     return "UNKNOWN";
 }
 
-std::string sort_text(SortSpec const& spec)
+std::string sort_text(SortSpec const& order)
 {
-    std::string text = hex(spec.propid) + ((spec.flags & sort_descending) ? " descending" : " ascending");
-    if (spec.flags & sort_case_insensitive)
+    std::string text = hex(order.propid) + ((order.flags & sort_descending) ? " descending" : " ascending");
+    if (order.flags & sort_case_insensitive)
         text += " case-insensitive";
-    if (spec.flags & sort_unknown_first)
+    if (order.flags & sort_unknown_first)
         text += " unknown-first";
     return text;
 }
@@ -226,11 +226,11 @@ std::string database_json(DatabaseInfo const& info)
     out << "{\"oid\": " << info.oid << ", \"name\": " << json_string(Kernel::utf8_from_utf16(info.name))
         << ", \"type\": " << info.type << ", \"records\": " << info.record_count << ", \"sortOrders\": [";
     for (size_t i = 0; i < info.sort_specs.size(); ++i) {
-        auto const& spec = info.sort_specs[i];
-        out << (i ? ", " : "") << "{\"propid\": " << spec.propid
-            << ", \"descending\": " << ((spec.flags & sort_descending) ? "true" : "false")
-            << ", \"caseInsensitive\": " << ((spec.flags & sort_case_insensitive) ? "true" : "false")
-            << ", \"unknownFirst\": " << ((spec.flags & sort_unknown_first) ? "true" : "false") << "}";
+        auto const& order = info.sort_specs[i];
+        out << (i ? ", " : "") << "{\"propid\": " << order.propid
+            << ", \"descending\": " << ((order.flags & sort_descending) ? "true" : "false")
+            << ", \"caseInsensitive\": " << ((order.flags & sort_case_insensitive) ? "true" : "false")
+            << ", \"unknownFirst\": " << ((order.flags & sort_unknown_first) ? "true" : "false") << "}";
     }
     out << "]}";
     return out.str();
@@ -267,8 +267,8 @@ int list_databases(Store& store, bool json)
     for (auto const& info : databases.value()) {
         std::cout << hex(info.oid) << "  type " << info.type << "  " << info.record_count << " records  "
                   << plain_string(Kernel::utf8_from_utf16(info.name)) << "\n";
-        for (auto const& spec : info.sort_specs)
-            std::cout << "    sort " << sort_text(spec) << "\n";
+        for (auto const& order : info.sort_specs)
+            std::cout << "    sort " << sort_text(order) << "\n";
     }
     return exit_success;
 }

@@ -41,7 +41,7 @@ bool create_folders(std::filesystem::path const& path, int& error)
 
 std::filesystem::path default_state_folder_path()
 {
-    // The base directory specification ignores relative values.
+    // XDG base directories that are not absolute are ignored.
     char const* data_home = std::getenv("XDG_DATA_HOME");
     if (data_home && data_home[0] == '/')
         return std::filesystem::path(data_home) / "vantrel";

@@ -16,7 +16,7 @@ namespace {
 
 enum class Size { Char, Short, Default, Long, LongLong, LongDouble, Wide, Narrow };
 
-struct Spec {
+struct Directive {
     bool left { false };
     bool plus { false };
     bool space { false };
@@ -30,15 +30,15 @@ struct Spec {
 void pad(std::u16string& out, size_t count, char16_t c) { out.append(count, c); }
 
 // Places body (with its sign or prefix) in the field.
-void emit_field(std::u16string& out, Spec const& spec, std::u16string_view prefix, std::u16string_view body, bool zero_pad_allowed)
+void emit_field(std::u16string& out, Directive const& directive, std::u16string_view prefix, std::u16string_view body, bool zero_pad_allowed)
 {
     size_t length = prefix.size() + body.size();
-    size_t fill = spec.width > 0 && size_t(spec.width) > length ? size_t(spec.width) - length : 0;
-    if (spec.left) {
+    size_t fill = directive.width > 0 && size_t(directive.width) > length ? size_t(directive.width) - length : 0;
+    if (directive.left) {
         out += prefix;
         out += body;
         pad(out, fill, u' ');
-    } else if (spec.zero && zero_pad_allowed) {
+    } else if (directive.zero && zero_pad_allowed) {
         out += prefix;
         pad(out, fill, u'0');
         out += body;
@@ -49,7 +49,7 @@ void emit_field(std::u16string& out, Spec const& spec, std::u16string_view prefi
     }
 }
 
-void format_integer(std::u16string& out, Spec const& spec, char16_t conversion, uint64_t magnitude, bool negative)
+void format_integer(std::u16string& out, Directive const& directive, char16_t conversion, uint64_t magnitude, bool negative)
 {
     unsigned base = 10;
     char const* digits = "0123456789abcdef";
@@ -69,45 +69,45 @@ void format_integer(std::u16string& out, Spec const& spec, char16_t conversion, 
     }
     // A precision gives the minimum number of digits; ".0" with zero gives
     // no digits at all, as in C.
-    size_t minimum_digits = spec.precision >= 0 ? size_t(spec.precision) : 1;
+    size_t minimum_digits = directive.precision >= 0 ? size_t(directive.precision) : 1;
     std::u16string body;
     if (n < minimum_digits)
         body.append(minimum_digits - n, u'0');
     for (size_t i = n; i > 0; --i)
         body += buffer[i - 1];
-    if (conversion == u'o' && spec.alternate && (body.empty() || body[0] != u'0'))
+    if (conversion == u'o' && directive.alternate && (body.empty() || body[0] != u'0'))
         body.insert(body.begin(), u'0');
 
     std::u16string prefix;
     if (conversion == u'd' || conversion == u'i') {
         if (negative)
             prefix = u"-";
-        else if (spec.plus)
+        else if (directive.plus)
             prefix = u"+";
-        else if (spec.space)
+        else if (directive.space)
             prefix = u" ";
     }
-    if (spec.alternate && n > 0 && conversion == u'x')
+    if (directive.alternate && n > 0 && conversion == u'x')
         prefix = u"0x";
-    if (spec.alternate && n > 0 && conversion == u'X')
+    if (directive.alternate && n > 0 && conversion == u'X')
         prefix = u"0X";
-    emit_field(out, spec, prefix, body, spec.precision < 0);
+    emit_field(out, directive, prefix, body, directive.precision < 0);
 }
 
-void format_float(std::u16string& out, Spec const& spec, char16_t conversion, long double value, bool is_long_double)
+void format_float(std::u16string& out, Directive const& directive, char16_t conversion, long double value, bool is_long_double)
 {
     char format[32];
     size_t n = 0;
     format[n++] = '%';
-    if (spec.left)
+    if (directive.left)
         format[n++] = '-';
-    if (spec.plus)
+    if (directive.plus)
         format[n++] = '+';
-    if (spec.space)
+    if (directive.space)
         format[n++] = ' ';
-    if (spec.zero)
+    if (directive.zero)
         format[n++] = '0';
-    if (spec.alternate)
+    if (directive.alternate)
         format[n++] = '#';
     format[n++] = '*';
     format[n++] = '.';
@@ -117,10 +117,10 @@ void format_float(std::u16string& out, Spec const& spec, char16_t conversion, lo
     format[n++] = char(conversion);
     format[n] = 0;
 
-    int precision = spec.precision >= 0 ? spec.precision : 6;
+    int precision = directive.precision >= 0 ? directive.precision : 6;
     char small[128];
-    int length = is_long_double ? std::snprintf(small, sizeof small, format, spec.width, precision, value)
-                                : std::snprintf(small, sizeof small, format, spec.width, precision, double(value));
+    int length = is_long_double ? std::snprintf(small, sizeof small, format, directive.width, precision, value)
+                                : std::snprintf(small, sizeof small, format, directive.width, precision, double(value));
     if (length < 0)
         return;
     if (size_t(length) < sizeof small) {
@@ -130,17 +130,17 @@ void format_float(std::u16string& out, Spec const& spec, char16_t conversion, lo
     // Large numbers ("%f" of 1e300) need more room.
     std::string big(size_t(length) + 1, '\0');
     if (is_long_double)
-        std::snprintf(big.data(), big.size(), format, spec.width, precision, value);
+        std::snprintf(big.data(), big.size(), format, directive.width, precision, value);
     else
-        std::snprintf(big.data(), big.size(), format, spec.width, precision, double(value));
+        std::snprintf(big.data(), big.size(), format, directive.width, precision, double(value));
     out.append(big.begin(), big.begin() + length);
 }
 
-void format_text(std::u16string& out, Spec const& spec, std::u16string_view text)
+void format_text(std::u16string& out, Directive const& directive, std::u16string_view text)
 {
-    if (spec.precision >= 0 && text.size() > size_t(spec.precision))
-        text = text.substr(0, size_t(spec.precision));
-    emit_field(out, spec, {}, text, false);
+    if (directive.precision >= 0 && text.size() > size_t(directive.precision))
+        text = text.substr(0, size_t(directive.precision));
+    emit_field(out, directive, {}, text, false);
 }
 
 int64_t signed_argument(va_list& args, Size size)
@@ -190,71 +190,71 @@ void format_wide_append(std::u16string& out, char16_t const* format, va_list inc
             continue;
         }
         char16_t const* start = p++;
-        Spec spec;
+        Directive directive;
         for (;; ++p) {
             if (*p == u'-')
-                spec.left = true;
+                directive.left = true;
             else if (*p == u'+')
-                spec.plus = true;
+                directive.plus = true;
             else if (*p == u' ')
-                spec.space = true;
+                directive.space = true;
             else if (*p == u'0')
-                spec.zero = true;
+                directive.zero = true;
             else if (*p == u'#')
-                spec.alternate = true;
+                directive.alternate = true;
             else
                 break;
         }
         if (*p == u'*') {
             int width = va_arg(args, int);
             if (width < 0) {
-                spec.left = true;
+                directive.left = true;
                 width = width == INT32_MIN ? INT32_MAX : -width;
             }
-            spec.width = width;
+            directive.width = width;
             ++p;
         } else {
             while (*p >= u'0' && *p <= u'9')
-                spec.width = std::min(spec.width * 10 + (*p++ - u'0'), 1 << 20);
+                directive.width = std::min(directive.width * 10 + (*p++ - u'0'), 1 << 20);
         }
         if (*p == u'.') {
             ++p;
             if (*p == u'*') {
                 int precision = va_arg(args, int);
-                spec.precision = precision < 0 ? -1 : precision;
+                directive.precision = precision < 0 ? -1 : precision;
                 ++p;
             } else {
-                spec.precision = 0;
+                directive.precision = 0;
                 while (*p >= u'0' && *p <= u'9')
-                    spec.precision = std::min(spec.precision * 10 + (*p++ - u'0'), 1 << 20);
+                    directive.precision = std::min(directive.precision * 10 + (*p++ - u'0'), 1 << 20);
             }
         }
         if (p[0] == u'h' && p[1] == u'h') {
-            spec.size = Size::Char;
+            directive.size = Size::Char;
             p += 2;
         } else if (p[0] == u'h') {
-            spec.size = Size::Short;
+            directive.size = Size::Short;
             ++p;
         } else if (p[0] == u'l' && p[1] == u'l') {
-            spec.size = Size::LongLong;
+            directive.size = Size::LongLong;
             p += 2;
         } else if (p[0] == u'l') {
-            spec.size = Size::Long;
+            directive.size = Size::Long;
             ++p;
         } else if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
-            spec.size = Size::LongLong;
+            directive.size = Size::LongLong;
             p += 3;
         } else if (p[0] == u'I' && p[1] == u'3' && p[2] == u'2') {
-            spec.size = Size::Default;
+            directive.size = Size::Default;
             p += 3;
         } else if (p[0] == u'I' || p[0] == u'j' || p[0] == u'z' || p[0] == u't') {
-            spec.size = Size::LongLong;
+            directive.size = Size::LongLong;
             ++p;
         } else if (p[0] == u'L') {
-            spec.size = Size::LongDouble;
+            directive.size = Size::LongDouble;
             ++p;
         } else if (p[0] == u'w') {
-            spec.size = Size::Wide;
+            directive.size = Size::Wide;
             ++p;
         }
 
@@ -271,20 +271,20 @@ void format_wide_append(std::u16string& out, char16_t const* format, va_list inc
             break;
         case u'd':
         case u'i': {
-            int64_t value = signed_argument(args, spec.size);
+            int64_t value = signed_argument(args, directive.size);
             uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-            format_integer(out, spec, conversion, magnitude, value < 0);
+            format_integer(out, directive, conversion, magnitude, value < 0);
             break;
         }
         case u'u':
         case u'x':
         case u'X':
         case u'o':
-            format_integer(out, spec, conversion, unsigned_argument(args, spec.size), false);
+            format_integer(out, directive, conversion, unsigned_argument(args, directive.size), false);
             break;
         case u'p': {
             // Pointers as the device prints them: fixed-width upper-case hex.
-            Spec pointer = spec;
+            Directive pointer = directive;
             pointer.precision = int(2 * sizeof(void*));
             format_integer(out, pointer, u'X', reinterpret_cast<uintptr_t>(va_arg(args, void*)), false);
             break;
@@ -297,42 +297,42 @@ void format_wide_append(std::u16string& out, char16_t const* format, va_list inc
         case u'G':
         case u'a':
         case u'A':
-            if (spec.size == Size::LongDouble)
-                format_float(out, spec, conversion, va_arg(args, long double), true);
+            if (directive.size == Size::LongDouble)
+                format_float(out, directive, conversion, va_arg(args, long double), true);
             else
-                format_float(out, spec, conversion, va_arg(args, double), false);
+                format_float(out, directive, conversion, va_arg(args, double), false);
             break;
         case u'c':
         case u'C': {
-            bool narrow = conversion == u'C' ? spec.size != Size::Long && spec.size != Size::Wide : spec.size == Size::Short;
+            bool narrow = conversion == u'C' ? directive.size != Size::Long && directive.size != Size::Wide : directive.size == Size::Short;
             int value = va_arg(args, int);
             char16_t c = narrow ? char16_t(static_cast<unsigned char>(value)) : char16_t(value);
-            emit_field(out, spec, {}, std::u16string_view(&c, 1), false);
+            emit_field(out, directive, {}, std::u16string_view(&c, 1), false);
             break;
         }
         case u's':
         case u'S': {
-            bool narrow = conversion == u'S' ? spec.size != Size::Long && spec.size != Size::Wide : spec.size == Size::Short;
+            bool narrow = conversion == u'S' ? directive.size != Size::Long && directive.size != Size::Wide : directive.size == Size::Short;
             if (narrow) {
                 char const* text = va_arg(args, char const*);
                 if (!text) {
-                    format_text(out, spec, u"(null)");
+                    format_text(out, directive, u"(null)");
                 } else {
                     // Read no further than the precision allows: the text
                     // may not be terminated.
-                    size_t length = spec.precision >= 0 ? strnlen(text, size_t(spec.precision)) : strlen(text);
-                    format_text(out, spec, utf16_from_utf8(std::string_view(text, length)));
+                    size_t length = directive.precision >= 0 ? strnlen(text, size_t(directive.precision)) : strlen(text);
+                    format_text(out, directive, utf16_from_utf8(std::string_view(text, length)));
                 }
             } else {
                 char16_t const* text = va_arg(args, char16_t const*);
                 if (!text) {
-                    format_text(out, spec, u"(null)");
+                    format_text(out, directive, u"(null)");
                 } else {
                     size_t length = 0;
-                    size_t limit = spec.precision >= 0 ? size_t(spec.precision) : SIZE_MAX;
+                    size_t limit = directive.precision >= 0 ? size_t(directive.precision) : SIZE_MAX;
                     while (length < limit && text[length])
                         ++length;
-                    format_text(out, spec, std::u16string_view(text, length));
+                    format_text(out, directive, std::u16string_view(text, length));
                 }
             }
             break;

@@ -89,16 +89,16 @@ bool valid_name(WCHAR const* name)
     return length > 0 && length <= max_name_length;
 }
 
-bool valid_sort_specs(WORD count, SORTORDERSPEC const* specs)
+bool valid_sort_specs(WORD count, SORTORDERSPEC const* orders)
 {
-    if (count > CEDB_MAXSORTORDER || (count > 0 && !specs))
+    if (count > CEDB_MAXSORTORDER || (count > 0 && !orders))
         return false;
     constexpr DWORD known_flags
         = CEDB_SORT_DESCENDING | CEDB_SORT_CASEINSENSITIVE | CEDB_SORT_UNKNOWNFIRST | CEDB_SORT_GENERICORDER;
     for (WORD i = 0; i < count; ++i) {
-        auto type = type_of(specs[i].propid);
+        auto type = type_of(orders[i].propid);
         // Binary properties cannot be sort keys.
-        if (!is_known_type(type) || type == ValueType::Blob || (specs[i].dwFlags & ~known_flags))
+        if (!is_known_type(type) || type == ValueType::Blob || (orders[i].dwFlags & ~known_flags))
             return false;
     }
     return true;
@@ -379,16 +379,16 @@ void fill_database_info(CEDBASEINFO& out, DatabaseInfo const& info)
     }
 }
 
-CEOID create_database(WCHAR const* name, DWORD type, WORD count, SORTORDERSPEC const* specs)
+CEOID create_database(WCHAR const* name, DWORD type, WORD count, SORTORDERSPEC const* orders)
 {
-    if (!valid_name(name) || !valid_sort_specs(count, specs))
+    if (!valid_name(name) || !valid_sort_specs(count, orders))
         return fail(ERROR_INVALID_PARAMETER, CEOID(0));
     auto store = current_store();
     if (store.is_error())
         return fail(store.error(), CEOID(0));
     std::vector<SortSpec> sort_specs;
     for (WORD i = 0; i < count; ++i)
-        sort_specs.push_back({ specs[i].propid, specs[i].dwFlags });
+        sort_specs.push_back({ orders[i].propid, orders[i].dwFlags });
     auto created = store.value()->create_database(
         std::u16string_view(name, string_length(name)), type, std::move(sort_specs));
     if (created.is_error())

@@ -374,23 +374,23 @@ void Store::rollback_pending()
 
 // ---- Catalog --------------------------------------------------------------
 
-static std::string encode_sort_specs(std::vector<SortSpec> const& specs)
+static std::string encode_sort_specs(std::vector<SortSpec> const& orders)
 {
     std::string bytes;
-    for (auto const& spec : specs) {
-        bytes.append(reinterpret_cast<char const*>(&spec.propid), 4);
-        bytes.append(reinterpret_cast<char const*>(&spec.flags), 4);
+    for (auto const& order : orders) {
+        bytes.append(reinterpret_cast<char const*>(&order.propid), 4);
+        bytes.append(reinterpret_cast<char const*>(&order.flags), 4);
     }
     return bytes;
 }
 
 static std::vector<SortSpec> decode_sort_specs(void const* data, int size)
 {
-    std::vector<SortSpec> specs;
+    std::vector<SortSpec> orders;
     auto const* bytes = static_cast<std::byte const*>(data);
-    for (int offset = 0; offset + 8 <= size && specs.size() < max_sort_orders; offset += 8)
-        specs.push_back({ Detail::load_u32(bytes + offset), Detail::load_u32(bytes + offset + 4) });
-    return specs;
+    for (int offset = 0; offset + 8 <= size && orders.size() < max_sort_orders; offset += 8)
+        orders.push_back({ Detail::load_u32(bytes + offset), Detail::load_u32(bytes + offset + 4) });
+    return orders;
 }
 
 static char const* const database_columns = "oid, name, type, sort_specs, record_count, data_size, modified";
@@ -483,13 +483,13 @@ Result<uint32_t> Store::create_database(
                                               "sort_specs, modified) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"));
         StatementUse use(statement);
         auto folded = fold_name(name);
-        auto specs = encode_sort_specs(sort_specs);
+        auto orders = encode_sort_specs(sort_specs);
         sqlite3_bind_int64(statement, 1, oid);
         sqlite3_bind_text16(statement, 2, name.data(), static_cast<int>(name.size() * 2), SQLITE_TRANSIENT);
         sqlite3_bind_text16(
             statement, 3, folded.data(), static_cast<int>(folded.size() * 2), SQLITE_TRANSIENT);
         sqlite3_bind_int64(statement, 4, type);
-        sqlite3_bind_blob(statement, 5, specs.data(), static_cast<int>(specs.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(statement, 5, orders.data(), static_cast<int>(orders.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(statement, 6, Kernel::clock().utc_now());
         int rc = sqlite3_step(statement);
         if (rc != SQLITE_DONE)

@@ -14,7 +14,7 @@ using CatalogTest = StoreFixture;
 struct CreateCase {
     char const* name;
     char16_t const* database_name;
-    std::vector<SORTORDERSPEC> specs;
+    std::vector<SORTORDERSPEC> orders;
     DWORD expected_error; // 0: succeeds
 };
 
@@ -45,7 +45,7 @@ TEST_F(CatalogTest, CreateDatabaseChecksItsArguments)
     for (auto const& c : cases) {
         SetLastError(0);
         CEOID oid = CeCreateDatabase(const_cast<LPWSTR>(c.database_name), 7,
-            static_cast<WORD>(c.specs.size()), const_cast<SORTORDERSPEC*>(c.specs.data()));
+            static_cast<WORD>(c.orders.size()), const_cast<SORTORDERSPEC*>(c.orders.data()));
         if (c.expected_error == 0) {
             EXPECT_NE(oid, 0u) << c.name << ": error " << GetLastError();
         } else {
@@ -124,8 +124,8 @@ TEST_F(CatalogTest, OpenDatabaseByNameOrIdentifier)
 
 TEST_F(CatalogTest, OidGetInfoDescribesDatabasesAndRecords)
 {
-    std::vector<SORTORDERSPEC> specs = { { number_prop, CEDB_SORT_DESCENDING }, { text_prop, 0 } };
-    CEOID database_oid = create(u"Info", specs);
+    std::vector<SORTORDERSPEC> orders = { { number_prop, CEDB_SORT_DESCENDING }, { text_prop, 0 } };
+    CEOID database_oid = create(u"Info", orders);
     HANDLE handle = open(u"Info");
     CEOID first = put(handle, { ui4(number_prop, 1), str(text_prop, u"one") });
     put(handle, { ui4(number_prop, 2) });

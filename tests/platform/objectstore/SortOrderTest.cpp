@@ -18,7 +18,7 @@ using SortTest = StoreFixture;
 // must give the labels in the expected order.
 struct SortCase {
     char const* name;
-    SORTORDERSPEC spec;
+    SORTORDERSPEC order;
     std::vector<CEPROPVAL> values; // propid 0: the record lacks the key
     std::vector<ULONG> expected_labels;
 };
@@ -60,7 +60,7 @@ TEST_F(SortTest, WalksFollowTheSortOrder)
     int database = 0;
     for (auto const& c : cases) {
         std::u16string name = u"Sort" + std::u16string(1, char16_t(u'A' + database++));
-        create(name.c_str(), { c.spec });
+        create(name.c_str(), { c.order });
         HANDLE handle = open(name.c_str());
         std::map<CEOID, ULONG> label_of;
         for (size_t i = 0; i < c.values.size(); ++i) {
@@ -73,7 +73,7 @@ TEST_F(SortTest, WalksFollowTheSortOrder)
         }
         close(handle);
         std::vector<ULONG> labels;
-        for (CEOID oid : walk(name.c_str(), c.spec.propid))
+        for (CEOID oid : walk(name.c_str(), c.order.propid))
             labels.push_back(label_of[oid]);
         EXPECT_EQ(labels, c.expected_labels) << c.name;
     }

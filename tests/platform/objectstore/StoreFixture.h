@@ -144,10 +144,10 @@ protected:
     std::filesystem::path store_file() const { return ObjectStore::store_file_in(m_folder); }
     std::filesystem::path const& folder() const { return m_folder; }
 
-    CEOID create(char16_t const* name, std::vector<SORTORDERSPEC> specs = {})
+    CEOID create(char16_t const* name, std::vector<SORTORDERSPEC> orders = {})
     {
         CEOID oid
-            = CeCreateDatabase(const_cast<LPWSTR>(name), 0, static_cast<WORD>(specs.size()), specs.data());
+            = CeCreateDatabase(const_cast<LPWSTR>(name), 0, static_cast<WORD>(orders.size()), orders.data());
         EXPECT_NE(oid, 0u) << "CeCreateDatabase failed with " << GetLastError();
         return oid;
     }

@@ -54,10 +54,10 @@ std::string record_bytes(DueRecord const& due) { return std::string(reinterpret_
 
 DueRecord sound_due(std::string const& title = "Rent")
 {
-    DueSpec spec;
-    spec.title = title;
-    spec.date.wDayOfWeek = 6;
-    return make_due(spec).due;
+    DueSketch order;
+    order.title = title;
+    order.date.wDayOfWeek = 6;
+    return make_due(order).due;
 }
 
 struct Shown {

@@ -184,12 +184,12 @@ TEST(Calendar, AnEmptyStoreGivesAValidCalendarWithoutEvents)
 TEST(Calendar, HardTextsComeBackAfterUnfoldingAndUnescaping)
 {
     for (auto const& text : hard_texts) {
-        DueSpec spec;
-        spec.title = text;
-        spec.pay_to = text;
-        spec.account_no = text;
-        spec.notes = text + text + text; // long enough to fold
-        auto due = make_due(spec);
+        DueSketch order;
+        order.title = text;
+        order.pay_to = text;
+        order.account_no = text;
+        order.notes = text + text + text; // long enough to fold
+        auto due = make_due(order);
         Component calendar = parse(Export::write_calendar(std::span(&due, 1), stamp));
         ASSERT_EQ(calendar.children.size(), 1u) << text;
         Component const& event = calendar.children.front();
@@ -200,7 +200,7 @@ TEST(Calendar, HardTextsComeBackAfterUnfoldingAndUnescaping)
         if (!text.empty()) {
             EXPECT_NE(description.find("\nPay to: " + normalised_breaks(text)), std::string::npos) << description;
             EXPECT_NE(description.find("\nAccount no: " + normalised_breaks(text)), std::string::npos) << description;
-            EXPECT_NE(description.find("\n\n" + normalised_breaks(spec.notes)), std::string::npos) << description;
+            EXPECT_NE(description.find("\n\n" + normalised_breaks(order.notes)), std::string::npos) << description;
         }
     }
 }
@@ -222,12 +222,12 @@ TEST(Calendar, EventsCarryDateStatusAlarmAndSeries)
         { "paid series member", 0, 1, 4, false, "Bill,Paid" },
     };
     for (auto const& c : cases) {
-        DueSpec spec;
-        spec.remind = c.remind;
-        spec.paid = c.paid;
-        spec.series_id = c.series;
-        spec.oid = 42;
-        auto due = make_due(spec);
+        DueSketch order;
+        order.remind = c.remind;
+        order.paid = c.paid;
+        order.series_id = c.series;
+        order.oid = 42;
+        auto due = make_due(order);
         Component event = parse(Export::write_calendar(std::span(&due, 1), stamp)).children.at(0);
         EXPECT_EQ(event.kind, "VEVENT") << c.name;
         EXPECT_EQ(event.value("DTSTART"), "20050514T223156") << c.name << ": floating local time, no Z, no TZID";
@@ -253,9 +253,9 @@ TEST(Calendar, EventsCarryDateStatusAlarmAndSeries)
 
 TEST(Calendar, UidsAreStableAndDistinctPerRecord)
 {
-    DueSpec first;
+    DueSketch first;
     first.oid = 3;
-    DueSpec second = first;
+    DueSketch second = first;
     second.oid = 11;
     second.title = "Changed title";
     Export::StoredDue dues[] = { make_due(first), make_due(second) };

@@ -31,7 +31,7 @@ inline SYSTEMTIME date_of(int year, int month, int day, int hour = 9, int minute
     return time;
 }
 
-struct DueSpec {
+struct DueSketch {
     std::string title { "Rent" };
     SYSTEMTIME date { date_of(2005, 5, 14, 22, 31, 56) };
     double amount { 750.0 };
@@ -44,21 +44,21 @@ struct DueSpec {
     uint32_t oid { 7 };
 };
 
-inline Export::StoredDue make_due(DueSpec const& spec)
+inline Export::StoredDue make_due(DueSketch const& order)
 {
     Export::StoredDue stored;
     std::memset(&stored.due, 0, sizeof stored.due);
-    stored.record_oid = spec.oid;
-    stored.due.oid = spec.oid;
-    set_field(stored.due.title, DUE_TITLE_LENGTH, spec.title);
-    stored.due.dueDate = spec.date;
-    stored.due.amount = spec.amount;
-    set_field(stored.due.payTo, DUE_PAY_TO_LENGTH, spec.pay_to);
-    set_field(stored.due.accountNo, DUE_ACCOUNT_NO_LENGTH, spec.account_no);
-    set_field(stored.due.notes, DUE_NOTES_LENGTH, spec.notes);
-    stored.due.remind = spec.remind;
-    stored.due.paid = spec.paid;
-    stored.due.seriesId = spec.series_id;
+    stored.record_oid = order.oid;
+    stored.due.oid = order.oid;
+    set_field(stored.due.title, DUE_TITLE_LENGTH, order.title);
+    stored.due.dueDate = order.date;
+    stored.due.amount = order.amount;
+    set_field(stored.due.payTo, DUE_PAY_TO_LENGTH, order.pay_to);
+    set_field(stored.due.accountNo, DUE_ACCOUNT_NO_LENGTH, order.account_no);
+    set_field(stored.due.notes, DUE_NOTES_LENGTH, order.notes);
+    stored.due.remind = order.remind;
+    stored.due.paid = order.paid;
+    stored.due.seriesId = order.series_id;
     return stored;
 }
 

@@ -76,12 +76,12 @@ TEST(Spreadsheet, HardTextsComeBackExactly)
 {
     std::vector<Export::StoredDue> dues;
     for (auto const& text : hard_texts) {
-        DueSpec spec;
-        spec.title = text;
-        spec.pay_to = text;
-        spec.account_no = text;
-        spec.notes = text;
-        dues.push_back(make_due(spec));
+        DueSketch order;
+        order.title = text;
+        order.pay_to = text;
+        order.account_no = text;
+        order.notes = text;
+        dues.push_back(make_due(order));
     }
     auto rows = parse_csv(Export::write_csv(dues, Export::FormulaGuard::Raw));
     ASSERT_TRUE(rows);
@@ -96,12 +96,12 @@ TEST(Spreadsheet, HardTextsComeBackExactly)
 
 TEST(Spreadsheet, FieldsAreNumbersAndIsoDates)
 {
-    DueSpec spec;
-    spec.oid = 12;
-    spec.remind = 1;
-    spec.paid = 0;
-    spec.series_id = 5;
-    auto due = make_due(spec);
+    DueSketch order;
+    order.oid = 12;
+    order.remind = 1;
+    order.paid = 0;
+    order.series_id = 5;
+    auto due = make_due(order);
     due.due.dueDate.wMilliseconds = 250;
     auto rows = parse_csv(Export::write_csv(std::span(&due, 1), Export::FormulaGuard::Guarded));
     ASSERT_TRUE(rows);
@@ -112,9 +112,9 @@ TEST(Spreadsheet, AmountsReadBackToTheSameDouble)
 {
     double const amounts[] = { 0.0, 750.0, 12.5, -12.5, 0.1, 0.125, 1.0 / 3.0, 1e-7, 123456789.99, 1e300, -0.01 };
     for (double amount : amounts) {
-        DueSpec spec;
-        spec.amount = amount;
-        auto due = make_due(spec);
+        DueSketch order;
+        order.amount = amount;
+        auto due = make_due(order);
         auto rows = parse_csv(Export::write_csv(std::span(&due, 1), Export::FormulaGuard::Guarded));
         ASSERT_TRUE(rows);
         std::string const& text = rows->at(1).at(3);
@@ -142,11 +142,11 @@ TEST(Spreadsheet, TextsThatASpreadsheetWouldRunAreGuarded)
         { "'quoted", "'quoted" },
     };
     for (auto const& c : cases) {
-        DueSpec spec;
-        spec.title = c.text;
-        spec.notes = c.text;
-        spec.amount = -5;
-        auto due = make_due(spec);
+        DueSketch order;
+        order.title = c.text;
+        order.notes = c.text;
+        order.amount = -5;
+        auto due = make_due(order);
         auto guarded = parse_csv(Export::write_csv(std::span(&due, 1), Export::FormulaGuard::Guarded));
         auto raw = parse_csv(Export::write_csv(std::span(&due, 1), Export::FormulaGuard::Raw));
         ASSERT_TRUE(guarded && raw);

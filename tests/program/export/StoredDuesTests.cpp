@@ -34,9 +34,9 @@ protected:
         std::filesystem::remove_all(m_folder, ignored);
     }
 
-    CEOID store(DueSpec const& spec)
+    CEOID store(DueSketch const& order)
     {
-        auto stored = make_due(spec);
+        auto stored = make_due(order);
         CEPROPVAL values[DUE_PROP_COUNT];
         EXPECT_TRUE(buildDueProps(stored.due, values));
         DueStore dues;
@@ -68,8 +68,8 @@ TEST_F(StoredDuesTest, AStoreWithoutTheDueDatabaseHasNoDues)
 TEST_F(StoredDuesTest, DuesComeInDueDateOrderWithTheirFieldsAndIdentifiers)
 {
     ensureDatabase();
-    DueSpec late { .title = "late", .date = date_of(2006, 1, 1, 0, 0, 0) };
-    DueSpec early { .title = "家賃, \"early\"", .date = date_of(2005, 12, 31, 23, 59, 59), .remind = 1, .series_id = 9 };
+    DueSketch late { .title = "late", .date = date_of(2006, 1, 1, 0, 0, 0) };
+    DueSketch early { .title = "家賃, \"early\"", .date = date_of(2005, 12, 31, 23, 59, 59), .remind = 1, .series_id = 9 };
     CEOID late_oid = store(late);
     CEOID early_oid = store(early);
     SetLastError(1234);
