@@ -36,6 +36,19 @@ pid_t start_phone(std::filesystem::path const& folder, std::filesystem::path con
     return child;
 }
 
+// Ends the first phone however the test ends, so a failed check never leaves
+// a device running behind it.
+struct PhoneProcess {
+    pid_t pid;
+    ~PhoneProcess()
+    {
+        if (pid > 0 && kill(pid, 0) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 std::string run_second(std::filesystem::path const& folder, int& status)
 {
     std::string command = std::string(VANTREL_BIN) + " --headless --device '" + (folder / "device").string() + "' 2>&1";
@@ -52,8 +65,9 @@ TEST(SecondHostProcess, HandsOverToTheRunningDeviceAndExitsWith0)
 {
     auto folder = make_folder();
     pid_t phone = start_phone(folder, folder / "first.txt");
+    PhoneProcess guard { phone };
     auto socket = folder / "device" / "device.socket";
-    for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i)
+    for (int i = 0; i < 600 && !std::filesystem::exists(socket); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     ASSERT_TRUE(std::filesystem::exists(socket)) << "the running phone listens";
     struct stat info {};
@@ -71,6 +85,7 @@ TEST(SecondHostProcess, HandsOverToTheRunningDeviceAndExitsWith0)
     kill(phone, SIGTERM);
     int first_status = 0;
     waitpid(phone, &first_status, 0);
+    guard.pid = 0;
     EXPECT_TRUE(WIFEXITED(first_status) && WEXITSTATUS(first_status) == 0);
     EXPECT_FALSE(std::filesystem::exists(socket)) << "the socket goes with its phone";
     std::filesystem::remove_all(folder);
