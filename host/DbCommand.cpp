@@ -6,6 +6,8 @@
 // a running device and sees what that device has committed.
 #include "HostCommand.h"
 
+#include <ShownText.h>
+
 #include <kernel/CivilTime.h>
 #include <kernel/Utf.h>
 #include <objectstore/DatabaseHandle.h>
@@ -69,23 +71,7 @@ std::string sort_text(SortSpec const& order)
     return text;
 }
 
-std::string json_string(std::string_view utf8)
-{
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
+using Export::json_string;
 
 // Control characters shown as escapes, so that a text cannot disturb the
 // terminal or the layout.

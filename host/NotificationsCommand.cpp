@@ -5,6 +5,8 @@
 // too.
 #include "HostCommand.h"
 
+#include <ShownText.h>
+
 #include <kernel/Utf.h>
 #include <notify/NotificationStore.h>
 #include <objectstore/ObjectStore.h>
@@ -44,20 +46,7 @@ std::string json_string(std::optional<std::u16string> const& text)
 {
     if (!text)
         return "null";
-    std::string out = "\"";
-    for (unsigned char c : Kernel::utf8_from_utf16(*text)) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
+    return Export::json_string(Kernel::utf8_from_utf16(*text));
 }
 
 // Program data shown on a terminal: control characters are written as
@@ -66,17 +55,7 @@ std::string plain_string(std::optional<std::u16string> const& text)
 {
     if (!text)
         return "(none)";
-    std::string out;
-    for (unsigned char c : Kernel::utf8_from_utf16(*text)) {
-        if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    return Export::terminal_text(Kernel::utf8_from_utf16(*text));
 }
 
 void print_json(std::vector<Notify::Notification> const& notifications, std::ostream& out)

@@ -3,6 +3,7 @@
 #include "BackupInspection.h"
 
 #include "DueText.h"
+#include "ShownText.h"
 
 #include <kernel/CivilTime.h>
 #include <kernel/Utf.h>
@@ -40,38 +41,8 @@ void check_flag(std::vector<std::string>& damage, char const* name, LONG value)
 
 // Program data on a terminal: control characters as escapes, so that a text
 // cannot drive the terminal.
-std::string plain(std::string const& utf8)
-{
-    std::string out;
-    for (unsigned char c : utf8) {
-        if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+std::string plain(std::string const& utf8) { return terminal_text(utf8); }
 
-std::string json_string(std::string const& utf8)
-{
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 std::string json_strings(std::vector<std::string> const& texts)
 {

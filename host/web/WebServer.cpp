@@ -9,6 +9,8 @@
 #include "PageAssets.h"
 #include "Token.h"
 
+#include <ShownText.h>
+
 #include <httplib.h>
 
 #include <cstdio>
@@ -52,28 +54,7 @@ std::string base64(std::string_view bytes)
     return out;
 }
 
-std::string json_string(std::string_view text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
-}
+using Export::json_string;
 
 std::string cookie_value(httplib::Request const& request)
 {
