@@ -1,7 +1,7 @@
 // Conformance of the control windows: the messages, notifications and
 // results the program relies on, the keys a phone user presses, and pixels
 // at known places.
-#include "PhoneFixture.h"
+#include "ControlsFixture.h"
 
 #include <aygshell.h>
 #include <gdi/GdiDevice.h>

@@ -1,7 +1,7 @@
 // The date-time picker and the expandable edit: values in and out, the
 // custom formats, keypad entry with DTN_DATETIMECHANGE, the full-screen
 // pages reached with Action and their soft keys.
-#include "PhoneFixture.h"
+#include "ControlsFixture.h"
 
 #include <nls/Locale.h>
 

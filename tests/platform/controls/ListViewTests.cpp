@@ -2,7 +2,7 @@
 // sub-items, item data, states and the selection mark, the notifications
 // around deleting, row geometry from the image list, keyboard moves and
 // the custom-draw cycle with a dialog parent's DWL_MSGRESULT.
-#include "PhoneFixture.h"
+#include "ControlsFixture.h"
 
 #include <gdi/GdiDevice.h>
 

@@ -3,7 +3,7 @@
 // before, over the program's screen without touching it; Dismiss keeps it
 // away; Snooze brings it back after the chosen time; a period that is over
 // never shows; one already running shows at device start.
-#include "PhoneFixture.h"
+#include "PhoneSessionFixture.h"
 
 #include <kernel/CivilTime.h>
 

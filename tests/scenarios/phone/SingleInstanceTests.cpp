@@ -1,7 +1,7 @@
 // One device per state folder: a second start reaches the running device
 // through the state folder's socket, which brings Vantrel to the front;
 // the socket is private to its user and goes with its device.
-#include "PhoneFixture.h"
+#include "PhoneSessionFixture.h"
 
 #include <HomeScreen.h>
 #include <SingleInstance.h>

@@ -1,6 +1,6 @@
 // `vantrel db list` and `vantrel db dump NAME [--json]` on a store written
 // and committed by this process.
-#include "StoreFixture.h"
+#include "../platform/objectstore/StoreFixture.h"
 
 #include "HostCommand.h"
 

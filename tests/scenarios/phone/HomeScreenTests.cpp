@@ -1,7 +1,7 @@
 // The home screen and the program's starts: Home shows it over the program,
 // "Vantrel" brings the running copy back as a second start of the program
 // would, and after Exit "Vantrel" starts the program afresh.
-#include "PhoneFixture.h"
+#include "PhoneSessionFixture.h"
 
 #include <HomeScreen.h>
 #include <SoftKeyLabels.h>
