@@ -1,4 +1,4 @@
-// Draws the title bar with Pango in the platform's default face.
+// Draws the title bar: the foreground window's caption and the time.
 #include "TitleBar.h"
 
 #include <gdi/GdiDevice.h>
@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include <pango/pangocairo.h>
+#include <cairo.h>
 
 namespace Device {
 
@@ -28,21 +28,12 @@ std::u16string title_bar_time()
     return length > 1 ? std::u16string(buffer, size_t(length - 1)) : std::u16string();
 }
 
-static void draw_text(cairo_t* cr, PangoFontDescription* font, std::u16string const& text, int x, int width,
-    int height, bool right)
+// The caption and the time in the platform's default face, through GDI, so
+// they fall back to other faces for other scripts as every text does.
+static void draw_text(HDC dc, std::u16string const& text, RECT area, UINT align)
 {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    pango_layout_set_font_description(layout, font);
-    auto utf8 = User::to_utf8(text);
-    pango_layout_set_text(layout, utf8.c_str(), int(utf8.size()));
-    pango_layout_set_width(layout, width * PANGO_SCALE);
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    pango_layout_set_alignment(layout, right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
-    int text_width, text_height;
-    pango_layout_get_pixel_size(layout, &text_width, &text_height);
-    cairo_move_to(cr, x, (height - text_height) / 2.0);
-    pango_cairo_show_layout(cr, layout);
-    g_object_unref(layout);
+    DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &area,
+        align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
 }
 
 void draw_title_bar(cairo_surface_t* screen, User::ScreenProfile const& profile, Kernel::Clock const&)
@@ -52,18 +43,25 @@ void draw_title_bar(cairo_surface_t* screen, User::ScreenProfile const& profile,
     cairo_rectangle(cr, 0, 0, profile.width, height);
     cairo_set_source_rgb(cr, 0.0, 0.2, 0.6);
     cairo_fill(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, Gdi::default_font_family());
-    pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-    pango_font_description_set_absolute_size(font, height * 0.6 * PANGO_SCALE);
-    int margin = 3;
-    auto time = title_bar_time();
-    int time_width = profile.width / 3;
-    draw_text(cr, font, time, profile.width - margin - time_width, time_width, height, true);
-    draw_text(cr, font, title_bar_caption(), margin, profile.width - 3 * margin - time_width, height, false);
-    pango_font_description_free(font);
     cairo_destroy(cr);
+
+    HDC dc = static_cast<HDC>(Gdi::create_surface_dc(screen, 0, 0, { 0, 0, profile.width, height }));
+    if (!dc)
+        return;
+    LOGFONTW logical {};
+    logical.lfHeight = -int(height * 0.6 + 0.5);
+    logical.lfWeight = FW_BOLD;
+    HFONT font = CreateFontIndirectW(&logical);
+    HGDIOBJ old_font = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    int margin = 3;
+    int time_width = profile.width / 3;
+    draw_text(dc, title_bar_time(), { profile.width - margin - time_width, 0, profile.width - margin, height }, DT_RIGHT);
+    draw_text(dc, title_bar_caption(), { margin, 0, profile.width - 2 * margin - time_width, height }, DT_LEFT);
+    SelectObject(dc, old_font);
+    DeleteObject(font);
+    Gdi::destroy_surface_dc(dc);
     cairo_surface_flush(screen);
 }
 

@@ -32,6 +32,18 @@ static void insertColumn(HWND list, int index, int width)
     SendMessageW(list, LVM_INSERTCOLUMNW, index, (LPARAM)&column);
 }
 
+static const int labelColumnWidth = 63;
+
+// The value column ends at the list's right edge, so a value too long for
+// the screen ends in an ellipsis that can be seen.
+static int valueColumnWidth(HWND list)
+{
+    RECT client;
+    GetClientRect(list, &client);
+    int width = client.right - client.left - labelColumnWidth - 1;
+    return width > 0 ? width : 0;
+}
+
 static void insertRow(HWND list, int row, LPCWSTR label, LPCWSTR value)
 {
     LVITEMW item;
@@ -77,9 +89,9 @@ static BOOL initDetailView(HWND dialog)
     }
 
     HWND list = GetDlgItem(dialog, IDC_DETAIL_LIST);
-    insertColumn(list, 0, 63);
+    insertColumn(list, 0, labelColumnWidth);
     insertColumn(list, 1, 1);
-    insertColumn(list, 2, 120);
+    insertColumn(list, 2, valueColumnWidth(list));
     SendMessageW(list, LVM_SETBKCOLOR, 0, detailBackground);
     SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, detailBackground);
     SendMessageW(list, LVM_SETTEXTCOLOR, 0, RGB(0, 0, 0));

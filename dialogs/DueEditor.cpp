@@ -90,6 +90,15 @@ void fillEditorControls(HWND dialog)
     overrideBackKey(menuBar);
 }
 
+// A cut that leaves the first half of a surrogate pair as the last unit
+// drops it too: half a character is no character.
+static void dropSplitSurrogate(LPWSTR text)
+{
+    int length = lstrlenW(text);
+    if (length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF)
+        text[length - 1] = 0;
+}
+
 // Text beyond the buffer is cut without a message.
 static void readText(HWND dialog, int id, LPWSTR field, int size)
 {
@@ -97,6 +106,7 @@ static void readText(HWND dialog, int id, LPWSTR field, int size)
     if (GetDlgItemTextW(dialog, id, text, size) == 0)
         text[0] = 0;
     text[size - 1] = 0;
+    dropSplitSurrogate(text);
     StringCchCopyW(field, size, text);
 }
 

@@ -108,9 +108,13 @@ namespace {
             // take turns at it (it happens once per thread).
             static std::mutex setup_lock;
             std::lock_guard guard(setup_lock);
+            keep_host_configuration_unread();
             m_map = pango_cairo_font_map_new();
             pin_fonts();
             m_context = pango_font_map_create_context(m_map);
+            // Paragraphs run left to right, as GDI lays out text without
+            // DT_RTLREADING; right-to-left runs are reordered inside them.
+            pango_context_set_base_dir(m_context, PANGO_DIRECTION_LTR);
             cairo_font_options_t* options = cairo_font_options_create();
             cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
             cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
@@ -137,26 +141,113 @@ namespace {
         ~ThreadFonts()
         {
             m_faces.clear();
+            if (m_primary_charset)
+                FcCharSetDestroy(m_primary_charset);
             g_object_unref(m_context);
             g_object_unref(m_map);
         }
 
         PangoContext* context() const { return m_context; }
 
+        // Pango starts fontconfig, which on its own reads the host's
+        // configuration files and font cache. An empty configuration made
+        // current first leaves nothing for it to read; every font map gets
+        // its own configuration below.
+        static void keep_host_configuration_unread()
+        {
+            static bool done = false;
+            if (done)
+                return;
+            done = true;
+            FcConfig* empty = FcConfigCreate();
+            FcConfigSetCurrent(empty);
+            FcConfigDestroy(empty);
+        }
+
         // Only the device's font files, with no host configuration; if none of
-        // them can be read, the host's fonts are better than none.
+        // them can be read, the host's fonts are better than none. The
+        // fallback faces are read when a text first needs them: most
+        // screens never do, and reading them is most of the set-up's time.
         void pin_fonts()
         {
             if (!PANGO_IS_FC_FONT_MAP(m_map))
                 return;
+            FcConfig* config = primary_config();
+            if (!config)
+                return;
+            FcFontSet* added = FcConfigGetFonts(config, FcSetApplication);
+            m_primary_charset = FcCharSetCreate();
+            for (int i = 0; added && i < added->nfont; ++i) {
+                FcCharSet* charset = nullptr;
+                if (FcPatternGetCharSet(added->fonts[i], FC_CHARSET, 0, &charset) == FcResultMatch)
+                    FcCharSetMerge(m_primary_charset, charset, nullptr);
+            }
+            pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(m_map), config);
+            FcConfigDestroy(config);
+        }
+
+        static FcConfig* primary_config()
+        {
             FcConfig* config = FcConfigCreate();
             bool any = false;
             for (char const* file : default_font_files())
                 any |= FcConfigAppFontAddFile(config, reinterpret_cast<FcChar8 const*>(file)) == FcTrue;
             if (any)
-                pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(m_map), config);
+                return config;
+            FcConfigDestroy(config);
+            return nullptr;
+        }
+
+    public:
+        // Makes sure every character of the text can be drawn with the
+        // faces loaded, loading the fallback faces on the first text that
+        // has a character the device's own face lacks.
+        void cover(std::u16string_view text)
+        {
+            if (m_fallbacks_loaded || !m_primary_charset)
+                return;
+            for (size_t i = 0; i < text.size(); ++i) {
+                char32_t c = text[i];
+                if (c < 0x80)
+                    continue;
+                if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00
+                    && text[i + 1] < 0xE000) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                    ++i;
+                }
+                if (!FcCharSetHasChar(m_primary_charset, c)) {
+                    load_fallbacks();
+                    return;
+                }
+            }
+        }
+
+    private:
+        void load_fallbacks()
+        {
+            m_fallbacks_loaded = true;
+            FcConfig* config = primary_config();
+            if (!config)
+                return;
+            FcFontSet* set = FcConfigGetFonts(config, FcSetApplication);
+            for (auto const& face : fallback_font_faces()) {
+                auto const* file = reinterpret_cast<FcChar8 const*>(face.file);
+                if (face.index < 0) {
+                    FcConfigAppFontAddFile(config, file);
+                    continue;
+                }
+                int count = 0;
+                FcPattern* pattern = FcFreeTypeQuery(file, face.index, nullptr, &count);
+                if (pattern && !(set && FcFontSetAdd(set, pattern)))
+                    FcPatternDestroy(pattern);
+            }
+            // Pango drops its fonts and shapes every layout again with the
+            // new faces; the faces' metrics stay those of the device's face.
+            pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(m_map), config);
             FcConfigDestroy(config);
         }
+
+    public:
 
         FontFace const& realize(FontRequest const& request)
         {
@@ -252,6 +343,8 @@ namespace {
 
         PangoFontMap* m_map { nullptr };
         PangoContext* m_context { nullptr };
+        FcCharSet* m_primary_charset { nullptr };
+        bool m_fallbacks_loaded { false };
         std::unordered_set<std::string> m_families;
         std::map<StyleKey, double> m_cell_ratio;
         std::map<FaceKey, std::unique_ptr<FontFace>> m_faces;
@@ -273,6 +366,7 @@ namespace {
     {
         LayoutPtr layout(pango_layout_new(thread_fonts().context()));
         pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+        pango_layout_set_auto_dir(layout.get(), FALSE);
         pango_layout_set_font_description(layout.get(), description);
         pango_layout_set_text(layout.get(), text.bytes.data(), static_cast<int>(text.bytes.size()));
         if (metrics.underline || metrics.strike_out || !underlines.empty()) {
@@ -331,6 +425,7 @@ FontFace::CachedLayout const& FontFace::layout_for(
         g_object_unref(m_layouts.back().layout);
         m_layouts.pop_back();
     }
+    thread_fonts().cover(text);
     Utf8Text utf8 = to_utf8(text);
     CachedLayout entry;
     entry.text = std::u16string(text);
@@ -356,15 +451,52 @@ std::vector<int> FontFace::extents(std::u16string_view text) const
     if (text.empty())
         return out;
     auto const& entry = layout_for(text, {});
-    PangoLayoutLine* line = pango_layout_get_line_readonly(entry.layout, 0);
+    // The advance of every cluster by the byte it starts at: summed in
+    // reading order, a right-to-left run counts its characters from its
+    // first, not from the left edge where it is drawn.
+    int bytes = entry.offsets.back();
+    std::vector<int> advance(static_cast<size_t>(bytes) + 1, 0);
+    PangoLayoutIter* iter = pango_layout_get_iter(entry.layout);
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_cluster_extents(iter, nullptr, &logical);
+        int index = pango_layout_iter_get_index(iter);
+        if (index >= 0 && index <= bytes)
+            advance[static_cast<size_t>(index)] += logical.width;
+    } while (pango_layout_iter_next_cluster(iter));
+    pango_layout_iter_free(iter);
     int running = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        int x = 0;
-        pango_layout_line_index_to_x(line, entry.offsets[i], TRUE, &x);
-        // Never shrinking keeps the array usable for fitting text, even
-        // where shaping moves a mark back over its base.
-        running = std::max(running, PANGO_PIXELS(x));
-        out[i] = running;
+        for (int b = entry.offsets[i]; b < entry.offsets[i + 1]; ++b)
+            running += advance[static_cast<size_t>(b)];
+        out[i] = PANGO_PIXELS(running);
+    }
+    return out;
+}
+
+int FontFace::missing_glyphs(std::u16string_view text) const
+{
+    if (text.empty())
+        return 0;
+    return pango_layout_get_unknown_glyphs_count(layout_for(text, {}).layout);
+}
+
+std::vector<bool> FontFace::line_breaks(std::u16string_view text) const
+{
+    std::vector<bool> out(text.size(), false);
+    if (text.empty())
+        return out;
+    auto const& entry = layout_for(text, {});
+    int count = 0;
+    PangoLogAttr const* attrs = pango_layout_get_log_attrs_readonly(entry.layout, &count);
+    // One attribute per character (a surrogate pair is one), plus the end.
+    int character = 0;
+    for (size_t i = 0; i < text.size() && character < count; ++i) {
+        out[i] = attrs[character].is_line_break;
+        if (i + 1 < text.size() && text[i] >= 0xD800 && text[i] < 0xDC00 && text[i + 1] >= 0xDC00
+            && text[i + 1] < 0xE000)
+            ++i;
+        ++character;
     }
     return out;
 }

@@ -48,8 +48,14 @@ public:
 
     // The advance width of the text in pixels.
     int measure(std::u16string_view) const;
-    // For each UTF-16 unit, the width of the text up to and including it.
+    // For each UTF-16 unit, the width of the text up to and including it,
+    // in reading order (never shrinking).
     std::vector<int> extents(std::u16string_view) const;
+    // How many glyphs of the text no face has: drawn as missing-glyph boxes.
+    int missing_glyphs(std::u16string_view) const;
+    // For each UTF-16 unit, whether a line may break before it (the
+    // Unicode line-breaking rules, which allow breaks between ideographs).
+    std::vector<bool> line_breaks(std::u16string_view) const;
     // Draws one line with its cell's top-left corner at (x, top), in the
     // cairo context's current source colour.
     void draw(

@@ -5,6 +5,7 @@
 #include "FontFace.h"
 #include "Painter.h"
 #include "TextLayout.h"
+#include "TextObserver.h"
 
 #include <cairo.h>
 #include <string_view>
@@ -24,6 +25,33 @@ void clip_to(cairo_t* cr, IntRect r)
 {
     cairo_rectangle(cr, r.left, r.top, std::max(0, width_of(r)), std::max(0, height_of(r)));
     cairo_clip(cr);
+}
+
+// Tells the thread's text watcher what was laid out, in the coordinates of
+// the context's target.
+void report(DeviceContext const& dc, FontFace const& face, IntRect rect, TextBlock const& block)
+{
+    DrawnText drawn;
+    IntPoint o = dc.origin();
+    drawn.rect = translated(rect, o.x, o.y);
+    drawn.clip = dc.clip();
+    if (block.lines.empty())
+        return;
+    IntRect bounds { block.lines[0].x, block.lines[0].y, block.lines[0].x, block.lines[0].y };
+    for (auto const& line : block.lines) {
+        if (!drawn.text.empty())
+            drawn.text += u'\n';
+        drawn.text += line.text;
+        drawn.ellipsis |= line.ellipsis;
+        drawn.missing_glyphs += face.missing_glyphs(line.text);
+        bounds.left = std::min(bounds.left, line.x);
+        bounds.right = std::max(bounds.right, line.x + line.width);
+        bounds.bottom = std::max(bounds.bottom, line.y + block.line_height);
+    }
+    if (drawn.text.empty())
+        return;
+    drawn.bounds = translated(bounds, o.x, o.y);
+    report_drawn_text(drawn);
 }
 
 }
@@ -62,6 +90,8 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
     for (auto const& line : block.lines)
         face.draw(cr, line.x, line.y, line.text, line.underlines);
     cairo_restore(cr);
+    if (has_text_observer())
+        report(*dc, face, (format & DT_NOCLIP) ? block.bounds : r, block);
     return block.result;
 }
 
@@ -128,6 +158,14 @@ BOOL WINAPI ExtTextOutW(
         face.draw(cr, left, top, view);
     }
     cairo_restore(cr);
+    if (has_text_observer()) {
+        TextBlock block;
+        block.line_height = m.height;
+        block.lines.push_back({ std::u16string(view), {}, left, top, width, false });
+        IntRect given = ((options & ETO_CLIPPED) && rect) ? rect_from(*rect)
+                                                          : IntRect { left, top, left + width, top + m.height };
+        report(*dc, face, given, block);
+    }
 
     if (update_cp) {
         IntPoint cp = dc->current_position();

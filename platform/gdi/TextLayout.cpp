@@ -79,8 +79,34 @@ namespace {
         return c == u' ' || c == u'\t';
     }
 
-    // Greedy word wrap at blanks: a line takes as many words as fit; a word
-    // wider than the whole line stands alone on its line and is clipped.
+    // Chinese, Japanese and Korean text has no blanks between words: a line
+    // may break between its characters (where the line-breaking rules allow).
+    bool is_ideographic(char16_t c)
+    {
+        return (c >= 0x2E80 && c < 0xA000) || (c >= 0xAC00 && c < 0xD7B0) || (c >= 0xF900 && c < 0xFB00)
+            || (c >= 0xFF00 && c < 0xFFF0) || (c >= 0xD840 && c < 0xD8C0);
+    }
+
+    // Where a word ends apart from blanks: before an ideograph, or after
+    // one, where a line may break.
+    std::vector<bool> ideographic_breaks(FontFace const& face, std::u16string const& t)
+    {
+        bool any = false;
+        for (char16_t c : t)
+            any |= is_ideographic(c);
+        if (!any)
+            return std::vector<bool>(t.size(), false);
+        std::vector<bool> breaks = face.line_breaks(t);
+        for (size_t i = 0; i < t.size(); ++i) {
+            bool around = is_ideographic(t[i]) || (i > 0 && is_ideographic(t[i - 1]));
+            breaks[i] = breaks[i] && i > 0 && around;
+        }
+        return breaks;
+    }
+
+    // Greedy word wrap at blanks (and between ideographs): a line takes as
+    // many words as fit; a word wider than the whole line stands alone on
+    // its line and is clipped.
     void wrap_paragraph(
         FontFace const& face, MarkedText const& para, int available, std::vector<MarkedText>& lines)
     {
@@ -90,6 +116,7 @@ namespace {
             return;
         }
         std::vector<int> ext = face.extents(t);
+        std::vector<bool> breaks = ideographic_breaks(face, t);
         auto width_between
             = [&](size_t a, size_t b) { return b == a ? 0 : ext[b - 1] - (a ? ext[a - 1] : 0); };
 
@@ -99,7 +126,8 @@ namespace {
             size_t pos = start;
             while (true) {
                 size_t word_end = pos;
-                while (word_end < t.size() && !is_break_space(t[word_end]))
+                while (word_end < t.size() && !is_break_space(t[word_end])
+                    && !(word_end > pos && breaks[word_end]))
                     ++word_end;
                 bool fits = width_between(start, word_end) <= available;
                 if (!fits && end > start)
@@ -181,11 +209,13 @@ TextBlock lay_out_text(FontFace const& face, std::u16string_view text, IntRect r
     for (size_t i = 0; i < lines.size(); ++i) {
         MarkedText& l = lines[i];
         int w = face.measure(l.text);
-        if ((format & end_ellipsis) && w > available) {
+        bool cut = (format & end_ellipsis) && w > available;
+        if (cut) {
             add_end_ellipsis(face, l, available);
             w = face.measure(l.text);
         }
         TextLine out;
+        out.ellipsis = cut;
         out.width = w;
         out.y = top + static_cast<int>(i) * block.line_height;
         if (format & right)

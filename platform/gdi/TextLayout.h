@@ -31,6 +31,7 @@ struct TextLine {
     int x { 0 };
     int y { 0 };
     int width { 0 };
+    bool ellipsis { false }; // cut to fit, ending in "..."
 };
 
 struct TextBlock {

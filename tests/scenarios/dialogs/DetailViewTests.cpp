@@ -48,6 +48,31 @@ TEST_F(DetailView, PaidAndNoReminderTexts)
     press(Key::Soft2);
 }
 
+// The value column ends at the list's right edge on every screen, so a
+// title too long for the screen still shows its end ellipsis.
+TEST_F(DetailView, ValueColumnEndsAtTheRightEdge)
+{
+    seed({ due(u"Quarterly water and sewage charges for the house", at(2005, 5, 9)) });
+    for (char const* name : { "176x220", "240x320" }) {
+        SCOPED_TRACE(name);
+        start(*Device::screen_profile(name));
+        choose(Key::Soft2, IDM_DETAIL_VIEW_CMD);
+        ASSERT_TRUE(dialogShown(IDC_DETAIL_LIST));
+        auto [right, clientRight] = device().on_gui([] {
+            HWND list = GetDlgItem(activeDialog(), IDC_DETAIL_LIST);
+            RECT cell {};
+            cell.top = 2;
+            cell.left = LVIR_BOUNDS;
+            SendMessageW(list, LVM_GETSUBITEMRECT, 0, (LPARAM)&cell);
+            RECT client {};
+            GetClientRect(list, &client);
+            return std::pair { cell.right, client.right };
+        });
+        EXPECT_EQ(right, clientRight);
+        press(Key::Soft2);
+    }
+}
+
 TEST_F(DetailView, DeleteASingleDue)
 {
     auto oids = seed({ due(u"First", at(2005, 5, 1)), phoneDue() });

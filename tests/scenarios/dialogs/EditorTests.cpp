@@ -148,6 +148,30 @@ TEST_F(Editor, LongTextsAreCutToTheirFields)
     EXPECT_EQ(std::u16string(stored.notes), repeated(u'n', 255));
 }
 
+// A cut at a field's length that falls inside a surrogate pair drops its
+// first half as well, so no lone surrogate is stored.
+TEST_F(Editor, ACutNeverSplitsACharacter)
+{
+    seed({ due(u"Short", at(2005, 5, 2)) });
+    start();
+    selectRow(0);
+    choose(Key::Soft2, IDM_MODIFY);
+    std::u16string title = repeated(u't', 98) + u"\U0001F4B0" + u"tail";
+    std::u16string notes = repeated(u'n', 254) + u"\U0001F4B0";
+    std::u16string payTo = repeated(u'p', 97) + u"\U0001F4B0";
+    device().on_gui([&] {
+        SetDlgItemTextW(activeDialog(), IDC_TITLE, title.c_str());
+        SetDlgItemTextW(activeDialog(), IDC_NOTES, notes.c_str());
+        SetDlgItemTextW(activeDialog(), IDC_PAY_TO, payTo.c_str());
+    });
+    press(Key::Soft1);
+    DueRecord stored = storedDues().at(0);
+    EXPECT_EQ(std::u16string(stored.title), repeated(u't', 98));
+    EXPECT_EQ(std::u16string(stored.notes), repeated(u'n', 254));
+    // A pair that fits whole stays.
+    EXPECT_EQ(std::u16string(stored.payTo), payTo);
+}
+
 TEST_F(Editor, CancelAndCloseLeaveTheDueAsItWas)
 {
     DueRecord original = due(u"Water", at(2005, 5, 9, 8, 15), 30.0, 0, 1);
