@@ -14,6 +14,9 @@ packages=(
   libsqlite3-dev                      # object store
   libcairo2-dev libpango1.0-dev       # drawing and text
   fonts-liberation                    # the device's default face
+  fonts-dejavu-core                   # fallback: Hebrew, Arabic and other scripts
+  fonts-noto-cjk                      # fallback: Chinese, Japanese, Korean
+  fonts-symbola                       # fallback: emoji and symbols
   libcpp-httplib-dev                  # web front end
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
