@@ -98,23 +98,10 @@ public:
             sqlite3_finalize(statement);
         m_cache.clear();
         m_connection = nullptr;
-        m_tables_known = false;
-    }
-
-    // Whether the tables were seen on this connection.
-    bool tables_known(sqlite3* connection) const { return m_tables_known && connection == m_connection; }
-    void set_tables_known(sqlite3* connection)
-    {
-        if (connection != m_connection) {
-            drop();
-            m_connection = connection;
-        }
-        m_tables_known = true;
     }
 
 private:
     sqlite3* m_connection { nullptr };
-    bool m_tables_known { false };
     std::vector<std::pair<char const*, sqlite3_stmt*>> m_cache;
 };
 
@@ -147,18 +134,87 @@ Result<sqlite3*> open_connection()
     return connection;
 }
 
-// Whether the tables exist (a store the device never wrote notifications to
-// has none; read-only inspection must not create them).
-bool tables_exist(sqlite3* connection)
+// What this module remembers of the file (the tables, the cached rows) stays
+// true until one of two things happens: a rollback of the pending
+// transaction (seen through the connection's rollback hook), or a commit by
+// another connection (PRAGMA data_version, which ignores this connection's
+// own commits). The device's own commits keep it.
+struct Stamp {
+    sqlite3* connection { nullptr };
+    uint64_t rollbacks { 0 };
+    int64_t data_version { -1 };
+    bool operator==(Stamp const&) const = default;
+};
+std::atomic<uint64_t> s_rollbacks { 0 };
+
+void count_rollback(void*)
 {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='notifications'", -1,
-            &statement, nullptr)
-        != SQLITE_OK)
+    s_rollbacks.fetch_add(1);
+}
+
+// How much of the file to look at. Outside a transaction, reading the data
+// version starts and ends a read transaction, which a search of a thousand
+// lookups cannot pay for each: a lookup by handle then trusts what the last
+// listing or change saw. Inside the pending transaction nobody else can
+// commit, and reading the version is cheap, so every call checks.
+enum class Look {
+    Listing,
+    Lookup,
+};
+
+Stamp stamp_of(sqlite3* connection, Look look, Stamp const& known)
+{
+    // Installed on every use: the store may have opened another connection.
+    sqlite3_rollback_hook(connection, count_rollback, nullptr);
+    Stamp stamp { connection, s_rollbacks.load(), known.data_version };
+    if (look == Look::Lookup && sqlite3_get_autocommit(connection) && known.connection == connection)
+        return stamp;
+    auto statement = s_statements.get(connection, "PRAGMA data_version");
+    if (statement.is_error()) {
+        stamp.data_version = -1;
+        return stamp;
+    }
+    StatementUse use { statement.value() };
+    stamp.data_version = sqlite3_step(statement.value()) == SQLITE_ROW ? sqlite3_column_int64(statement.value(), 0) : -1;
+    return stamp;
+}
+
+// Whether the tables exist (a store the device never wrote notifications to
+// has none; read-only inspection must not create them), remembered so a
+// store without reminders does not ask on every search.
+enum class Tables {
+    Unknown,
+    Present,
+    Absent,
+};
+struct TablesKnown {
+    Tables tables { Tables::Unknown };
+    Stamp stamp;
+};
+TablesKnown s_tables;
+
+bool query_tables_exist(sqlite3* connection)
+{
+    auto statement = s_statements.get(connection, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='notifications'");
+    if (statement.is_error())
         return false;
-    bool exists = sqlite3_step(statement) == SQLITE_ROW;
-    sqlite3_finalize(statement);
-    return exists;
+    StatementUse use { statement.value() };
+    return sqlite3_step(statement.value()) == SQLITE_ROW;
+}
+
+bool tables_exist(sqlite3* connection, Look look)
+{
+    Stamp stamp = stamp_of(connection, look, s_tables.stamp);
+    if (s_tables.tables == Tables::Unknown || !(s_tables.stamp == stamp)) {
+        s_tables.tables = query_tables_exist(connection) ? Tables::Present : Tables::Absent;
+        s_tables.stamp = stamp;
+    }
+    return s_tables.tables == Tables::Present;
+}
+
+void forget_tables()
+{
+    s_tables = {};
 }
 
 // Joins the object store's pending transaction and makes sure the tables
@@ -171,31 +227,26 @@ Result<sqlite3*> begin_write()
     auto connection = open_connection();
     if (connection.is_error())
         return Error { connection.error() };
-    if (!tables_exist(connection.value())) {
+    if (!tables_exist(connection.value(), Look::Lookup)) {
         s_statements.drop();
+        forget_tables();
         char* message = nullptr;
         int rc = sqlite3_exec(connection.value(), schema_sql, nullptr, nullptr, &message);
         sqlite3_free(message);
         if (rc != SQLITE_OK)
             return error_from(connection.value(), rc);
     }
-    s_statements.set_tables_known(connection.value());
     return connection;
 }
 
 // For reads: the connection, or nullptr when there are no tables yet.
-Result<sqlite3*> begin_read()
+Result<sqlite3*> begin_read(Look look)
 {
     auto connection = open_connection();
     if (connection.is_error())
         return Error { connection.error() };
-    if (s_statements.tables_known(connection.value()))
-        return connection;
-    if (!tables_exist(connection.value())) {
-        s_statements.drop();
+    if (!tables_exist(connection.value(), look))
         return static_cast<sqlite3*>(nullptr);
-    }
-    s_statements.set_tables_known(connection.value());
     return connection;
 }
 
@@ -204,7 +255,8 @@ Result<sqlite3*> begin_read()
 bool tables_vanished(sqlite3* connection)
 {
     s_statements.drop();
-    return !tables_exist(connection);
+    forget_tables();
+    return !tables_exist(connection, Look::Listing);
 }
 
 void bind_text(sqlite3_stmt* statement, int index, std::optional<std::u16string> const& text)
@@ -382,39 +434,20 @@ Result<std::optional<Notification>> query_one(sqlite3* connection, uint64_t hand
 
 // Every notification of the device's own (writable) store, kept in memory
 // so the reminder search, which reads each notification in turn, does not
-// pay a query per notification. The rows change only through this file; a
-// rollback of the pending transaction (seen through the connection's
-// rollback hook) or a commit (the file's data version) makes it read the
-// table again. Read-only connections (inspection beside a running device)
-// always query.
+// pay a query per notification. The rows change only through this file, so
+// a change here is applied to them; they are read again only when the stamp
+// says the file changed otherwise. Read-only connections (inspection beside
+// a running device) always query.
 struct Cache {
-    sqlite3* connection { nullptr };
-    uint64_t rollbacks { 0 };
-    unsigned data_version { 0 };
+    Stamp stamp;
     bool loaded { false };
     std::vector<Notification> rows; // by handle
 };
 Cache s_cache;
-std::atomic<uint64_t> s_rollbacks { 0 };
 
-void count_rollback(void*)
+bool cache_is_current(sqlite3* connection, Look look)
 {
-    s_rollbacks.fetch_add(1);
-}
-
-unsigned data_version_of(sqlite3* connection)
-{
-    unsigned version = 0;
-    sqlite3_file_control(connection, "main", SQLITE_FCNTL_DATA_VERSION, &version);
-    return version;
-}
-
-bool cache_is_current(sqlite3* connection)
-{
-    // Installed on every use: the store may have opened another connection.
-    sqlite3_rollback_hook(connection, count_rollback, nullptr);
-    return s_cache.loaded && s_cache.connection == connection && s_cache.rollbacks == s_rollbacks.load()
-        && s_cache.data_version == data_version_of(connection);
+    return s_cache.loaded && s_cache.stamp == stamp_of(connection, look, s_cache.stamp);
 }
 
 // The object store's close() must find no statement of ours left on its
@@ -424,25 +457,22 @@ void drop_statements_before_close()
 {
     std::lock_guard lock(s_mutex);
     s_statements.drop();
-    s_cache.loaded = false;
-    s_cache.connection = nullptr;
-    s_cache.rows.clear();
+    forget_tables();
+    s_cache = {};
 }
 
 // The cached rows, or nullptr when the connection must be queried.
-Result<Cache*> current_cache(sqlite3* connection)
+Result<Cache*> current_cache(sqlite3* connection, Look look)
 {
     if (sqlite3_db_readonly(connection, "main") != 0)
         return static_cast<Cache*>(nullptr);
-    if (cache_is_current(connection))
+    if (cache_is_current(connection, look))
         return &s_cache;
-    uint64_t rollbacks = s_rollbacks.load();
+    Stamp stamp = stamp_of(connection, Look::Listing, s_cache.stamp);
     auto rows = query_all(connection);
     if (rows.is_error())
         return Error { rows.error() };
-    s_cache.connection = connection;
-    s_cache.rollbacks = rollbacks;
-    s_cache.data_version = data_version_of(connection);
+    s_cache.stamp = stamp;
     s_cache.rows = rows.release_value();
     s_cache.loaded = true;
     return &s_cache;
@@ -460,7 +490,7 @@ std::vector<Notification>::iterator cached_row(uint64_t handle)
 template<typename Change>
 void update_cache(sqlite3* connection, Change change)
 {
-    if (cache_is_current(connection))
+    if (cache_is_current(connection, Look::Lookup))
         change(s_cache.rows);
     else
         s_cache.loaded = false;
@@ -468,41 +498,42 @@ void update_cache(sqlite3* connection, Change change)
 
 }
 
-Result<std::vector<uint64_t>> notification_handles()
+Result<size_t> notification_handles(size_t capacity, std::function<void(size_t, uint64_t)> const& put)
 {
     std::lock_guard lock(s_mutex);
-    auto connection = begin_read();
+    auto connection = begin_read(Look::Listing);
     if (connection.is_error())
         return Error { connection.error() };
-    std::vector<uint64_t> handles;
     if (!connection.value())
-        return handles;
-    auto cache = current_cache(connection.value());
+        return size_t(0);
+    auto cache = current_cache(connection.value(), Look::Listing);
     if (cache.is_error())
         return Error { cache.error() };
-    if (cache.value()) {
-        handles.reserve(cache.value()->rows.size());
-        for (auto const& row : cache.value()->rows)
-            handles.push_back(row.handle);
-        return handles;
-    }
+    auto give = [&](std::vector<Notification> const& rows) {
+        // Nothing is copied into an array too small for all of them.
+        if (rows.size() <= capacity) {
+            for (size_t i = 0; i < rows.size(); ++i)
+                put(i, rows[i].handle);
+        }
+        return rows.size();
+    };
+    if (cache.value())
+        return give(cache.value()->rows);
     auto rows = query_all(connection.value());
     if (rows.is_error())
         return Error { rows.error() };
-    for (auto const& row : rows.value())
-        handles.push_back(row.handle);
-    return handles;
+    return give(rows.value());
 }
 
 Result<std::optional<Notification>> find_notification(uint64_t handle)
 {
     std::lock_guard lock(s_mutex);
-    auto connection = begin_read();
+    auto connection = begin_read(Look::Lookup);
     if (connection.is_error())
         return Error { connection.error() };
     if (!connection.value())
         return std::optional<Notification> {};
-    auto cache = current_cache(connection.value());
+    auto cache = current_cache(connection.value(), Look::Lookup);
     if (cache.is_error())
         return Error { cache.error() };
     if (cache.value()) {
@@ -517,12 +548,12 @@ Result<std::optional<Notification>> find_notification(uint64_t handle)
 Result<bool> read_notification(uint64_t handle, std::function<void(Notification const&)> const& reader)
 {
     std::lock_guard lock(s_mutex);
-    auto connection = begin_read();
+    auto connection = begin_read(Look::Lookup);
     if (connection.is_error())
         return Error { connection.error() };
     if (!connection.value())
         return false;
-    auto cache = current_cache(connection.value());
+    auto cache = current_cache(connection.value(), Look::Lookup);
     if (cache.is_error())
         return Error { cache.error() };
     if (cache.value()) {
@@ -544,7 +575,7 @@ Result<bool> read_notification(uint64_t handle, std::function<void(Notification 
 Result<std::vector<Notification>> all_notifications()
 {
     std::lock_guard lock(s_mutex);
-    auto connection = begin_read();
+    auto connection = begin_read(Look::Listing);
     if (connection.is_error())
         return Error { connection.error() };
     if (!connection.value())
@@ -611,7 +642,7 @@ Result<uint64_t> store_notification(uint64_t handle, TriggerRecord const& trigge
 Result<bool> remove_notification(uint64_t handle)
 {
     std::lock_guard lock(s_mutex);
-    auto readable = begin_read();
+    auto readable = begin_read(Look::Listing);
     if (readable.is_error())
         return Error { readable.error() };
     if (!readable.value())

@@ -243,19 +243,17 @@ BOOL CeGetUserNotificationHandles(HANDLE* rghNotifications, DWORD cHandles, LPDW
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    auto handles = Notify::notification_handles();
-    if (handles.is_error()) {
-        SetLastError(handles.error());
+    auto needed = Notify::notification_handles(
+        cHandles, [&](size_t index, uint64_t handle) { rghNotifications[index] = handle_of(handle); });
+    if (needed.is_error()) {
+        SetLastError(needed.error());
         return FALSE;
     }
-    auto const& list = handles.value();
-    *pcHandlesNeeded = static_cast<DWORD>(list.size());
-    if (list.size() > cHandles) {
+    *pcHandlesNeeded = static_cast<DWORD>(needed.value());
+    if (needed.value() > cHandles) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    for (size_t i = 0; i < list.size(); ++i)
-        rghNotifications[i] = handle_of(list[i]);
     return TRUE;
 }
 

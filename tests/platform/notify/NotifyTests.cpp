@@ -15,6 +15,7 @@
 #include <notify.h>
 
 #include <filesystem>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -185,11 +186,14 @@ TEST_F(NotifyTest, HandleListSizeRule)
     HANDLE third = registration.set();
     ASSERT_TRUE(first && second && third);
 
-    HANDLE array[2] = {};
+    HANDLE const untouched = reinterpret_cast<HANDLE>(uintptr_t(0x5A5A));
+    HANDLE array[2] = { untouched, untouched };
     SetLastError(0);
     EXPECT_FALSE(CeGetUserNotificationHandles(array, 2, &needed));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(needed, 3u);
+    EXPECT_EQ(array[0], untouched) << "an array too small was written";
+    EXPECT_EQ(array[1], untouched) << "an array too small was written";
     HANDLE all[3] = {};
     EXPECT_TRUE(CeGetUserNotificationHandles(all, 3, &needed));
     EXPECT_EQ(all[0], first);
@@ -293,6 +297,47 @@ TEST_F(NotifyTest, RegistrationsOutliveTheProcessAndFollowTheTransaction)
     ASSERT_TRUE(found && found.value());
     EXPECT_EQ(found.value()->user->text, u"Phone bill");
     EXPECT_EQ(found.value()->state, Notify::PresentationState::Pending);
+}
+
+// What the store remembers between calls (the tables, the rows) follows a
+// rollback and another connection's commit, also one that removes rows or
+// the tables themselves.
+TEST_F(NotifyTest, RememberedStateFollowsRollbacksAndOtherConnections)
+{
+    Registration registration;
+    EXPECT_TRUE(handles().empty());
+    HANDLE rolled_back = registration.set();
+    ASSERT_NE(rolled_back, nullptr);
+    EXPECT_EQ(handles().size(), 1u);
+    ObjectStore::rollback_pending(); // the tables' creation goes too
+    EXPECT_TRUE(handles().empty());
+    DWORD needed = 0;
+    SetLastError(0);
+    EXPECT_FALSE(CeGetUserNotification(rolled_back, 0, &needed, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+    HANDLE kept = registration.set();
+    ASSERT_NE(kept, nullptr);
+    ASSERT_TRUE(ObjectStore::commit());
+    EXPECT_FALSE(info(kept).empty());
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(ObjectStore::store_file_in(m_folder).c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 2000);
+    auto run = [&](char const* sql) { ASSERT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+    run("DELETE FROM notifications");
+    EXPECT_TRUE(handles().empty()) << "another connection's commit was not seen";
+    SetLastError(0);
+    EXPECT_FALSE(CeGetUserNotification(kept, 0, &needed, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+    run("DROP TABLE notifications");
+    EXPECT_TRUE(handles().empty());
+    HANDLE again = registration.set();
+    ASSERT_NE(again, nullptr) << "the tables were not made again";
+    ASSERT_TRUE(ObjectStore::commit());
+    EXPECT_EQ(handles().size(), 1u);
+    sqlite3_close(other);
 }
 
 TEST_F(NotifyTest, MalformedRegistrationsFail)
