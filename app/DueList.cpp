@@ -19,17 +19,10 @@ static_assert(offsetof(DueListItem, paid) == 608, "paid follows amountText");
 static_assert(offsetof(DueListItem, seriesId) == 612, "seriesId follows paid");
 static_assert(sizeof(DueListItem) == 616, "no padding at the end");
 
-// currency: a buffer of 100 characters.
-static void amountToCurrency(double amount, LPWSTR currency)
-{
-    StringCchPrintfW(currency, 100, TEXT("%.2lf"), amount);
-    formatCurrency(currency);
-}
-
 static void setTotalText(HWND label, LPCWSTR prefix, double sum)
 {
     WCHAR currency[100];
-    amountToCurrency(sum, currency);
+    formatAmount(sum, currency);
     WCHAR text[100];
     StringCchCopyW(text, 100, prefix);
     StringCchCatW(text, 100, currency);
@@ -47,7 +40,7 @@ static void appendRow(HWND list, const DueRecord& due)
     item->paid = due.paid;
     item->seriesId = due.seriesId;
     formatDateTime(due.dueDate, item->dueText);
-    amountToCurrency(due.amount, item->amountText);
+    formatAmount(due.amount, item->amountText);
 
     LVITEMW row;
     ZeroMemory(&row, sizeof(row));

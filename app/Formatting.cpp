@@ -1,5 +1,5 @@
-// formatCurrency and formatDateTime over the platform's regional formatting
-// calls, every text built in a 100-character buffer.
+// formatCurrency, formatAmount and formatDateTime over the platform's
+// regional formatting calls, every text built in a 100-character buffer.
 #include "Formatting.h"
 
 #include <strsafe.h>
@@ -14,6 +14,12 @@ void formatCurrency(WCHAR* text)
     if (GetCurrencyFormatW(LOCALE_USER_DEFAULT, 0, text, NULL, currency, FORMAT_CHARS) == 0)
         return;
     StringCchCopyW(text, FORMAT_CHARS, currency);
+}
+
+void formatAmount(double amount, WCHAR* text)
+{
+    StringCchPrintfW(text, FORMAT_CHARS, TEXT("%.2lf"), amount);
+    formatCurrency(text);
 }
 
 void formatDateTime(SYSTEMTIME time, WCHAR* dest)

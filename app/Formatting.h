@@ -9,6 +9,10 @@
 // number unchanged when the platform cannot format it).
 void formatCurrency(WCHAR* text);
 
+// text: a buffer of 100 wide characters; receives the amount's currency
+// text: the amount written with "%.2lf", then through formatCurrency.
+void formatAmount(double amount, WCHAR* text);
+
 // dest: a buffer of 100 wide characters; receives the short date, one blank
 // and the time of day without seconds.
 void formatDateTime(SYSTEMTIME time, WCHAR* dest);

@@ -6,6 +6,7 @@
 #include <aygshell.h>
 
 #include "DueList.h"
+#include "MainList.h"
 #include "ProgramState.h"
 #include "DialogShell.h"
 #include "RowDrawing.h"
@@ -25,19 +26,9 @@ static HMENU optionsMenu;
 
 static const COLORREF listBackground = RGB(214, 227, 206);
 
-static HWND dueList(HWND dialog)
-{
-    return GetDlgItem(dialog, IDC_DUE_LIST);
-}
-
-static void refillMainList(HWND dialog)
-{
-    refillDueList(dueList(dialog), GetDlgItem(dialog, IDC_TOTAL), GetDlgItem(dialog, IDC_UNPAID));
-}
-
 static DueListItem* selectedDue(HWND dialog)
 {
-    HWND list = dueList(dialog);
+    HWND list = mainScreenList(dialog);
     return rowDataAt(list, (int)SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0));
 }
 
@@ -49,7 +40,7 @@ static void setStatusMarks(bool paid)
 
 static void setUpList(HWND dialog)
 {
-    HWND list = dueList(dialog);
+    HWND list = mainScreenList(dialog);
     SendMessageW(GetDlgItem(dialog, IDC_TOTAL), WM_SETFONT, (WPARAM)listFont, FALSE);
     SendMessageW(GetDlgItem(dialog, IDC_UNPAID), WM_SETFONT, (WPARAM)listFont, FALSE);
     SendMessageW(list, WM_SETFONT, (WPARAM)listFont, FALSE);
@@ -88,9 +79,9 @@ static BOOL initMainScreen(HWND dialog)
 
     ensureDatabase();
     setUpList(dialog);
-    refillMainList(dialog);
+    refillMainScreenList(dialog);
 
-    HWND list = dueList(dialog);
+    HWND list = mainScreenList(dialog);
     if (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0)
         SendMessageW(list, LVM_SETSELECTIONMARK, 0, 0);
     return TRUE;
@@ -121,18 +112,13 @@ static void setPaidState(HWND dialog, LONG paid)
     currentDue.paid = paid;
     setStatusMarks(paid == 1);
     updateDue(currentDue);
-    refillMainList(dialog);
-    reselectDue(dueList(dialog), currentDue.oid);
-}
-
-static bool askQuestion(HWND dialog, LPCWSTR question)
-{
-    return MessageBoxW(dialog, question, TEXT("Vantrel"), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    refillMainScreenList(dialog);
+    reselectDue(mainScreenList(dialog), currentDue.oid);
 }
 
 static void onCommand(HWND dialog, WORD command)
 {
-    HWND list = dueList(dialog);
+    HWND list = mainScreenList(dialog);
     switch (command) {
     case IDM_NEW_DUE:
         newDueFlow(dialog);
@@ -146,13 +132,13 @@ static void onCommand(HWND dialog, WORD command)
         reselectDue(list, currentDue.oid);
         break;
     case IDM_BACKUP:
-        if (askQuestion(dialog, TEXT("The records will be backed up as \"My Documents\\Vantrel.dat\" file. Select Yes to continue.")))
+        if (askYesNo(dialog, TEXT("The records will be backed up as \"My Documents\\Vantrel.dat\" file. Select Yes to continue.")))
             backupDues();
         break;
     case IDM_RESTORE:
-        if (askQuestion(dialog, TEXT("The records will be restored from \"My Documents\\Vantrel.dat\" file. Select Yes to continue."))) {
+        if (askYesNo(dialog, TEXT("The records will be restored from \"My Documents\\Vantrel.dat\" file. Select Yes to continue."))) {
             restoreDues();
-            refillMainList(dialog);
+            refillMainScreenList(dialog);
             CheckMenuItem(optionsMenu, IDM_PAID, MF_BYCOMMAND | MF_UNCHECKED);
             CheckMenuItem(optionsMenu, IDM_UNPAID, MF_BYCOMMAND | MF_UNCHECKED);
         }
@@ -165,7 +151,7 @@ static void onCommand(HWND dialog, WORD command)
         break;
     case IDM_SHOW_BY_MONTH:
         runDialog(dialog, IDD_MONTH_FILTER, monthFilterDialogProc);
-        refillMainList(dialog);
+        refillMainScreenList(dialog);
         reselectDue(list, 0);
         break;
     case IDM_DETAIL_VIEW_CMD:
@@ -211,7 +197,7 @@ INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_INITDIALOG:
         return initMainScreen(dialog);
     case WM_SIZE:
-        MoveWindow(dueList(dialog), 0, 0, LOWORD(lParam), HIWORD(lParam) - 32, FALSE);
+        MoveWindow(mainScreenList(dialog), 0, 0, LOWORD(lParam), HIWORD(lParam) - 32, FALSE);
         return TRUE;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE)
@@ -240,30 +226,4 @@ INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     default:
         return FALSE;
     }
-}
-
-void reselectDue(HWND list, CEOID oid)
-{
-    int count = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
-    if (count > 0) {
-        int index = 0;
-        if (oid != 0) {
-            for (int row = 0; row < count; ++row) {
-                DueListItem* item = rowDataAt(list, row);
-                if (item && item->oid == oid) {
-                    index = row;
-                    break;
-                }
-            }
-        }
-        SendMessageW(list, LVM_SETSELECTIONMARK, 0, index);
-        LVITEMW state;
-        ZeroMemory(&state, sizeof(state));
-        state.stateMask = LVIS_SELECTED;
-        state.state = LVIS_SELECTED;
-        SendMessageW(list, LVM_SETITEMSTATE, index, (LPARAM)&state);
-    }
-    HWND parent = GetParent(list);
-    if (parent)
-        SetFocus(parent);
 }

@@ -1,9 +1,11 @@
 // Definitions of the process-wide values, in the order static
 // initialisation must build them: the reminder scheduler first, then the
-// reset currentDue.
+// reset currentDue; and the reset that gives a later run the same start.
 #include "ProgramState.h"
 
 #include "../reminders/ReminderScheduler.h"
+
+const WCHAR mainWindowClass[] = TEXT("KestrioClass");
 
 HINSTANCE moduleInstance;
 HFONT labelFont;
@@ -18,3 +20,28 @@ static DueRecord resetDueValue()
 }
 
 DueRecord currentDue = resetDueValue();
+
+LONG lockDueDate = 0;
+LONG seriesMonthCount = 0;
+LONG seriesEndYear = 0;
+
+void resetProgramState()
+{
+    if (labelFont)
+        DeleteObject(labelFont);
+    if (listFont)
+        DeleteObject(listFont);
+    UnregisterClassW(mainWindowClass, moduleInstance);
+
+    // A new scheduler as static initialisation builds it; the old one's
+    // registered notifications stay, as at process exit.
+    reminderScheduler = ReminderScheduler();
+    resetDue(currentDue);
+    moduleInstance = NULL;
+    labelFont = NULL;
+    listFont = NULL;
+    ZeroMemory(&listMonth, sizeof(listMonth));
+    lockDueDate = 0;
+    seriesMonthCount = 0;
+    seriesEndYear = 0;
+}

@@ -35,7 +35,7 @@ static void registerMainScreenClass()
     windowClass.lpfnWndProc = DefDlgProcW;
     windowClass.cbWndExtra = DLGWINDOWEXTRA;
     windowClass.hInstance = moduleInstance;
-    windowClass.lpszClassName = TEXT("KestrioClass");
+    windowClass.lpszClassName = mainWindowClass;
     RegisterClassW(&windowClass);
 }
 
@@ -43,7 +43,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
 {
     LoadStringW(instance, IDS_APP_NAME, productName, 80);
 
-    HWND running = FindWindowW(TEXT("KestrioClass"), productName);
+    HWND running = FindWindowW(mainWindowClass, productName);
     if (running) {
         SetForegroundWindow(running);
         return 0;

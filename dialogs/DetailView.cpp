@@ -11,7 +11,7 @@
 #include "DueFlows.h"
 #include "../app/DueList.h"
 #include "../app/Formatting.h"
-#include "../app/MainScreen.h"
+#include "../app/MainList.h"
 #include "../app/ProgramState.h"
 #include "../app/DialogShell.h"
 #include "../app/RunDialog.h"
@@ -63,8 +63,7 @@ static void insertRow(HWND list, int row, LPCWSTR label, LPCWSTR value)
 static void fillDetailRows(HWND list)
 {
     WCHAR amountText[100];
-    StringCchPrintfW(amountText, 100, TEXT("%.2lf"), currentDue.amount);
-    formatCurrency(amountText);
+    formatAmount(currentDue.amount, amountText);
     WCHAR dateText[100];
     formatDateTime(currentDue.dueDate, dateText);
 

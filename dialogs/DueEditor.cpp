@@ -13,8 +13,6 @@
 #include "../app/RunDialog.h"
 #include "../resources/resource.h"
 
-LONG lockDueDate = 0;
-
 static const WCHAR dueDateFormat[] = TEXT("MM/dd/yy hh:mm tt");
 
 INT_PTR runDueEditor(HWND owner)

@@ -5,10 +5,6 @@
 
 #include <windows.h>
 
-// Set to 1 by the series pages just before they open the editor: the date
-// picker is then disabled for that one opening. The editor clears it.
-extern LONG lockDueDate;
-
 // Runs the editor modally on currentDue with the given owner. 40023 (Save):
 // currentDue holds the controls' values; anything else: currentDue is as it
 // was, except that an opening without lockDueDate set seriesId to 0.

@@ -6,28 +6,13 @@
 
 #include "DueEditor.h"
 #include "../app/DueList.h"
-#include "../app/MainScreen.h"
+#include "../app/MainList.h"
 #include "../app/ProgramState.h"
 #include "../resources/resource.h"
 #include "../store/DueOperations.h"
 #include "../store/SeriesOperations.h"
 
 const WCHAR modifySeriesQuestion[] = TEXT("This is a Recurring Due.\n\nSelect \"Yes\" to modify the whole series. Select \"No\" to modify this record only.");
-
-bool askYesNo(HWND owner, LPCWSTR question)
-{
-    return MessageBoxW(owner, question, TEXT("Vantrel"), MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
-HWND mainScreenList(HWND mainWindow)
-{
-    return GetDlgItem(mainWindow, IDC_DUE_LIST);
-}
-
-void refillMainScreenList(HWND mainWindow)
-{
-    refillDueList(mainScreenList(mainWindow), GetDlgItem(mainWindow, IDC_TOTAL), GetDlgItem(mainWindow, IDC_UNPAID));
-}
 
 // The selected row's oid, or 0 when no row is at the selection mark.
 static CEOID selectedOid(HWND mainWindow)

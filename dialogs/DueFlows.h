@@ -13,12 +13,5 @@ void deleteDueFlow(HWND mainWindow);
 // anything else Cancel.
 INT_PTR runSeriesDeleteChoice(HWND owner);
 
-// Asks "Yes/No" with the program's caption; true for Yes.
-bool askYesNo(HWND owner, LPCWSTR question);
-
-// Refills the main list from the main window's list and total labels.
-void refillMainScreenList(HWND mainWindow);
-HWND mainScreenList(HWND mainWindow);
-
 // The question before editing a series member.
 extern const WCHAR modifySeriesQuestion[];

@@ -5,7 +5,7 @@
 #include "DueFlows.h"
 #include "SeriesDates.h"
 #include "SeriesPages.h"
-#include "../app/MainScreen.h"
+#include "../app/MainList.h"
 #include "../app/ProgramState.h"
 #include "../resources/resource.h"
 #include "../store/DueOperations.h"

@@ -13,9 +13,6 @@
 #include "../app/RunDialog.h"
 #include "../resources/resource.h"
 
-LONG seriesMonthCount = 0;
-LONG seriesEndYear = 0;
-
 static const COLORREF calendarBackground = RGB(255, 235, 225);
 
 void setDaySuffix(HWND label, const SYSTEMTIME* date)

@@ -5,12 +5,6 @@
 
 #include <windows.h>
 
-// Months from the starting to the ending month, set by the monthly page.
-extern LONG seriesMonthCount;
-
-// The ending year, set by the yearly page.
-extern LONG seriesEndYear;
-
 // Sets the label's text to the ordinal suffix of the date's day of month.
 void setDaySuffix(HWND label, const SYSTEMTIME* date);
 

@@ -74,8 +74,7 @@ static void alignReminder(const DueRecord& record)
     endTime.wSecond = 0;
 
     WCHAR amountText[100];
-    StringCchPrintfW(amountText, 100, TEXT("%.2lf"), record.amount);
-    formatCurrency(amountText);
+    formatAmount(record.amount, amountText);
     WCHAR dateText[100];
     formatDateTime(record.dueDate, dateText);
 
