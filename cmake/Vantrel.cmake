@@ -1,23 +1,33 @@
 # Helpers shared by the module CMakeLists files.
 
-# The platform libraries, in link order. A module library registers itself
-# with vantrel_platform_module(); vantrel_platform then links all of them as
-# one group, since their static libraries refer to each other (a dialog
-# creates controls by class name, a control asks the window manager).
+# The platform libraries. Each module links exactly the modules it uses, so
+# the libraries form a graph without circles and link in its order. A module
+# registers itself with vantrel_platform_module(), which also gives it its
+# include folders: include/ (its public headers, spelled "module/Header.h")
+# for everyone, its own folder and include/<module> for its own sources only.
 set_property(GLOBAL PROPERTY VANTREL_PLATFORM_LIBS "")
 
-function(vantrel_platform_module target)
+function(vantrel_platform_module target module)
   set_property(GLOBAL APPEND PROPERTY VANTREL_PLATFORM_LIBS ${target})
+  target_include_directories(${target}
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include/${module})
 endfunction()
 
+# vantrel_platform: every platform library, for what sits above the platform.
+# vantrel_platform_internals: only the include path of every module's private
+# headers ("user/WindowManager.h"), for tests, benchmarks and
+# fuzz targets that check a module from inside; the walls check
+# (cmake/CheckModuleWalls.cmake) keeps everything else out of them.
 function(vantrel_define_platform_target)
   get_property(libs GLOBAL PROPERTY VANTREL_PLATFORM_LIBS)
   add_library(vantrel_platform INTERFACE)
-  target_link_libraries(vantrel_platform INTERFACE platform_headers)
-  if(libs)
-    list(JOIN libs "," joined)
-    target_link_libraries(vantrel_platform INTERFACE "$<LINK_GROUP:RESCAN,${joined}>")
-  endif()
+  target_link_libraries(vantrel_platform INTERFACE platform_headers ${libs})
+  add_library(vantrel_platform_internals INTERFACE)
+  # A private header names its module's public ones as its own sources do
+  # ("UserHost.h"), so include/<module> comes along.
+  file(GLOB own_public_folders LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/platform/*/include/*)
+  target_include_directories(vantrel_platform_internals INTERFACE ${CMAKE_SOURCE_DIR}/platform ${own_public_folders})
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a
@@ -38,5 +48,7 @@ function(vantrel_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  # A test may look inside the modules it checks.
+  target_link_libraries(${T_NAME} PRIVATE vantrel_platform_internals)
   gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

@@ -9,16 +9,13 @@
 #include <gdi/GdiDevice.h>
 #include <kernel/Environment.h>
 #include <objectstore/ObjectStore.h>
-#include <user/WindowManager.h>
+#include <shell/Shell.h>
+#include <user/WindowSystem.h>
 
 #include <windows.h>
 
 #include <cairo.h>
 
-#if __has_include(<controls/Controls.h>)
-#include <controls/Controls.h>
-#define DEVICE_HAS_CONTROLS 1
-#endif
 
 namespace Device {
 
@@ -37,7 +34,7 @@ Device::Device(DeviceConfig config)
     Gdi::set_screen_dpi(m_config.profile.dpi);
     Gdi::set_screen_size(m_config.profile.width, m_config.profile.height);
     User::set_host(this);
-    User::WindowManager::the();
+    User::start_windows();
     if (m_config.state_folder) {
         Kernel::set_state_folder(*m_config.state_folder);
         std::string reason;
@@ -103,16 +100,13 @@ void Device::start(std::function<int()> gui_main)
 void Device::gui_thread_main(std::function<int()> gui_main)
 {
     m_gui_thread_id = std::this_thread::get_id();
-    auto& manager = User::WindowManager::the();
-    manager.reset();
-#ifdef DEVICE_HAS_CONTROLS
+    User::reset_windows();
     // The system's own classes (Static, Button, Edit, ...) exist before any
     // program starts, as on the phone.
-    Controls::register_classes();
-#endif
+    Shell::register_classes();
     int exit_code = gui_main();
     // The program's process ends: its windows go with it.
-    manager.reset();
+    User::reset_windows();
     {
         std::lock_guard lock(m_mutex);
         m_exit_code = exit_code;
@@ -318,13 +312,12 @@ void Device::commit_store()
 
 void Device::publish_frame()
 {
-    auto& manager = User::WindowManager::the();
     std::u16string title = title_bar_caption() + u'\n' + title_bar_time();
-    if (manager.picture_generation() == m_composed_generation && title == m_composed_title)
+    if (User::picture_generation() == m_composed_generation && title == m_composed_title)
         return;
-    m_composed_generation = manager.picture_generation();
+    m_composed_generation = User::picture_generation();
     m_composed_title = std::move(title);
-    manager.compose(m_screen);
+    User::compose(m_screen);
     draw_title_bar(m_screen, m_config.profile, m_clock);
     Frame frame = frame_from_surface(m_screen);
     std::lock_guard lock(m_mutex);

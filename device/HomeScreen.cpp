@@ -3,7 +3,7 @@
 // key through the shell's soft-key bar.
 #include "HomeScreen.h"
 
-#include <controls/ControlSupport.h>
+#include <look/Look.h>
 #include <kernel/CivilTime.h>
 #include <notify/NotificationStore.h>
 #include <shell/SoftKeyBar.h>
@@ -62,7 +62,7 @@ namespace {
 
     void paint(HWND window)
     {
-        using namespace Controls;
+        using namespace Look;
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
         RECT client;

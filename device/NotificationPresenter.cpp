@@ -4,7 +4,7 @@
 // "Snooze" on the soft keys.
 #include "NotificationPresenter.h"
 
-#include <controls/ControlSupport.h>
+#include <look/Look.h>
 #include <kernel/CivilTime.h>
 #include <shell/SoftKeyBar.h>
 
@@ -74,18 +74,18 @@ namespace {
         HDC dc = BeginPaint(window, &paint);
         RECT client;
         GetClientRect(window, &client);
-        Controls::fill_rect(dc, client, Controls::Look::window);
+        Look::fill_rect(dc, client, Look::window);
         if (auto* shown = shown_from(window)) {
             RECT band { client.left, client.top, client.right, client.top + 26 };
-            Controls::fill_rect(dc, band, Controls::Look::focus_band);
-            HGDIOBJ old_font = SelectObject(dc, Controls::bold_font());
+            Look::fill_rect(dc, band, Look::focus_band);
+            HGDIOBJ old_font = SelectObject(dc, Look::bold_font());
             RECT title { band.left + 6, band.top, band.right - 6, band.bottom };
-            Controls::draw_text(dc, shown->title, title,
-                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX, Controls::Look::text);
-            SelectObject(dc, Controls::default_font());
+            Look::draw_text(dc, shown->title, title,
+                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX, Look::text);
+            SelectObject(dc, Look::default_font());
             RECT text { client.left + 6, band.bottom + 6, client.right - 6, client.bottom - 4 };
-            Controls::draw_text(
-                dc, shown->text, text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, Controls::Look::text);
+            Look::draw_text(
+                dc, shown->text, text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, Look::text);
             SelectObject(dc, old_font);
         }
         EndPaint(window, &paint);

@@ -11,8 +11,9 @@
 #include "Device.h"
 #include "Keys.h"
 
-#include <user/Window.h>
 #include <user/WindowTree.h>
+
+#include <windows.h>
 
 #include <filesystem>
 #include <memory>
@@ -35,7 +36,7 @@ struct TestDeviceOptions {
     std::optional<std::filesystem::path> state_folder;
 };
 
-using TestDialogProc = User::DialogProc;
+using TestDialogProc = DLGPROC;
 
 class TestDevice {
 public:

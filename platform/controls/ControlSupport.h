@@ -1,10 +1,11 @@
 // What every control shares: its per-window state, notifying the parent
-// (WM_COMMAND and WM_NOTIFY), the colours and fonts of the phone's look, and
-// small drawing helpers on our GDI calls.
+// (WM_COMMAND and WM_NOTIFY) and the window look-ups; the colours, fonts and
+// drawing helpers are the look module's.
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
+#include <look/Look.h>
 
 #include <memory>
 #include <string>
@@ -47,33 +48,16 @@ std::u16string window_text(HWND);
 bool is_focused(HWND);
 LONG style_of(HWND);
 
-// The phone's look.
-namespace Look {
-constexpr COLORREF text = RGB(0, 0, 0);
-constexpr COLORREF grey_text = RGB(128, 128, 128);
-constexpr COLORREF window = RGB(255, 255, 255);
-constexpr COLORREF field_border = RGB(150, 150, 150);
-constexpr COLORREF focus_border = RGB(0, 84, 166);
-constexpr COLORREF highlight = RGB(0, 84, 166);
-constexpr COLORREF highlight_text = RGB(255, 255, 255);
-constexpr COLORREF focus_band = RGB(214, 228, 245);
-constexpr COLORREF bar_background = RGB(32, 52, 84);
-constexpr COLORREF bar_text = RGB(255, 255, 255);
-}
-
-// The font of text with no WM_SETFONT: the platform's default face at a
-// readable size for the screen. Created once, never deleted.
-HFONT default_font();
-HFONT bold_font();
-HFONT large_font();
-
-void fill_rect(HDC, RECT const&, COLORREF);
-void frame_rect(HDC, RECT const&, COLORREF);
-void draw_line(HDC, int x1, int y1, int x2, int y2, COLORREF);
-// Draws `text` into `rect` with DrawTextW flags in a colour, transparent.
-void draw_text(HDC, std::u16string_view text, RECT rect, UINT flags, COLORREF);
-int text_width(HDC, std::u16string_view text);
-int font_height(HDC);
+// The look's helpers, spelled as every control calls them.
+using Look::bold_font;
+using Look::default_font;
+using Look::draw_line;
+using Look::draw_text;
+using Look::fill_rect;
+using Look::font_height;
+using Look::frame_rect;
+using Look::large_font;
+using Look::text_width;
 
 // The brush a parent gives for a static's or check box's background
 // (WM_CTLCOLORSTATIC); the window colour when the parent gives none.

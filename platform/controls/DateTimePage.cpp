@@ -5,7 +5,7 @@
 #include "Controls.h"
 
 #include <nls/Locale.h>
-#include <shell/FullScreenPage.h>
+#include "FullScreenPages.h"
 
 #include <algorithm>
 
@@ -220,7 +220,7 @@ char16_t const* caption_for(std::optional<PictureField> field, bool calendar)
     }
 }
 
-class DatePage final : public Shell::PageContent {
+class DatePage final : public PageContent {
 public:
     DatePage(DateTimeFields const& fields, COLORREF background, bool calendar)
         : m_calendar(calendar)
@@ -259,7 +259,7 @@ std::optional<CalendarDateTime> run_date_time_page(HWND owner, DateTimeFields co
 {
     bool calendar = fields.shows(PictureField::Day);
     DatePage page(fields, month_background, calendar);
-    INT_PTR result = Shell::run_page(owner, caption_for(fields.current_field(), calendar), { u"Done", IDOK }, { u"Cancel", IDCANCEL }, page);
+    INT_PTR result = run_page(owner, caption_for(fields.current_field(), calendar), { u"Done", IDOK }, { u"Cancel", IDCANCEL }, page);
     if (result != IDOK)
         return std::nullopt;
     return page.value();

@@ -9,7 +9,7 @@
 #include "Controls.h"
 #include "EditBuffer.h"
 
-#include <shell/FullScreenPage.h>
+#include "FullScreenPages.h"
 
 #include <algorithm>
 #include <vector>
@@ -247,7 +247,7 @@ void open_expanded_page(HWND hwnd, EditState& state)
     auto caption = window_text(state.expander);
     if (caption.empty())
         caption = u"Edit";
-    auto result = Shell::run_text_page(GetParent(hwnd), caption, state.buffer.text(), state.buffer.limit());
+    auto result = run_text_page(GetParent(hwnd), caption, state.buffer.text(), state.buffer.limit());
     if (result && *result != state.buffer.text()) {
         state.buffer.set_text(*result);
         changed(hwnd, state);

@@ -2,7 +2,6 @@
 #include "FullScreenPage.h"
 #include "SoftKeyBar.h"
 
-#include <controls/ControlSupport.h>
 #include <controls/Controls.h>
 
 #include <aygshell.h>
@@ -13,6 +12,15 @@
 namespace Shell {
 
 namespace {
+
+std::u16string window_text(HWND hwnd)
+{
+    int length = GetWindowTextLengthW(hwnd);
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    int copied = GetWindowTextW(hwnd, text.data(), length + 1);
+    text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+    return text;
+}
 
 struct PageRun {
     std::u16string caption;
@@ -112,7 +120,7 @@ public:
     std::optional<INT_PTR> command(HWND, int id) override
     {
         if (id == done) {
-            m_text = Controls::window_text(m_edit);
+            m_text = window_text(m_edit);
             return IDOK;
         }
         return IDCANCEL;
@@ -146,10 +154,29 @@ INT_PTR run_page(HWND owner, std::u16string const& caption, PageKey left, PageKe
 std::optional<std::u16string> run_text_page(HWND owner, std::u16string const& caption, std::u16string const& text, size_t limit)
 {
     TextPage page(text, limit);
-    INT_PTR result = run_page(owner, caption, { u"Done", IDOK }, { u"Cancel", IDCANCEL }, page);
+    INT_PTR result = Shell::run_page(owner, caption, { u"Done", IDOK }, { u"Cancel", IDCANCEL }, page);
     if (result != IDOK)
         return std::nullopt;
     return page.text();
+}
+
+class ShellPageRunner final : public Controls::PageRunner {
+public:
+    INT_PTR run_page(HWND owner, std::u16string const& caption, PageKey left, PageKey right, PageContent& content) override
+    {
+        return Shell::run_page(owner, caption, std::move(left), std::move(right), content);
+    }
+    std::optional<std::u16string> run_text_page(
+        HWND owner, std::u16string const& caption, std::u16string const& text, size_t limit) override
+    {
+        return Shell::run_text_page(owner, caption, text, limit);
+    }
+};
+
+void install_page_runner()
+{
+    static ShellPageRunner runner;
+    Controls::set_page_runner(&runner);
 }
 
 }

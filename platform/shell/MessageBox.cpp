@@ -4,7 +4,7 @@
 // the only button; Action answers OK only where OK is a button.
 #include "FullScreenPage.h"
 
-#include <controls/ControlSupport.h>
+#include <look/Look.h>
 
 #include <windows.h>
 
@@ -55,7 +55,7 @@ struct MessageText {
 
 LRESULT CALLBACK message_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    using namespace Controls;
+    using namespace Look;
     switch (message) {
     case WM_NCCREATE: {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);

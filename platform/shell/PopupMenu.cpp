@@ -3,7 +3,7 @@
 #include "Menu.h"
 #include "OpenMenuTree.h"
 
-#include <controls/ControlSupport.h>
+#include <look/Look.h>
 
 #include <algorithm>
 
@@ -80,7 +80,7 @@ void paint_level(HWND hwnd)
     HDC hdc = BeginPaint(hwnd, &paint);
     RECT client;
     GetClientRect(hwnd, &client);
-    using namespace Controls;
+    using namespace Look;
     fill_rect(hdc, client, Look::window);
     frame_rect(hdc, client, RGB(60, 60, 60));
     auto* level = level_of(hwnd);
@@ -159,11 +159,11 @@ void register_popup_class()
 SIZE measure(Menu const& menu)
 {
     HDC hdc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(hdc, Controls::default_font());
+    HGDIOBJ old = SelectObject(hdc, Look::default_font());
     int width = 0;
     int height = 2 * border;
     for (auto const& item : menu.items()) {
-        width = std::max(width, Controls::text_width(hdc, item.text));
+        width = std::max(width, Look::text_width(hdc, item.text));
         height += row_height(item);
     }
     SelectObject(hdc, old);

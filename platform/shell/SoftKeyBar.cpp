@@ -6,7 +6,7 @@
 #include "Menu.h"
 #include "PopupMenu.h"
 
-#include <controls/ControlSupport.h>
+#include <look/Look.h>
 
 #include <aygshell.h>
 
@@ -26,7 +26,7 @@ struct Bar {
     HMENU menu { nullptr };
     std::unordered_map<UINT, WORD> overrides;
     bool menu_open { false };
-    COLORREF background { Controls::Look::bar_background };
+    COLORREF background { Look::bar_background };
 };
 
 struct OwnerHook {
@@ -171,7 +171,7 @@ LRESULT CALLBACK owner_hook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 void paint_bar(HWND hwnd, Bar const& bar)
 {
-    using namespace Controls;
+    using namespace Look;
     PAINTSTRUCT paint;
     HDC hdc = BeginPaint(hwnd, &paint);
     RECT client;

@@ -7,6 +7,7 @@
 #include <controls/Controls.h>
 #include <kernel/CivilTime.h>
 #include <kernel/Environment.h>
+#include <shell/Shell.h>
 #include <user/UserHost.h>
 #include <user/WindowManager.h>
 
@@ -98,7 +99,8 @@ protected:
         Kernel::set_clock(&m_clock);
         User::set_host(&m_phone);
         User::WindowManager::the().reset();
-        InitCommonControls();
+        // The system's classes and the shell's pages, as a device starts.
+        Shell::register_classes();
     }
 
     void TearDown() override

@@ -1,0 +1,101 @@
+# The module walls, checked on the sources' include lines:
+#   cmake -DSOURCE_DIR=<top of the tree> -P CheckModuleWalls.cmake
+# A platform module's public headers are those in platform/<module>/include/
+# <module>/; its other headers are private to its own sources. Outside the
+# platform modules (the device, the host, the program, another module) an
+# include of a private header, by name ("user/WindowManager.h") or by a
+# relative path into the module's folder, is an error, listed with its file
+# and line. The program (app, store, dialogs, reminders, backup, resources)
+# includes no module header at all, only the platform's SDK headers. Tests,
+# benchmarks and fuzz targets check modules from inside and are not held to
+# the walls.
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "CheckModuleWalls: pass -DSOURCE_DIR=<top of the tree>")
+endif()
+
+file(GLOB module_folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/platform ${SOURCE_DIR}/platform/*)
+set(modules "")
+foreach(folder IN LISTS module_folders)
+  if(IS_DIRECTORY ${SOURCE_DIR}/platform/${folder} AND EXISTS ${SOURCE_DIR}/platform/${folder}/CMakeLists.txt)
+    list(APPEND modules ${folder})
+  endif()
+endforeach()
+
+set(program_folders app store dialogs reminders backup resources)
+set(checked_folders platform device host ${program_folders})
+
+# The module a file belongs to ("" outside the platform modules).
+function(module_of path out)
+  set(found "")
+  if(path MATCHES "^platform/([^/]+)/")
+    if(CMAKE_MATCH_1 IN_LIST modules)
+      set(found ${CMAKE_MATCH_1})
+    endif()
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Whether `path` (relative to the top) is a private header of `module`.
+function(is_private path module out)
+  set(private FALSE)
+  if(path MATCHES "^platform/${module}/" AND NOT path MATCHES "^platform/${module}/include/")
+    set(private TRUE)
+  endif()
+  set(${out} ${private} PARENT_SCOPE)
+endfunction()
+
+set(errors "")
+foreach(folder IN LISTS checked_folders)
+  file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.c)
+  foreach(file IN LISTS files)
+    module_of(${file} own_module)
+    get_filename_component(file_dir ${file} DIRECTORY)
+    set(in_program FALSE)
+    foreach(program_folder IN LISTS program_folders)
+      if(file MATCHES "^${program_folder}/")
+        set(in_program TRUE)
+      endif()
+    endforeach()
+    file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include")
+    set(line_number 0)
+    foreach(line IN LISTS lines)
+      if(NOT line MATCHES "#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
+        continue()
+      endif()
+      set(name ${CMAKE_MATCH_1})
+      set(target "")
+      set(target_module "")
+      if(name MATCHES "^([a-z]+)/(.+)$" AND CMAKE_MATCH_1 IN_LIST modules)
+        # By module name: public if it is in the module's include folder.
+        set(target_module ${CMAKE_MATCH_1})
+        if(EXISTS ${SOURCE_DIR}/platform/${target_module}/include/${name})
+          set(target platform/${target_module}/include/${name})
+        else()
+          set(target platform/${target_module}/${CMAKE_MATCH_2})
+        endif()
+      elseif(name MATCHES "\\.\\./")
+        get_filename_component(resolved ${SOURCE_DIR}/${file_dir}/${name} ABSOLUTE)
+        file(RELATIVE_PATH target ${SOURCE_DIR} ${resolved})
+        module_of(${target} target_module)
+      endif()
+      if(target_module STREQUAL "" OR target_module STREQUAL own_module)
+        continue()
+      endif()
+      if(in_program)
+        list(APPEND errors "${file}: the program includes the platform module header ${name}, and may include only the SDK headers of platform/include")
+        continue()
+      endif()
+      is_private(${target} ${target_module} private)
+      if(private)
+        list(APPEND errors "${file}: includes ${name}, a private header of the ${target_module} module")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(errors)
+  list(JOIN errors "\n  " text)
+  message(FATAL_ERROR "Module walls broken:\n  ${text}")
+endif()
+message(STATUS "Module walls hold for ${modules}")
