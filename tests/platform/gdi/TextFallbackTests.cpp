@@ -3,7 +3,7 @@
 // a left-to-right line, and ideographic text broken between characters.
 #include "GdiFixture.h"
 
-#include <TextObserver.h>
+#include <gdi/TextObserver.h>
 
 #include <string>
 
