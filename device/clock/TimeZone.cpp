@@ -2,6 +2,8 @@
 // POSIX footer rules.
 #include "TimeZone.h"
 
+#include <kernel/CivilTime.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -212,25 +214,10 @@ private:
     size_t m_i { 0 };
 };
 
-int64_t days_from_civil(int64_t year, int month, int day)
+// Days since the POSIX epoch.
+int64_t days_from_epoch(int64_t year, int month, int day)
 {
-    year -= month <= 2;
-    int64_t era = (year >= 0 ? year : year - 399) / 400;
-    int64_t year_of_era = year - era * 400;
-    int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-    return era * 146097 + day_of_era - 719468;
-}
-
-bool leap(int64_t year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int month_days(int64_t year, int month)
-{
-    static constexpr int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    return month == 2 && leap(year) ? 29 : days[month - 1];
+    return Kernel::days_from_civil(year, month, day) - Kernel::unix_epoch_day;
 }
 
 // Local seconds since the epoch at which a rule date falls in a year.
@@ -240,12 +227,11 @@ int64_t rule_moment(TimeZone::PosixRule::Date const& date, int64_t year)
     int64_t day = 0;
     switch (date.kind) {
     case Kind::MonthWeekDay: {
-        int64_t first = days_from_civil(year, date.month, 1);
-        // 1970-01-01 was a Thursday (4).
-        int64_t first_weekday = ((first % 7) + 7 + 4) % 7;
+        int64_t first = days_from_epoch(year, date.month, 1);
+        int64_t first_weekday = Kernel::day_of_week(year, date.month, 1);
         int64_t offset = (date.weekday - first_weekday + 7) % 7;
         int64_t day_of_month = 1 + offset + (date.week - 1) * 7;
-        while (day_of_month > month_days(year, date.month))
+        while (day_of_month > Kernel::days_in_month(year, date.month))
             day_of_month -= 7;
         day = first + day_of_month - 1;
         break;
@@ -253,13 +239,13 @@ int64_t rule_moment(TimeZone::PosixRule::Date const& date, int64_t year)
     case Kind::Julian1: {
         // 1..365, February 29 never counted.
         int64_t n = date.day;
-        if (leap(year) && n >= 60)
+        if (Kernel::is_leap_year(year) && n >= 60)
             ++n;
-        day = days_from_civil(year, 1, 1) + n - 1;
+        day = days_from_epoch(year, 1, 1) + n - 1;
         break;
     }
     case Kind::Julian0:
-        day = days_from_civil(year, 1, 1) + date.day;
+        day = days_from_epoch(year, 1, 1) + date.day;
         break;
     }
     return day * 86400 + date.time;
@@ -268,15 +254,7 @@ int64_t rule_moment(TimeZone::PosixRule::Date const& date, int64_t year)
 int64_t year_of(int64_t unix_seconds)
 {
     int64_t days = unix_seconds >= 0 ? unix_seconds / 86400 : (unix_seconds - 86399) / 86400;
-    // Inverse of days_from_civil, year only.
-    days += 719468;
-    int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    int64_t day_of_era = days - era * 146097;
-    int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    int64_t mp = (5 * day_of_year + 2) / 153;
-    int64_t month = mp + (mp < 10 ? 3 : -9);
-    return year_of_era + era * 400 + (month <= 2);
+    return Kernel::civil_from_days(days + Kernel::unix_epoch_day).year;
 }
 
 }

@@ -1,6 +1,8 @@
 // The date-time picker's fields and value: see DateTimeFields.h.
 #include "DateTimeFields.h"
 
+#include <kernel/CivilTime.h>
+
 #include <algorithm>
 
 namespace Controls {
@@ -86,7 +88,7 @@ void DateTimeFields::select_field(int index)
 
 void DateTimeFields::clamp_day()
 {
-    m_value.day = std::min(m_value.day, Nls::days_in_month(m_value.year, m_value.month));
+    m_value.day = std::min(m_value.day, Kernel::days_in_month(m_value.year, m_value.month));
 }
 
 static int wrap(int value, int low, int high)
@@ -112,7 +114,7 @@ bool DateTimeFields::step(int delta)
         clamp_day();
         break;
     case PictureField::Day:
-        m_value.day = wrap(m_value.day + delta, 1, Nls::days_in_month(m_value.year, m_value.month));
+        m_value.day = wrap(m_value.day + delta, 1, Kernel::days_in_month(m_value.year, m_value.month));
         break;
     case PictureField::Hour12:
     case PictureField::Hour24:
@@ -152,7 +154,7 @@ bool DateTimeFields::set_to_limit(bool highest)
         clamp_day();
         break;
     case PictureField::Day:
-        m_value.day = highest ? Nls::days_in_month(m_value.year, m_value.month) : 1;
+        m_value.day = highest ? Kernel::days_in_month(m_value.year, m_value.month) : 1;
         break;
     case PictureField::Hour12:
         m_value.hour = (m_value.hour >= 12 ? 12 : 0) + (highest ? 11 : 0);
@@ -181,7 +183,7 @@ bool DateTimeFields::add_days(int days)
     m_typed.clear();
     CalendarDateTime moved = m_value;
     while (days > 0) {
-        if (moved.day < Nls::days_in_month(moved.year, moved.month)) {
+        if (moved.day < Kernel::days_in_month(moved.year, moved.month)) {
             ++moved.day;
         } else {
             moved.day = 1;
@@ -200,7 +202,7 @@ bool DateTimeFields::add_days(int days)
                 moved.month = 12;
                 --moved.year;
             }
-            moved.day = Nls::days_in_month(moved.year, moved.month);
+            moved.day = Kernel::days_in_month(moved.year, moved.month);
         }
         ++days;
     }
@@ -237,16 +239,16 @@ bool DateTimeFields::accept_typed(int number, bool complete)
         }
         if (candidate.year < first_year || candidate.year > last_year)
             return false;
-        candidate.day = std::min(candidate.day, Nls::days_in_month(candidate.year, candidate.month));
+        candidate.day = std::min(candidate.day, Kernel::days_in_month(candidate.year, candidate.month));
         break;
     case PictureField::Month:
         if (number < 1 || number > 12)
             return false;
         candidate.month = number;
-        candidate.day = std::min(candidate.day, Nls::days_in_month(candidate.year, candidate.month));
+        candidate.day = std::min(candidate.day, Kernel::days_in_month(candidate.year, candidate.month));
         break;
     case PictureField::Day:
-        if (number < 1 || number > Nls::days_in_month(candidate.year, candidate.month))
+        if (number < 1 || number > Kernel::days_in_month(candidate.year, candidate.month))
             return false;
         candidate.day = number;
         break;

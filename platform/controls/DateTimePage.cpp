@@ -4,6 +4,7 @@
 #include "ControlSupport.h"
 #include "Controls.h"
 
+#include <kernel/CivilTime.h>
 #include <nls/Locale.h>
 #include "FullScreenPages.h"
 
@@ -74,8 +75,8 @@ void paint_month(HWND hwnd, PageModel& model)
     }
     top += row;
     fill_rect(hdc, { client.left + 2, top - 1, client.right - 2, top }, Look::field_border);
-    int first = Nls::day_of_week(value.year, value.month, 1);
-    int days = Nls::days_in_month(value.year, value.month);
+    int first = Kernel::day_of_week(value.year, value.month, 1);
+    int days = Kernel::days_in_month(value.year, value.month);
     for (int day = 1; day <= days; ++day) {
         int slot = first + day - 1;
         RECT cell { left + (slot % 7) * cell_width, top + (slot / 7) * row, left + (slot % 7 + 1) * cell_width, top + (slot / 7 + 1) * row };

@@ -9,6 +9,7 @@
 #include "DateTimeFields.h"
 #include "DateTimePage.h"
 
+#include <kernel/CivilTime.h>
 #include <nls/Locale.h>
 
 #include <algorithm>
@@ -57,7 +58,7 @@ void notify_change(HWND hwnd, PickerState& state)
     change.st.wYear = static_cast<WORD>(v.year);
     change.st.wMonth = static_cast<WORD>(v.month);
     change.st.wDay = static_cast<WORD>(v.day);
-    change.st.wDayOfWeek = static_cast<WORD>(Nls::day_of_week(v.year, v.month, v.day));
+    change.st.wDayOfWeek = static_cast<WORD>(Kernel::day_of_week(v.year, v.month, v.day));
     change.st.wHour = static_cast<WORD>(v.hour);
     change.st.wMinute = static_cast<WORD>(v.minute);
     change.st.wSecond = static_cast<WORD>(v.second);
@@ -243,7 +244,7 @@ LRESULT CALLBACK picker_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         time->wYear = static_cast<WORD>(v.year);
         time->wMonth = static_cast<WORD>(v.month);
         time->wDay = static_cast<WORD>(v.day);
-        time->wDayOfWeek = static_cast<WORD>(Nls::day_of_week(v.year, v.month, v.day));
+        time->wDayOfWeek = static_cast<WORD>(Kernel::day_of_week(v.year, v.month, v.day));
         time->wHour = static_cast<WORD>(v.hour);
         time->wMinute = static_cast<WORD>(v.minute);
         time->wSecond = static_cast<WORD>(v.second);

@@ -4,9 +4,9 @@
 
 namespace Kernel {
 
-bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap_year(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int days_in_month(int year, int month)
+int days_in_month(int64_t year, int month)
 {
     static constexpr int lengths[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     if (month < 1 || month > 12)
@@ -30,15 +30,22 @@ bool is_valid_civil_time(CivilTime const& t)
 // that each era ends with the leap day of a year divisible by 400.
 static constexpr int64_t days_from_1600_03_01_to_1601_01_01 = 306;
 
-static int64_t days_from_civil(int year, int month, int day)
+int64_t days_from_civil(int64_t year, int month, int day)
 {
-    int64_t y = int64_t(year) - 1600 - (month <= 2 ? 1 : 0);
+    int64_t y = year - 1600 - (month <= 2 ? 1 : 0);
     int64_t era = (y >= 0 ? y : y - 399) / 400;
     int64_t year_of_era = y - era * 400;
     int64_t shifted_month = month > 2 ? month - 3 : month + 9;
     int64_t day_of_year = (153 * shifted_month + 2) / 5 + day - 1;
     int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
     return era * 146097 + day_of_era - days_from_1600_03_01_to_1601_01_01;
+}
+
+int day_of_week(int64_t year, int month, int day)
+{
+    // 1 January 1601 was a Monday.
+    int64_t days = days_from_civil(year, month, day);
+    return int(((days + 1) % 7 + 7) % 7);
 }
 
 std::optional<Ticks> ticks_from_civil(CivilTime const& t)
@@ -48,6 +55,21 @@ std::optional<Ticks> ticks_from_civil(CivilTime const& t)
     int64_t days = days_from_civil(t.year, t.month, t.day);
     int64_t ms_of_day = ((int64_t(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond;
     return days * ticks_per_day + ms_of_day * ticks_per_millisecond;
+}
+
+CivilDate civil_from_days(int64_t days)
+{
+    int64_t from_march = days + days_from_1600_03_01_to_1601_01_01;
+    int64_t era = (from_march >= 0 ? from_march : from_march - 146096) / 146097;
+    int64_t day_of_era = from_march - era * 146097;
+    int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    int64_t shifted_month = (5 * day_of_year + 2) / 153;
+    CivilDate date;
+    date.day = int(day_of_year - (153 * shifted_month + 2) / 5 + 1);
+    date.month = int(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
+    date.year = 1600 + year_of_era + era * 400 + (date.month <= 2 ? 1 : 0);
+    return date;
 }
 
 std::optional<CivilTime> civil_from_ticks(Ticks ticks)
@@ -60,16 +82,10 @@ std::optional<CivilTime> civil_from_ticks(Ticks ticks)
     CivilTime t;
     // 1 January 1601 was a Monday.
     t.day_of_week = int((days + 1) % 7);
-
-    int64_t from_march = days + days_from_1600_03_01_to_1601_01_01;
-    int64_t era = (from_march >= 0 ? from_march : from_march - 146096) / 146097;
-    int64_t day_of_era = from_march - era * 146097;
-    int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    int64_t shifted_month = (5 * day_of_year + 2) / 153;
-    t.day = int(day_of_year - (153 * shifted_month + 2) / 5 + 1);
-    t.month = int(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
-    t.year = int(1600 + year_of_era + era * 400 + (t.month <= 2 ? 1 : 0));
+    CivilDate date = civil_from_days(days);
+    t.year = int(date.year);
+    t.month = date.month;
+    t.day = date.day;
 
     t.millisecond = int(ms_of_day % 1000);
     int64_t seconds = ms_of_day / 1000;

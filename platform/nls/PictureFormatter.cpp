@@ -1,6 +1,8 @@
 // Picture parsing and formatting for dates and times.
 #include "PictureFormatter.h"
 
+#include <kernel/CivilTime.h>
+
 #include <winnls.h>
 
 #include <algorithm>
@@ -8,32 +10,10 @@
 
 namespace Nls {
 
-bool is_leap_year(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int days_in_month(int year, int month)
-{
-    static constexpr int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    if (month < 1 || month > 12)
-        return 0;
-    return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
-}
-
-int day_of_week(int year, int month, int day)
-{
-    // Sakamoto's method.
-    static constexpr int offsets[] = { 0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4 };
-    if (month < 3)
-        year -= 1;
-    return (year + year / 4 - year / 100 + year / 400 + offsets[month - 1] + day) % 7;
-}
-
 bool is_valid_date(int year, int month, int day)
 {
     return year >= 1601 && year <= 30827 && month >= 1 && month <= 12 && day >= 1
-        && day <= days_in_month(year, month);
+        && day <= Kernel::days_in_month(year, month);
 }
 
 bool is_valid_time(int hour, int minute, int second)
@@ -240,7 +220,7 @@ FormattedPicture format_picture(std::u16string_view picture, CalendarDateTime co
             text = token.letters == 1 ? digits(when.day) : two_digits(when.day);
             break;
         case PictureField::DayName: {
-            int weekday = day_of_week(when.year, when.month, when.day);
+            int weekday = Kernel::day_of_week(when.year, when.month, when.day);
             text = token.letters == 3 ? locale.abbreviated_day_name(weekday) : locale.day_name(weekday);
             break;
         }

@@ -4,6 +4,8 @@
 // copies strings in and lays the CeGetUserNotification buffer out.
 #include "NotificationStore.h"
 
+#include <kernel/CivilTime.h>
+
 #include <windef.h>
 #include <winerror.h>
 #include <winbase.h>
@@ -56,25 +58,10 @@ SYSTEMTIME system_time_of(Notify::WallTime const& time)
 
 bool is_valid_time(SYSTEMTIME const& time)
 {
-    static constexpr int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     if (time.wYear < 1601 || time.wYear > 30827 || time.wMonth < 1 || time.wMonth > 12 || time.wDay < 1)
         return false;
-    bool leap = (time.wYear % 4 == 0 && time.wYear % 100 != 0) || time.wYear % 400 == 0;
-    int month_days = time.wMonth == 2 && leap ? 29 : days[time.wMonth - 1];
-    return time.wDay <= month_days && time.wHour < 24 && time.wMinute < 60 && time.wSecond < 60
+    return time.wDay <= Kernel::days_in_month(time.wYear, time.wMonth) && time.wHour < 24 && time.wMinute < 60 && time.wSecond < 60
         && time.wMilliseconds < 1000;
-}
-
-// Orders two wall-clock times field by field (the day of the week aside).
-int compare(SYSTEMTIME const& a, SYSTEMTIME const& b)
-{
-    WORD const left[] = { a.wYear, a.wMonth, a.wDay, a.wHour, a.wMinute, a.wSecond, a.wMilliseconds };
-    WORD const right[] = { b.wYear, b.wMonth, b.wDay, b.wHour, b.wMinute, b.wSecond, b.wMilliseconds };
-    for (size_t i = 0; i < 7; ++i) {
-        if (left[i] != right[i])
-            return left[i] < right[i] ? -1 : 1;
-    }
-    return 0;
 }
 
 // The trigger kinds and what each needs, as documented: a time trigger

@@ -74,16 +74,9 @@ TEST(NlsPictureFormatter, DroppedFieldsTakeTheirSeparator)
     EXPECT_EQ(utf8(formatted.text), "10:31");
 }
 
-TEST(NlsPictureFormatter, CalendarHelpers)
+// The calendar itself is the kernel's (tests/platform/kernel/CivilTimeTests).
+TEST(NlsPictureFormatter, ValidDatesAreThoseASystemTimeHolds)
 {
-    EXPECT_TRUE(Nls::is_leap_year(2000));
-    EXPECT_FALSE(Nls::is_leap_year(1900));
-    EXPECT_TRUE(Nls::is_leap_year(2004));
-    EXPECT_EQ(Nls::days_in_month(2005, 2), 28);
-    EXPECT_EQ(Nls::days_in_month(2004, 2), 29);
-    EXPECT_EQ(Nls::days_in_month(2005, 12), 31);
-    EXPECT_EQ(Nls::day_of_week(2005, 5, 14), 6);
-    EXPECT_EQ(Nls::day_of_week(1970, 1, 1), 4);
     EXPECT_FALSE(Nls::is_valid_date(30828, 1, 1));
     EXPECT_TRUE(Nls::is_valid_date(30827, 12, 31));
 }

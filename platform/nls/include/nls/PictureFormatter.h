@@ -23,10 +23,6 @@ struct CalendarDateTime {
     int second { 0 };
 };
 
-bool is_leap_year(int year);
-int days_in_month(int year, int month);
-// 0 = Sunday ... 6 = Saturday, proleptic Gregorian.
-int day_of_week(int year, int month, int day);
 // The range a SYSTEMTIME can hold: 1601 to 30827.
 bool is_valid_date(int year, int month, int day);
 bool is_valid_time(int hour, int minute, int second);
