@@ -124,13 +124,15 @@ namespace {
         auto* shown = shown_from(window);
         if (!shown)
             return;
+        // A failed write leaves the notification's state as it was; the
+        // dialog is answered either way.
         if (command == DismissCommand || command == IDCANCEL) {
-            Notify::set_presentation_state(shown->handle, Notify::PresentationState::Dismissed);
+            (void)Notify::set_presentation_state(shown->handle, Notify::PresentationState::Dismissed);
         } else {
             SnoozeChoice choice = command == SnoozeFiveMinutesCommand ? SnoozeChoice::FiveMinutes
                 : command == SnoozeHourCommand                        ? SnoozeChoice::OneHour
                                                                       : SnoozeChoice::OneDay;
-            Notify::set_presentation_state(
+            (void)Notify::set_presentation_state(
                 shown->handle, Notify::PresentationState::Snoozed, local_now() + snooze_length(choice));
         }
         close_dialog(shown);
@@ -240,7 +242,8 @@ namespace {
         // above the program's windows as the dialog does.
         if (HWND bar = Shell::create_soft_key_bar(window, std::move(keys), snooze))
             SetWindowPos(bar, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        Notify::set_presentation_state(notification.handle, Notify::PresentationState::Shown);
+        // Shown is a hint for the next start; the dialog is up either way.
+        (void)Notify::set_presentation_state(notification.handle, Notify::PresentationState::Shown);
     }
 
     ShownNotification* shown_with_handle(uint64_t handle)

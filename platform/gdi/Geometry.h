@@ -1,5 +1,5 @@
-// Small integer geometry used inside GDI: rectangles are half-open
-// ([left, right) x [top, bottom)), as GDI's are.
+// GDI's spelling of the platform's rectangle (gdi/Rect.h) as free functions,
+// and the normalising of rectangles given backwards.
 #pragma once
 
 #include "GdiDevice.h"
@@ -8,41 +8,29 @@
 
 namespace Gdi {
 
-struct IntPoint {
-    int x { 0 };
-    int y { 0 };
-};
-
 inline bool is_empty(IntRect const& r)
 {
-    return r.right <= r.left || r.bottom <= r.top;
+    return r.is_empty();
 }
 inline int width_of(IntRect const& r)
 {
-    return r.right - r.left;
+    return r.width();
 }
 inline int height_of(IntRect const& r)
 {
-    return r.bottom - r.top;
+    return r.height();
 }
-
 inline IntRect intersected(IntRect const& a, IntRect const& b)
 {
-    IntRect r { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-        std::min(a.bottom, b.bottom) };
-    if (is_empty(r))
-        return {};
-    return r;
+    return a.intersected(b);
 }
-
 inline IntRect translated(IntRect const& r, int dx, int dy)
 {
-    return { r.left + dx, r.top + dy, r.right + dx, r.bottom + dy };
+    return r.translated(dx, dy);
 }
-
 inline bool contains(IntRect const& r, int x, int y)
 {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    return r.contains({ x, y });
 }
 
 // GDI accepts rectangles given right-to-left or bottom-to-top.

@@ -3,19 +3,14 @@
 // types here: the window manager converts at its edge.
 #pragma once
 
+#include "Rect.h"
+
 #include <cstddef>
 #include <cstdint>
 
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace Gdi {
-
-struct IntRect {
-    int left { 0 };
-    int top { 0 };
-    int right { 0 };
-    int bottom { 0 };
-};
 
 // A device context that draws on `surface` (a CAIRO_FORMAT_RGB24 image
 // surface the caller keeps alive) with (0,0) of the context at `origin_x`,
