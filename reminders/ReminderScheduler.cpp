@@ -5,7 +5,7 @@
 #include <strsafe.h>
 
 // The work buffer for one notification's information, and how many
-// notifications a search looks at.
+// notification handles a search's first fetch has room for.
 #define NOTIFICATION_BUFFER_BYTES 8192
 #define MAX_NOTIFICATION_HANDLES 1000
 #define ARGUMENT_CHARS 128
@@ -64,6 +64,34 @@ void ReminderScheduler::clearReminder(DWORD oid)
         CeClearUserNotification(existing);
 }
 
+// Fetches the handles of every registered notification into *handles, an
+// array of capacity handles. When they do not fit, the call reports how many
+// there are: an array of that size is allocated and the fetch repeated
+// (again if more were registered meanwhile). Returns the count; *handles is
+// then the array that holds them (the caller frees it when it is not its
+// own), or NULL when the handles could not be fetched, with the array freed.
+static DWORD fetchNotificationHandles(HANDLE** handles, DWORD capacity)
+{
+    HANDLE* own = *handles;
+    for (;;) {
+        DWORD needed = 0;
+        if (CeGetUserNotificationHandles(*handles, capacity, &needed))
+            return needed <= capacity ? needed : capacity;
+        if (*handles != own)
+            LocalFree(*handles);
+        *handles = NULL;
+        // Any other failure is the system's: no handle list, as before.
+        if (needed <= capacity)
+            return 0;
+        capacity = needed;
+        *handles = (HANDLE*)LocalAlloc(LPTR, (size_t)capacity * sizeof(HANDLE));
+        if (*handles == NULL) {
+            MessageBoxW(NULL, TEXT("Out of Memory"), TEXT("Error"), MB_OK);
+            return 0;
+        }
+    }
+}
+
 HANDLE ReminderScheduler::findNotification(DWORD oid)
 {
     WCHAR arguments[ARGUMENT_CHARS];
@@ -75,9 +103,10 @@ HANDLE ReminderScheduler::findNotification(DWORD oid)
         return 0;
     }
 
-    HANDLE handles[MAX_NOTIFICATION_HANDLES];
-    DWORD count = 0;
-    if (!CeGetUserNotificationHandles(handles, MAX_NOTIFICATION_HANDLES, &count)) {
+    HANDLE firstHandles[MAX_NOTIFICATION_HANDLES];
+    HANDLE* handles = firstHandles;
+    DWORD count = fetchNotificationHandles(&handles, MAX_NOTIFICATION_HANDLES);
+    if (handles == NULL) {
         LocalFree(buffer);
         return 0;
     }
@@ -97,6 +126,8 @@ HANDLE ReminderScheduler::findNotification(DWORD oid)
         }
     }
 
+    if (handles != firstHandles)
+        LocalFree(handles);
     LocalFree(buffer);
     return result;
 }

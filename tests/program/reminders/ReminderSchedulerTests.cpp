@@ -1,7 +1,8 @@
 // The reminder scheduler on the device's notification store: one
 // notification per due however often it is set, exact matching of the
 // program's path and the oid text, survival across a restart, and the
-// failure paths (no work buffer, too many notifications, an oversized one).
+// failure paths (no work buffer, no room for a long handle list, an
+// oversized notification).
 #include "ReminderScheduler.h"
 
 #include <kernel/Environment.h>
@@ -257,14 +258,38 @@ TEST_F(ReminderSchedulerTest, NoWorkBufferShowsOutOfMemoryAndFindsNothing)
     EXPECT_EQ(message_boxes.size(), 3u);
 }
 
-TEST_F(ReminderSchedulerTest, MoreThanAThousandNotificationsFindNothingSilently)
+TEST_F(ReminderSchedulerTest, BeyondAThousandNotificationsTheSearchStillFindsTheDue)
 {
     for (int i = 0; i < 1000; ++i)
         register_foreign(u"\\Windows\\other.exe", u"1");
     HANDLE mine = m_scheduler.setReminder(5, at(2005, 5, 12, 9, 0), at(2005, 5, 12, 23, 59), u"mine");
     ASSERT_NE(mine, nullptr);
-    EXPECT_EQ(m_scheduler.findNotification(5), nullptr);
+    EXPECT_EQ(m_scheduler.findNotification(5), mine) << "listed last, after the first thousand";
     EXPECT_TRUE(message_boxes.empty());
+
+    // Setting again replaces it and clearing removes it: no second copy.
+    EXPECT_EQ(m_scheduler.setReminder(5, at(2005, 5, 12, 9, 0), at(2005, 5, 12, 23, 59), u"again"), mine);
+    EXPECT_EQ(notifications().size(), 1001u);
+    m_scheduler.clearReminder(5);
+    EXPECT_EQ(notifications().size(), 1000u);
+    EXPECT_EQ(m_scheduler.findNotification(5), nullptr);
+}
+
+TEST_F(ReminderSchedulerTest, NoRoomForTheLongerHandleListShowsOutOfMemoryAndFindsNothing)
+{
+    for (int i = 0; i < 1000; ++i)
+        register_foreign(u"\\Windows\\other.exe", u"1");
+    HANDLE mine = m_scheduler.setReminder(5, at(2005, 5, 12, 9, 0), at(2005, 5, 12, 23, 59), u"mine");
+    ASSERT_NE(mine, nullptr);
+
+    // The first allocation is the work buffer, the second the longer list.
+    Kernel::fail_allocation_after(2);
+    EXPECT_EQ(m_scheduler.findNotification(5), nullptr);
+    ASSERT_EQ(message_boxes.size(), 1u);
+    EXPECT_EQ(message_boxes[0].text, u"Out of Memory");
+    EXPECT_EQ(message_boxes[0].caption, u"Error");
+    EXPECT_EQ(message_boxes[0].type, static_cast<UINT>(MB_OK));
+    EXPECT_EQ(m_scheduler.findNotification(5), mine) << "the next search has the memory again";
 }
 
 TEST_F(ReminderSchedulerTest, ANotificationTooLargeForTheWorkBufferIsSkipped)
