@@ -4,6 +4,7 @@
 // picture changed.
 #include "Device.h"
 #include "SystemMessage.h"
+#include "ScreenTree.h"
 #include "TitleBar.h"
 
 #include <gdi/GdiDevice.h>
@@ -35,6 +36,7 @@ Device::Device(DeviceConfig config)
     Gdi::set_screen_size(m_config.profile.width, m_config.profile.height);
     User::set_host(this);
     User::start_windows();
+    install_screen_tree();
     if (m_config.state_folder) {
         Kernel::set_state_folder(*m_config.state_folder);
         std::string reason;

@@ -7,11 +7,14 @@
 #include <look/Look.h>
 #include <kernel/CivilTime.h>
 #include <shell/SoftKeyBar.h>
+#include <user/Text16.h>
+#include <user/WindowTree.h>
 
 #include <notify.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 
 namespace Device {
@@ -299,8 +302,28 @@ Kernel::Ticks snooze_length(SnoozeChoice choice)
     return 0;
 }
 
+// A reminder in the window tree: its title is the window's text, its text
+// what the dialog paints under it.
+static void install_reminder_tree()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        User::add_tree_extension([](User::WindowTree& tree) {
+            User::for_each_node(tree, [](User::WindowNode& node) {
+                auto window = static_cast<HWND>(node.handle);
+                if (!is_notification_dialog(window))
+                    return;
+                node.accessible.role = "reminder";
+                if (auto* shown = shown_from(window))
+                    node.accessible.value = User::to_utf8(shown->text);
+            });
+        });
+    });
+}
+
 void start_notification_presenter()
 {
+    install_reminder_tree();
     if (s_host && IsWindow(s_host))
         return;
     register_class(host_class, host_procedure);

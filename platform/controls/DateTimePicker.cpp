@@ -8,6 +8,7 @@
 #include "Controls.h"
 #include "DateTimeFields.h"
 #include "DateTimePage.h"
+#include "ControlTree.h"
 
 #include <kernel/CivilTime.h>
 #include <nls/Locale.h>
@@ -273,6 +274,29 @@ LRESULT CALLBACK picker_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 WNDPROC date_time_window_procedure()
 {
     return picker_procedure;
+}
+
+// What the picker shows and which field the keys change, for the window
+// tree.
+void describe_date_time_picker(HWND hwnd, User::AccessibleNode& node)
+{
+    auto* state = states.get(hwnd);
+    if (!state)
+        return;
+    node.value = User::to_utf8(state->fields.render(*Nls::device_locale()).text);
+    if (!is_focused(hwnd))
+        return;
+    switch (state->fields.current_field().value_or(PictureField::Era)) {
+    case PictureField::Year: node.field = "year"; break;
+    case PictureField::Month: node.field = "month"; break;
+    case PictureField::Day: node.field = "day"; break;
+    case PictureField::Hour12:
+    case PictureField::Hour24: node.field = "hour"; break;
+    case PictureField::Minute: node.field = "minute"; break;
+    case PictureField::Second: node.field = "second"; break;
+    case PictureField::TimeMarker: node.field = "AM/PM"; break;
+    default: break;
+    }
 }
 
 }

@@ -5,9 +5,12 @@
 // NM_RETURN and LVN_ITEMACTIVATE, and painting through the custom-draw cycle.
 #include "ControlSupport.h"
 #include "Controls.h"
+#include "ControlTree.h"
 #include "CustomDraw.h"
 #include "ImageList.h"
 #include "ListViewModel.h"
+
+#include <gdi/DrawRecording.h>
 
 #include <algorithm>
 
@@ -153,6 +156,14 @@ void paint_sub_item(HWND hwnd, HDC hdc, ListState& state, int item, int column, 
         selected ? Look::highlight_text : colors.text);
 }
 
+DrawnRow drawn_row_of(Gdi::DrawRecording const& recording)
+{
+    DrawnRow row;
+    for (auto const& piece : recording.in_reading_order())
+        (piece.kind == Gdi::DrawnPiece::Kind::Text ? row.texts : row.pictures).push_back(piece.words);
+    return row;
+}
+
 void paint_list(HWND hwnd, ListState& state)
 {
     PAINTSTRUCT paint;
@@ -188,6 +199,9 @@ void paint_list(HWND hwnd, ListState& state)
             bool selected = show_selection && (entry.state & LVIS_SELECTED);
             UINT item_state = (selected ? CDIS_SELECTED : 0) | ((entry.state & LVIS_FOCUSED) && focused ? CDIS_FOCUS : 0);
             CustomDrawCycle::ItemColors colors { state.text, state.text_background == CLR_DEFAULT ? state.background : state.text_background };
+            // Everything the row's painters draw, in words, for the window tree.
+            Gdi::DrawRecording recording;
+            Gdi::start_recording(hdc, &recording);
             DWORD item_answer = CDRF_DODEFAULT;
             if (cycle.wants_item_notifications())
                 item_answer = cycle.item_prepaint(item, bounds, item_state, entry.param, colors);
@@ -209,6 +223,8 @@ void paint_list(HWND hwnd, ListState& state)
             }
             if (item_answer & CDRF_NOTIFYPOSTPAINT)
                 cycle.item_postpaint(item, bounds, item_state, entry.param);
+            Gdi::stop_recording(hdc);
+            state.model.set_drawn(item, drawn_row_of(recording));
         }
     }
     cycle.postpaint(client);
@@ -576,6 +592,49 @@ LRESULT CALLBACK list_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 WNDPROC list_view_window_procedure()
 {
     return list_procedure;
+}
+
+// The rows on screen and the selected one, as their painters drew them
+// (texts and named pictures), or as their own texts where nothing was drawn
+// yet; and the count, for the window tree.
+void describe_list_view(HWND hwnd, User::AccessibleNode& node)
+{
+    auto* state = states.get(hwnd);
+    if (!state)
+        return;
+    auto const& model = state->model;
+    node.row_count = model.count();
+    int selected = model.selection_mark();
+    if (!model.valid(selected))
+        selected = model.next_item(-1, LVNI_SELECTED);
+    node.selected_row = model.valid(selected) ? selected : -1;
+    auto add_row = [&](int index) {
+        auto const& item = model.item(index);
+        User::ListRowNode row;
+        row.index = index;
+        row.selected = index == node.selected_row;
+        bool drew_words = item.drawn && (!item.drawn->texts.empty() || !item.drawn->pictures.empty());
+        if (drew_words) {
+            for (auto const& text : item.drawn->texts)
+                row.texts.push_back(User::to_utf8(text));
+            for (auto const& picture : item.drawn->pictures)
+                row.pictures.push_back(User::to_utf8(picture));
+        } else {
+            for (int column = 0; column < std::max(model.column_count(), 1); ++column) {
+                if (auto text = model.text(index, column); !text.empty())
+                    row.texts.push_back(User::to_utf8(text));
+            }
+        }
+        node.rows.push_back(std::move(row));
+    };
+    int first = model.top_index();
+    int last = std::min(model.count(), first + rows_per_page(hwnd, *state));
+    if (node.selected_row >= 0 && node.selected_row < first)
+        add_row(node.selected_row);
+    for (int index = std::max(first, 0); index < last; ++index)
+        add_row(index);
+    if (node.selected_row >= last)
+        add_row(node.selected_row);
 }
 
 }

@@ -90,6 +90,7 @@ bool ListViewModel::set_text(int item, int sub_item, std::u16string text)
     if (static_cast<int>(texts.size()) <= sub_item)
         texts.resize(static_cast<size_t>(sub_item) + 1);
     texts[static_cast<size_t>(sub_item)] = std::move(text);
+    m_items[static_cast<size_t>(item)].drawn.reset();
     return true;
 }
 
@@ -98,6 +99,7 @@ bool ListViewModel::set_param(int item, intptr_t param)
     if (!valid(item))
         return false;
     m_items[static_cast<size_t>(item)].param = param;
+    m_items[static_cast<size_t>(item)].drawn.reset();
     return true;
 }
 
@@ -106,7 +108,14 @@ bool ListViewModel::set_image(int item, int image)
     if (!valid(item))
         return false;
     m_items[static_cast<size_t>(item)].image = image;
+    m_items[static_cast<size_t>(item)].drawn.reset();
     return true;
+}
+
+void ListViewModel::set_drawn(int item, DrawnRow row)
+{
+    if (valid(item))
+        m_items[static_cast<size_t>(item)].drawn = std::move(row);
 }
 
 unsigned ListViewModel::state(int item, unsigned mask) const

@@ -16,11 +16,22 @@ struct ListColumn {
     std::u16string text;
 };
 
+// What a row showed in words when it was last painted (whoever painted it:
+// the list or its parent's custom draw), texts and named pictures each in
+// reading order.
+struct DrawnRow {
+    std::vector<std::u16string> texts;
+    std::vector<std::u16string> pictures;
+};
+
 struct ListItem {
     std::vector<std::u16string> texts; // one per column; missing ones are empty
     intptr_t param { 0 };
     unsigned state { 0 };
     int image { -1 };
+    // Forgotten when the item's text, data or image changes, until the
+    // repaint that change brings.
+    std::optional<DrawnRow> drawn {};
 };
 
 // One item's state before and after a change, for LVN_ITEMCHANGED.
@@ -57,6 +68,7 @@ public:
     bool set_text(int item, int sub_item, std::u16string);
     bool set_param(int item, intptr_t);
     bool set_image(int item, int image);
+    void set_drawn(int item, DrawnRow);
 
     unsigned state(int item, unsigned mask) const;
     // LVM_SETITEMSTATE: item -1 means every item. In single-selection mode

@@ -1,5 +1,6 @@
 // InitCommonControls / InitCommonControlsEx and the registration of every
 // control class the platform provides.
+#include "ControlTree.h"
 #include "Controls.h"
 
 #include <commctrl.h>
@@ -28,6 +29,7 @@ void register_classes()
     register_one(UPDOWN_CLASSW, up_down_window_procedure());
     register_one(month_page_class, month_page_window_procedure());
     register_one(value_page_class, value_page_window_procedure());
+    install_control_tree();
 }
 
 }

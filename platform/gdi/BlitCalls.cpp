@@ -9,6 +9,13 @@ using namespace Gdi;
 
 namespace {
 
+// A named bitmap drawn into `dest` tells its recording what it shows.
+void record_picture(DeviceContext& dest, Bitmap const* bitmap, int x, int y, int width, int height)
+{
+    if (dest.recording() && bitmap && !bitmap->name().empty())
+        dest.record(DrawnPiece::Kind::Picture, bitmap->name(), normalized({ x, y, x + width, y + height }));
+}
+
 SourcePixels source_of(cairo_surface_t* surface)
 {
     cairo_surface_flush(surface);
@@ -71,6 +78,8 @@ BOOL transfer(HDC dest_handle, int x, int y, int width, int height, HDC source_h
     }
     PixelTarget target = dest->pixels();
     dest->pixels_changed(blit(target, mx, my, source ? &pixels : nullptr, options));
+    if (source)
+        record_picture(*dest, source->bitmap(), x, y, width, height);
     return TRUE;
 }
 
@@ -111,6 +120,7 @@ BOOL WINAPI TransparentImage(HDC dest_handle, LONG x, LONG y, LONG width, LONG h
     // The source is either a device context or a bitmap.
     SourcePixels pixels;
     IntPoint source_origin;
+    Bitmap const* bitmap = nullptr;
     auto* object = object_from_handle(source_handle);
     if (!object)
         return FALSE;
@@ -118,8 +128,10 @@ BOOL WINAPI TransparentImage(HDC dest_handle, LONG x, LONG y, LONG width, LONG h
         auto* source = static_cast<DeviceContext*>(object);
         pixels = source_of(source->surface());
         source_origin = source->origin();
+        bitmap = source->bitmap();
     } else if (object->kind() == ObjectKind::Bitmap) {
-        pixels = source_of(static_cast<Bitmap*>(object)->surface());
+        bitmap = static_cast<Bitmap*>(object);
+        pixels = source_of(bitmap->surface());
     } else {
         return FALSE;
     }
@@ -130,6 +142,7 @@ BOOL WINAPI TransparentImage(HDC dest_handle, LONG x, LONG y, LONG width, LONG h
     options.transparent = pixel_from_color(rgb_only(transparent));
     PixelTarget target = dest->pixels();
     dest->pixels_changed(blit(target, mx, my, &pixels, options));
+    record_picture(*dest, bitmap, x, y, width, height);
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 // brush, font and bitmap, and the text and background state.
 #pragma once
 
+#include "DrawRecording.h"
 #include "Objects.h"
 
 #include <optional>
@@ -76,6 +77,13 @@ public:
     IntPoint current_position() const { return m_current_position; }
     void set_current_position(IntPoint p) { m_current_position = p; }
 
+    // The recording drawing calls report to (DrawRecording.h), or nullptr.
+    DrawRecording* recording() const { return m_recording; }
+    void set_recording(DrawRecording* recording) { m_recording = recording; }
+    // Reports a text or picture drawn at `logical` (the context's
+    // coordinates) to the recording, when there is one and it is visible.
+    void record(DrawnPiece::Kind, std::u16string_view words, IntRect logical);
+
     // A Cairo context on the target in the context's coordinates, clipped
     // to clip(), shapes not antialiased. Owned by the device context.
     cairo_t* cairo();
@@ -104,6 +112,8 @@ private:
     BackgroundMode m_background_mode { BackgroundMode::Opaque };
     unsigned m_text_align { 0 };
     IntPoint m_current_position;
+
+    DrawRecording* m_recording { nullptr };
 
     cairo_t* m_cairo { nullptr };
     cairo_surface_t* m_cairo_surface { nullptr };

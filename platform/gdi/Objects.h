@@ -166,8 +166,13 @@ public:
     DeviceContext* owner() const { return m_owner; }
     void set_owner(DeviceContext* dc) { m_owner = dc; }
 
+    // What the picture means in words, for recordings; empty when unnamed.
+    std::u16string const& name() const { return m_name; }
+    void set_name(std::u16string name) { m_name = std::move(name); }
+
 private:
     cairo_surface_t* m_surface;
+    std::u16string m_name;
     int m_bits_per_pixel;
     DeviceContext* m_owner { nullptr };
 };

@@ -92,6 +92,17 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
     cairo_restore(cr);
     if (has_text_observer())
         report(*dc, face, (format & DT_NOCLIP) ? block.bounds : r, block);
+    if (dc->recording() && !block.lines.empty()) {
+        IntRect drawn { block.lines.front().x, block.lines.front().y, block.lines.front().x,
+            block.lines.back().y + block.line_height };
+        for (auto const& line : block.lines) {
+            drawn.left = std::min(drawn.left, line.x);
+            drawn.right = std::max(drawn.right, line.x + line.width);
+        }
+        if (!(format & DT_NOCLIP))
+            drawn = intersected(drawn, r);
+        dc->record(DrawnPiece::Kind::Text, text_as_read(view, format), drawn);
+    }
     return block.result;
 }
 
@@ -166,6 +177,10 @@ BOOL WINAPI ExtTextOutW(
                                                           : IntRect { left, top, left + width, top + m.height };
         report(*dc, face, given, block);
     }
+    IntRect drawn { left, top, left + width, top + m.height };
+    if ((options & ETO_CLIPPED) && rect)
+        drawn = intersected(drawn, rect_from(*rect));
+    dc->record(DrawnPiece::Kind::Text, view, drawn);
 
     if (update_cp) {
         IntPoint cp = dc->current_position();

@@ -235,4 +235,9 @@ TextBlock lay_out_text(FontFace const& face, std::u16string_view text, IntRect r
     return block;
 }
 
+std::u16string text_as_read(std::u16string_view text, unsigned format)
+{
+    return strip_prefixes(text, format & TextFormat::no_prefix).text;
+}
+
 }

@@ -48,4 +48,8 @@ struct TextBlock {
 
 TextBlock lay_out_text(FontFace const&, std::u16string_view text, IntRect rect, unsigned format);
 
+// The whole text as it reads, after prefix processing and before any
+// ellipsis: what a recording of the drawing reports.
+std::u16string text_as_read(std::u16string_view text, unsigned format);
+
 }

@@ -5,8 +5,12 @@
 #include "FullScreenPage.h"
 
 #include <look/Look.h>
+#include <user/Text16.h>
+#include <user/WindowTree.h>
 
 #include <windows.h>
+
+#include <mutex>
 
 namespace Shell {
 
@@ -100,8 +104,27 @@ LRESULT CALLBACK message_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
     }
 }
 
+// A message in the window tree says what sort it is (the prompt word).
+void install_message_tree()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        User::add_tree_extension([](User::WindowTree& tree) {
+            User::for_each_node(tree, [](User::WindowNode& node) {
+                if (node.class_name != "MessageText")
+                    return;
+                node.accessible.role = "message";
+                auto* content = reinterpret_cast<MessageText*>(GetWindowLongPtrW(static_cast<HWND>(node.handle), GWLP_USERDATA));
+                if (content)
+                    node.accessible.kind = User::to_utf8(content->word);
+            });
+        });
+    });
+}
+
 void register_message_class()
 {
+    install_message_tree();
     WNDCLASSW existing;
     if (GetClassInfoW(nullptr, message_class, &existing))
         return;

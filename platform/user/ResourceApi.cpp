@@ -7,6 +7,7 @@
 #include "Resources.h"
 #include "Text16.h"
 
+#include <gdi/DrawRecording.h>
 #include <kernel/Environment.h>
 #include <kernel/LastError.h>
 
@@ -162,7 +163,8 @@ static HBITMAP load_bitmap(void* instance, LPCWSTR name)
 {
     NameOrOrdinal type;
     type.ordinal = 2;
-    auto const* entry = find_resource(instance, type, name_from_api(name), 0xFFFF);
+    auto bitmap_name = name_from_api(name);
+    auto const* entry = find_resource(instance, type, bitmap_name, 0xFFFF);
     if (!entry)
         return nullptr;
     auto image = decode_dib(entry->data);
@@ -170,7 +172,14 @@ static HBITMAP load_bitmap(void* instance, LPCWSTR name)
         Kernel::set_last_error(ERROR_INVALID_DATA);
         return nullptr;
     }
-    return bitmap_from_image(*image);
+    HBITMAP bitmap = bitmap_from_image(*image);
+    // A string under the bitmap's own number says what the picture means,
+    // for whoever reads the screen in words.
+    if (bitmap && bitmap_name.is_ordinal()) {
+        if (auto words = load_string(instance, bitmap_name.ordinal))
+            Gdi::set_bitmap_name(bitmap, std::u16string(*words));
+    }
+    return bitmap;
 }
 
 // An icon group lists the images of one icon; the one closest to the

@@ -87,6 +87,58 @@ static void append_bool(std::string& out, char const* name, bool value)
     out += value ? "true" : "false";
 }
 
+static void append_text_list(std::string& out, char const* name, std::vector<std::string> const& texts)
+{
+    out += ",\"";
+    out += name;
+    out += "\":[";
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i)
+            out += ',';
+        append_string(out, texts[i]);
+    }
+    out += ']';
+}
+
+static void append_text_field(std::string& out, char const* name, std::string const& text)
+{
+    if (text.empty())
+        return;
+    out += ",\"";
+    out += name;
+    out += "\":";
+    append_string(out, text);
+}
+
+// Only what a module said about the window is written.
+static void append_accessible(std::string& out, AccessibleNode const& a)
+{
+    append_text_field(out, "role", a.role);
+    append_text_field(out, "label", a.label);
+    append_text_field(out, "value", a.value);
+    append_text_field(out, "field", a.field);
+    append_text_field(out, "kind", a.kind);
+    if (a.checked) {
+        out += ',';
+        append_bool(out, "checked", *a.checked);
+    }
+    if (a.row_count >= 0)
+        out += ",\"row_count\":" + std::to_string(a.row_count) + ",\"selected_row\":" + std::to_string(a.selected_row);
+    if (a.rows.empty())
+        return;
+    out += ",\"rows\":[";
+    for (size_t i = 0; i < a.rows.size(); ++i) {
+        auto const& row = a.rows[i];
+        out += i ? "," : "";
+        out += "{\"index\":" + std::to_string(row.index) + ',';
+        append_bool(out, "selected", row.selected);
+        append_text_list(out, "texts", row.texts);
+        append_text_list(out, "pictures", row.pictures);
+        out += '}';
+    }
+    out += ']';
+}
+
 static void append_node(std::string& out, WindowNode const& node, int depth)
 {
     std::string indent(size_t(depth) * 2, ' ');
@@ -103,6 +155,7 @@ static void append_node(std::string& out, WindowNode const& node, int depth)
     append_bool(out, "focused", node.focused);
     out += ',';
     append_bool(out, "active", node.active);
+    append_accessible(out, node.accessible);
     out += ",\"children\":[";
     if (!node.children.empty()) {
         out += '\n';
@@ -156,7 +209,23 @@ std::string window_tree_to_json(WindowTree const& tree)
         if (i + 1 < tree.menus.size())
             out += ',';
     }
-    out += "]}\n";
+    out += ']';
+    if (auto const& bars = tree.bars) {
+        out += ",\n\"title_bar\":{\"caption\":";
+        append_string(out, bars->caption);
+        out += ",\"time\":";
+        append_string(out, bars->time);
+        out += "},\"soft_keys\":[";
+        for (size_t i = 0; i < bars->soft_keys.size(); ++i) {
+            out += i ? ",{\"label\":" : "{\"label\":";
+            append_string(out, bars->soft_keys[i].label);
+            out += ',';
+            append_bool(out, "enabled", bars->soft_keys[i].enabled);
+            out += '}';
+        }
+        out += ']';
+    }
+    out += "}\n";
     return out;
 }
 
@@ -175,6 +244,19 @@ static WindowNode const* find_in(
 WindowNode const* find_node(WindowTree const& tree, std::function<bool(WindowNode const&)> const& match)
 {
     return find_in(tree.windows, match);
+}
+
+static void visit(std::vector<WindowNode>& nodes, std::function<void(WindowNode&)> const& function)
+{
+    for (auto& node : nodes) {
+        function(node);
+        visit(node.children, function);
+    }
+}
+
+void for_each_node(WindowTree& tree, std::function<void(WindowNode&)> const& function)
+{
+    visit(tree.windows, function);
 }
 
 }

@@ -4,7 +4,9 @@
 // the custom-draw cycle with a dialog parent's DWL_MSGRESULT.
 #include "ControlsFixture.h"
 
+#include <gdi/DrawRecording.h>
 #include <gdi/GdiDevice.h>
+#include <user/WindowTree.h>
 
 using Testing::count_of;
 using Testing::PhoneTest;
@@ -336,4 +338,86 @@ TEST_F(ListView, DefaultDrawingHighlightsSelectedRowsWhereTheStyleSaysSo)
     EXPECT_EQ(pixel(150, 20 + 28 + 2), rgb(0, 84, 166));
     DestroyWindow(list);
     ImageList_Destroy(images);
+}
+
+// What the window tree says a list shows: the rows on screen as their
+// custom draw painted them (texts and named pictures in reading order),
+// the selected row also when it is out of view, and a row's own text while
+// a change waits for its repaint.
+TEST_F(ListView, TheTreeReadsRowsAsTheirPainterDrewThem)
+{
+    RecorderWindow parent;
+    HWND list = make_list(parent.hwnd(), 12, 148);
+    HIMAGELIST images = rows_of_28();
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    HDC screen = GetDC(nullptr);
+    HBITMAP bell = CreateCompatibleBitmap(screen, 18, 15);
+    ReleaseDC(nullptr, screen);
+    Gdi::set_bitmap_name(bell, u"reminder");
+    parent.on_notify = [&](NMHDR* header) -> LRESULT {
+        if (header->code != static_cast<UINT>(NM_CUSTOMDRAW))
+            return 0;
+        auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+        switch (draw->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT:
+            return CDRF_NOTIFYSUBITEMDRAW;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+            int row = static_cast<int>(draw->nmcd.dwItemSpec);
+            RECT bounds { LVIR_BOUNDS, draw->iSubItem, 0, 0 };
+            SendMessageW(header->hwndFrom, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&bounds));
+            HDC dc = draw->nmcd.hdc;
+            std::u16string amount = u"$" + std::u16string(1, char16_t(u'0' + row % 10));
+            ExtTextOutW(dc, bounds.left + 120, bounds.top + 15, 0, nullptr, amount.c_str(), UINT(amount.size()), nullptr);
+            RECT upper { bounds.left + 3, bounds.top, bounds.right, bounds.top + 14 };
+            std::u16string title = u"Due " + std::u16string(1, char16_t(u'0' + row % 10));
+            DrawTextW(dc, title.c_str(), -1, &upper, DT_SINGLELINE | DT_VCENTER);
+            if (row % 2 == 0)
+                TransparentImage(dc, bounds.right - 21, bounds.top + 1, 18, 15, bell, 0, 0, 18, 15, RGB(255, 255, 255));
+            return CDRF_SKIPDEFAULT;
+        }
+        default:
+            return CDRF_DODEFAULT;
+        }
+    };
+    SendMessageW(list, LVM_SETSELECTIONMARK, 0, 1);
+    pump();
+
+    auto list_node = [&] {
+        auto tree = User::build_window_tree();
+        auto const* node = User::find_node(tree, [&](auto const& n) { return n.handle == list; });
+        return node ? node->accessible : User::AccessibleNode {};
+    };
+    auto node = list_node();
+    EXPECT_EQ(node.role, "list");
+    EXPECT_EQ(node.row_count, 12);
+    EXPECT_EQ(node.selected_row, 1);
+    ASSERT_EQ(node.rows.size(), 5u); // 148 pixels hold five rows of 28
+    EXPECT_EQ(node.rows[0].texts, (std::vector<std::string> { "Due 0", "$0" }));
+    EXPECT_EQ(node.rows[0].pictures, (std::vector<std::string> { "reminder" }));
+    EXPECT_TRUE(node.rows[1].selected);
+    EXPECT_TRUE(node.rows[1].pictures.empty());
+
+    // Selected out of view: the row comes too, with the list's own text, as
+    // nothing has drawn it.
+    SendMessageW(list, LVM_SETSELECTIONMARK, 0, 9);
+    node = list_node();
+    ASSERT_EQ(node.rows.size(), 6u);
+    EXPECT_EQ(node.rows.back().index, 9);
+    EXPECT_TRUE(node.rows.back().selected);
+    EXPECT_EQ(node.rows.back().texts, (std::vector<std::string> { "Rent" }));
+
+    // A changed row is not read from its old drawing.
+    LVITEMW text {};
+    text.pszText = const_cast<LPWSTR>(u"Water");
+    SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&text));
+    EXPECT_EQ(list_node().rows[0].texts, (std::vector<std::string> { "Water" }));
+    InvalidateRect(list, nullptr, TRUE);
+    pump();
+    EXPECT_EQ(list_node().rows[0].texts, (std::vector<std::string> { "Due 0", "$0" }));
+
+    DestroyWindow(list);
+    ImageList_Destroy(images);
+    DeleteObject(bell);
 }

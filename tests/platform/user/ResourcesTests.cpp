@@ -3,6 +3,7 @@
 // data, dialog and menu templates, bitmaps of 4, 8 and 24 bits, icons.
 #include "../../fixtures/user/LoaderTest.h"
 
+#include <gdi/DrawRecording.h>
 #include <user/DialogTemplate.h>
 #include <user/ResourceFile.h>
 #include <user/Text16.h>
@@ -189,6 +190,16 @@ TEST_F(ResourcesTest, BitmapsLoadAsTheirPixels)
     EXPECT_NE(image, nullptr);
     DeleteObject(image);
     EXPECT_EQ(LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_FOUR + 100)), nullptr);
+}
+
+TEST_F(ResourcesTest, ABitmapIsNamedByTheStringWithItsNumber)
+{
+    HBITMAP named = LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_FOUR));
+    HBITMAP unnamed = LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_EIGHT));
+    EXPECT_EQ(Gdi::bitmap_name(named), u"four colours");
+    EXPECT_EQ(Gdi::bitmap_name(unnamed), u"");
+    DeleteObject(named);
+    DeleteObject(unnamed);
 }
 
 TEST_F(ResourcesTest, IconsLoadAndDestroyOnce)

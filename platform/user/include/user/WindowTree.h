@@ -7,6 +7,7 @@
 #include "Geometry.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,30 @@ struct OpenMenuNode {
     std::vector<MenuItemNode> items;
 };
 
+// A list row as the screen shows it: its texts and the names of its
+// pictures, each in reading order.
+struct ListRowNode {
+    int index { 0 };
+    bool selected { false };
+    std::vector<std::string> texts; // UTF-8
+    std::vector<std::string> pictures;
+};
+
+// What a reader of the screen is told about a window beyond its class and
+// text, filled in by the module that owns the window's class through a tree
+// extension. Empty fields are not written.
+struct AccessibleNode {
+    std::string role;  // "list", "checkbox", "edit", "datetime", "message", "reminder", ...
+    std::string label; // the name a label beside or above the control gives it
+    std::string value; // what a control shows as its value beyond its text
+    std::string field; // the part of the value being edited (a picker's "month")
+    std::string kind;  // what sort of message: "Question", "Warning", ...
+    std::optional<bool> checked;
+    int row_count { -1 };    // lists: how many rows, and which one is selected
+    int selected_row { -1 };
+    std::vector<ListRowNode> rows; // the rows on screen, and the selected one
+};
+
 struct WindowNode {
     void* handle { nullptr };
     std::string class_name;
@@ -36,12 +61,27 @@ struct WindowNode {
     bool enabled { false };
     bool focused { false };
     bool active { false };
+    AccessibleNode accessible;
     std::vector<WindowNode> children;
+};
+
+struct SoftKeyNode {
+    std::string label; // UTF-8, empty for a key without one
+    bool enabled { false };
+};
+
+// What the phone draws around the windows: the title bar's texts and the
+// soft-key bar's keys, left first. The device fills them in.
+struct ScreenBarsNode {
+    std::string caption;
+    std::string time;
+    std::vector<SoftKeyNode> soft_keys;
 };
 
 struct WindowTree {
     std::vector<WindowNode> windows; // top-level windows, topmost first
     std::vector<OpenMenuNode> menus; // innermost last
+    std::optional<ScreenBarsNode> bars;
 };
 
 // Adds to a tree being built (open menus and the like). Extensions run in the
@@ -54,5 +94,7 @@ std::string window_tree_to_json(WindowTree const&);
 
 // Depth-first search helpers for tests.
 WindowNode const* find_node(WindowTree const&, std::function<bool(WindowNode const&)> const&);
+// The same for extensions that fill nodes in: every node, parents first.
+void for_each_node(WindowTree&, std::function<void(WindowNode&)> const&);
 
 }
