@@ -235,8 +235,16 @@ Frame Device::last_frame() const
 Frame Device::wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
-    m_idle_changed.wait_for(lock, timeout, [&] { return m_frame.sequence > after || m_thread_done; });
+    m_idle_changed.wait_for(
+        lock, timeout, [&] { return m_frame.sequence > after || m_thread_done || m_frame_waits_released; });
     return m_frame;
+}
+
+void Device::release_frame_waits()
+{
+    std::lock_guard lock(m_mutex);
+    m_frame_waits_released = true;
+    m_idle_changed.notify_all();
 }
 
 std::optional<int> Device::exit_code() const

@@ -92,6 +92,9 @@ public:
     // The latest frame once its sequence is above `after`, or the latest one
     // when `timeout` passes first.
     Frame wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) const;
+    // Makes every wait_for_frame, running or to come, return at once (the
+    // phone is going off, and whoever waits has to hear of it now).
+    void release_frame_waits();
     std::optional<int> exit_code() const;
     bool program_running() const;
 
@@ -121,6 +124,7 @@ private:
     bool m_started { false };
     bool m_stopping { false };
     bool m_thread_done { false };
+    bool m_frame_waits_released { false };
     std::optional<int> m_exit_code;
     bool m_program_running { false };
     std::thread m_thread;

@@ -14,6 +14,9 @@ std::vector<HostCommand const*>& registry()
 }
 
 constexpr char const* program_name = "vantrel";
+#ifndef VANTREL_VERSION
+#define VANTREL_VERSION "(unknown version)"
+#endif
 
 void print_option(std::ostream& out, char const* name, char const* value_name, char const* help)
 {
@@ -184,6 +187,10 @@ int run_host(int argc, char** argv)
         }
     }
 
+    if (line.options.version) {
+        std::cout << program_name << " " << VANTREL_VERSION << "\n";
+        return exit_success;
+    }
     if (line.options.help) {
         if (command && command_at)
             print_command_help(std::cout, *command);

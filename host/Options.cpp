@@ -44,6 +44,7 @@ std::vector<CommonOption> const& common_options()
         { "--no-browser", nullptr, "do not open the page in a browser" },
         { "--profile", "NAME", "the screen profile, e.g. 176x220 or 240x320" },
         { "--help", nullptr, "show this help (also -h)" },
+        { "--version", nullptr, "show the program's version" },
     };
     return options;
 }
@@ -167,6 +168,8 @@ std::optional<std::string> apply_common_option(Options& options, std::string_vie
         options.profile = std::string(value);
     } else if (name == "--help" || name == "-h") {
         options.help = true;
+    } else if (name == "--version") {
+        options.version = true;
     } else {
         return "unknown option " + option;
     }

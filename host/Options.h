@@ -32,6 +32,7 @@ struct Options {
     bool no_browser { false };                   // --no-browser
     std::optional<std::string> profile;          // --profile NAME
     bool help { false };                         // --help, -h
+    bool version { false };                      // --version
 
     // --device, else the default location (empty if none can be found).
     std::filesystem::path state_folder_path() const;

@@ -32,6 +32,7 @@
 
 #if __has_include(<WebServer.h>) && __has_include(<DueSource.h>)
 #include <DueSource.h>
+#include <KeptToken.h>
 #include <WebServer.h>
 #define RUN_HAS_WEB 1
 #endif
@@ -115,6 +116,8 @@ public:
         return std::string("The phone is off.");
     }
 
+    void release_frame_waits() override { m_device.release_frame_waits(); }
+
     Export::DueReading read_dues() override
     {
         return Web::read_dues_through([&](auto work) { m_device.run_on_gui_thread(work); });
@@ -132,11 +135,13 @@ int fail(std::string const& message, int code = exit_failure)
 }
 
 // A device already runs on the folder: bring its Vantrel forward and say
-// where it is.
-int hand_over_to_running_device(std::filesystem::path const& folder)
+// where it is. False when it did not answer.
+bool hand_over_to_running_device(std::filesystem::path const& folder)
 {
     bool shown = Device::ask_running_device_to_show_program(folder);
     auto running = Kernel::running_device(folder);
+    if (!shown && running && running->stopping)
+        return false;
     if (running && !running->url.empty())
         std::cout << "vantrel: the phone is at " << running->url << "\n";
     std::cout << "vantrel: the phone's state lives in " << folder.string() << "\n";
@@ -146,7 +151,28 @@ int hand_over_to_running_device(std::filesystem::path const& folder)
         std::cout << "vantrel: the phone is already running"
                   << (running && running->pid ? " (process " + std::to_string(running->pid) + ")" : std::string())
                   << " but did not answer\n";
-    return exit_success;
+    return true;
+}
+
+// Opens the state folder; while the device that holds it is going off,
+// waits for it to let go (a restart right after Ctrl-C).
+Kernel::StateFolder::OpenResult open_when_free(std::filesystem::path const& folder)
+{
+    constexpr auto patience = std::chrono::seconds(15);
+    auto deadline = std::chrono::steady_clock::now() + patience;
+    bool told = false;
+    for (;;) {
+        auto opened = Kernel::StateFolder::open(folder);
+        if (opened.folder || opened.failure != Kernel::StateFolder::Failure::InUse)
+            return opened;
+        auto running = Kernel::running_device(folder);
+        if (!running || !running->stopping || std::chrono::steady_clock::now() > deadline)
+            return opened;
+        if (!told)
+            std::cout << "vantrel: the phone on " << folder.string() << " is stopping; waiting for it\n" << std::flush;
+        told = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 int run_phone(CommandLine const& line)
@@ -183,15 +209,19 @@ int run_phone(CommandLine const& line)
     std::filesystem::path folder = options.state_folder_path();
     if (folder.empty())
         return fail("no state folder: set --device DIR, XDG_DATA_HOME or HOME");
-    auto opened = Kernel::StateFolder::open(folder);
+    auto opened = open_when_free(folder);
+    if (!opened.folder && opened.failure == Kernel::StateFolder::Failure::InUse && !options.script) {
+        std::error_code ignored;
+        auto canonical = std::filesystem::canonical(folder, ignored);
+        if (hand_over_to_running_device(canonical.empty() ? folder : canonical))
+            return exit_success;
+        // It began to go off as it was asked: start once it has.
+        opened = open_when_free(folder);
+    }
     if (!opened.folder) {
         if (opened.failure != Kernel::StateFolder::Failure::InUse)
             return fail(opened.message);
-        if (options.script)
-            return fail(opened.message, exit_device_busy);
-        std::error_code ignored;
-        auto canonical = std::filesystem::canonical(folder, ignored);
-        return hand_over_to_running_device(canonical.empty() ? folder : canonical);
+        return fail(opened.message, options.script ? exit_device_busy : exit_failure);
     }
     auto& state_folder = *opened.folder;
     folder = state_folder.path();
@@ -244,11 +274,21 @@ int run_phone(CommandLine const& line)
     Web::WebServer server(phone);
     if (!options.headless) {
         Web::ServerOptions server_options;
-        if (options.port)
+        if (options.port) {
             server_options.port = *options.port;
+        } else {
+            server_options.port = Web::default_port;
+            server_options.port_choice = Web::PortChoice::OrAnyFreePort;
+        }
+        auto kept = Web::kept_token(folder, line.has("--new-token") ? Web::TokenRenewal::MakeNew : Web::TokenRenewal::KeepExisting);
+        if (kept.token.empty()) {
+            device.stop();
+            return fail("the page's address cannot be kept: " + kept.error);
+        }
+        server_options.token = kept.token;
         if (!server.start(server_options)) {
             device.stop();
-            return fail("no free port on 127.0.0.1 for the phone's page");
+            return fail(server.start_error() + (options.port ? "; choose another --port, or leave it out for a free one" : ""));
         }
         // The address carries the session token: printed once, never logged,
         // and kept only in the folder's private record for a second start.
@@ -268,8 +308,14 @@ int run_phone(CommandLine const& line)
     std::signal(SIGINT, on_interrupt);
     std::signal(SIGTERM, on_interrupt);
     while (!g_interrupted && device.program_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     bool interrupted = g_interrupted;
+    // A start from now on waits for this one to let the folder go; the open
+    // pages hear of the end before anything else is taken down.
+    state_folder.record_stopping();
+#ifdef RUN_HAS_WEB
+    server.announce_end("The phone is off.");
+#endif
     listener.reset();
 #ifdef RUN_HAS_WEB
     server.stop();
@@ -283,6 +329,7 @@ int run_phone(CommandLine const& line)
 }
 
 HostCommand const run_command { "run", "start the phone with the program (headless with --script)", run_phone,
-    {}, "[run] [--headless --script FILE [--timing]] [OPTIONS]" };
+    { { "--new-token", nullptr, "make a new address for the page (every address printed before stops working)" } },
+    "[run] [--headless --script FILE [--timing]] [--new-token] [OPTIONS]" };
 
 }

@@ -37,6 +37,10 @@ public:
     // Why the phone no longer runs ("The program has ended." ...), or
     // nullopt while it runs.
     virtual std::optional<std::string> ended() const = 0;
+
+    // Makes every wait_for_frame, running or to come, return at once: the
+    // phone is going off and the pages are to hear of it now.
+    virtual void release_frame_waits() { }
 };
 
 }

@@ -13,7 +13,9 @@
 
 #include <httplib.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/socket.h>
 
 namespace Web {
@@ -109,9 +111,12 @@ std::string WebServer::url() const
 
 bool WebServer::start(ServerOptions const& options)
 {
-    m_token = make_token();
-    if (m_token.empty())
+    m_start_error.clear();
+    m_token = options.token.empty() ? make_token() : options.token;
+    if (m_token.empty()) {
+        m_start_error = "the system's random source cannot be read";
         return false;
+    }
     m_server = std::make_unique<httplib::Server>();
     m_server->set_payload_max_length(options.max_body_bytes);
     // The library's default also sets SO_REUSEPORT, which would let a second
@@ -123,35 +128,71 @@ bool WebServer::start(ServerOptions const& options)
     });
     m_server->set_read_timeout(5, 0);
     m_server->set_write_timeout(5, 0);
-    m_server->set_keep_alive_timeout(5);
+    // The library's stop does not end a connection that idles between two
+    // requests until its keep-alive time has passed, so a held connection
+    // kept the phone from stopping for seconds. The page's requests are few
+    // and on the loopback: a connection ends once it has nothing to do.
+    m_server->set_keep_alive_timeout(0);
     // Each open page holds one connection for its event stream, and a client
     // may hold connections open while it sends slowly: every connection gets
     // a thread of its own, so none of them keeps the page in front waiting.
     m_server->new_task_queue = [] { return new ConnectionThreads(max_connection_threads); };
     install_routes();
 
-    for (int attempt = 0; attempt < options.port_attempts; ++attempt) {
-        int port = options.port + attempt;
-        // Port 0: whichever free port the system gives.
-        if (options.port == 0)
-            port = m_server->bind_to_any_port("127.0.0.1");
-        if (options.port == 0 ? port > 0 : m_server->bind_to_port("127.0.0.1", port)) {
-            m_port = port;
-            // The library listens with a backlog of 5, so a burst of
-            // connections (a page's requests beside a few held ones) is
-            // refused or stalled by the kernel; listening again raises it.
-            if (m_listen_socket >= 0)
-                listen(m_listen_socket, SOMAXCONN);
-            m_thread = std::thread([this] { m_server->listen_after_bind(); });
-            // The server ignores stop() until its loop has begun; wait for
-            // it so that a quick stop cannot be lost.
-            while (!m_server->is_running())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return true;
+    int port = 0;
+    if (options.port != 0) {
+        errno = 0;
+        if (m_server->bind_to_port("127.0.0.1", options.port))
+            port = options.port;
+        else if (options.port_choice == PortChoice::Exactly) {
+            int error = errno;
+            m_start_error = "cannot serve the page on 127.0.0.1:" + std::to_string(options.port) + ": "
+                + (error == EADDRINUSE ? std::string("another program uses that port")
+                        : error ? std::string(std::strerror(error))
+                                : std::string("the port cannot be bound"));
         }
     }
-    m_server.reset();
-    return false;
+    if (port == 0 && m_start_error.empty()) {
+        port = m_server->bind_to_any_port("127.0.0.1");
+        if (port <= 0) {
+            port = 0;
+            m_start_error = "no free port on 127.0.0.1 for the phone's page";
+        }
+    }
+    if (port == 0) {
+        m_server.reset();
+        return false;
+    }
+    m_port = port;
+    // The library listens with a backlog of 5, so a burst of connections (a
+    // page's requests beside a few held ones) is refused or stalled by the
+    // kernel; listening again raises it.
+    if (m_listen_socket >= 0)
+        listen(m_listen_socket, SOMAXCONN);
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // The server ignores stop() until its loop has begun; wait for it so
+    // that a quick stop cannot be lost.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void WebServer::announce_end(std::string reason)
+{
+    {
+        std::lock_guard lock(m_end_mutex);
+        if (!m_end_reason)
+            m_end_reason = std::move(reason);
+    }
+    m_phone.release_frame_waits();
+}
+
+std::optional<std::string> WebServer::end_reason() const
+{
+    std::lock_guard lock(m_end_mutex);
+    if (m_end_reason)
+        return m_end_reason;
+    return m_phone.ended();
 }
 
 void WebServer::stop()
@@ -226,16 +267,19 @@ void WebServer::install_routes()
             [this, last_sequence, sent_end](size_t, httplib::DataSink& sink) {
                 if (m_stopping)
                     return false;
-                auto frame = m_phone.wait_for_frame(*last_sequence, std::chrono::milliseconds(1000));
+                auto ending = end_reason();
+                auto frame = ending ? std::nullopt : m_phone.wait_for_frame(*last_sequence, std::chrono::milliseconds(1000));
+                if (!ending)
+                    ending = end_reason();
                 std::string event;
-                if (frame && frame->sequence > *last_sequence) {
+                if (ending) {
+                    event = "event: ended\ndata: " + json_string(*ending) + "\n\n";
+                    *sent_end = true;
+                } else if (frame && frame->sequence > *last_sequence) {
                     *last_sequence = frame->sequence;
                     event = "event: frame\ndata: {\"sequence\":" + std::to_string(frame->sequence)
                         + ",\"soft1\":" + json_string(frame->soft1_label) + ",\"soft2\":"
                         + json_string(frame->soft2_label) + ",\"png\":\"" + base64(frame->png) + "\"}\n\n";
-                } else if (auto reason = m_phone.ended()) {
-                    event = "event: ended\ndata: " + json_string(*reason) + "\n\n";
-                    *sent_end = true;
                 } else {
                     event = ": still here\n\n";
                 }
@@ -261,7 +305,7 @@ void WebServer::install_routes()
 
     server.Post("/key", [this](httplib::Request const& request, httplib::Response& response) {
         set_security_headers(response);
-        if (m_phone.ended()) {
+        if (end_reason()) {
             response.status = 409;
             return;
         }
@@ -275,7 +319,7 @@ void WebServer::install_routes()
 
     server.Post("/type", [this](httplib::Request const& request, httplib::Response& response) {
         set_security_headers(response);
-        if (m_phone.ended()) {
+        if (end_reason()) {
             response.status = 409;
             return;
         }

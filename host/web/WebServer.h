@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,9 +20,19 @@ class Server;
 
 namespace Web {
 
+// The port served when none is asked for.
+constexpr int default_port = 8765;
+
+enum class PortChoice {
+    Exactly,       // the port asked for, or fail
+    OrAnyFreePort, // the port asked for, else whichever the system gives
+};
+
 struct ServerOptions {
-    int port { 8765 };          // first port tried
-    int port_attempts { 20 };   // then the next ones, one by one
+    int port { default_port };   // 0: whichever free port the system gives
+    PortChoice port_choice { PortChoice::Exactly };
+    // The credential the page must present; a new random one when empty.
+    std::string token;
     size_t max_body_bytes { 4096 };
 };
 
@@ -29,9 +41,15 @@ public:
     explicit WebServer(PhoneLink&);
     ~WebServer();
 
-    // Binds 127.0.0.1 on the first free port from options.port and starts
-    // serving on background threads. False when no port could be bound.
+    // Binds 127.0.0.1 on the port the options choose and starts serving on
+    // background threads. False when no port could be bound (or no token
+    // made); start_error() then says why.
     bool start(ServerOptions const&);
+    std::string const& start_error() const { return m_start_error; }
+    // Tells every open page at once that the phone is going off (its event
+    // stream ends with `reason`) and refuses new key presses; stop() then
+    // closes the server.
+    void announce_end(std::string reason);
     void stop();
 
     int port() const { return m_port; }
@@ -41,14 +59,19 @@ public:
 
 private:
     void install_routes();
+    // Why the pages are told the phone is off, once it is going off.
+    std::optional<std::string> end_reason() const;
 
     PhoneLink& m_phone;
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     std::string m_token;
+    std::string m_start_error;
     int m_port { 0 };
     int m_listen_socket { -1 };
     std::atomic<bool> m_stopping { false };
+    mutable std::mutex m_end_mutex;
+    std::optional<std::string> m_end_reason;
 };
 
 }

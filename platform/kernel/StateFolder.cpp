@@ -134,9 +134,15 @@ StateFolder::OpenResult StateFolder::open(std::filesystem::path const& requested
 
 void StateFolder::make_current() const { set_state_folder(m_path); }
 
-bool StateFolder::record_url(std::string const& url) { return write_record(url); }
+bool StateFolder::record_url(std::string const& url)
+{
+    m_url = url;
+    return write_record(url);
+}
 
-bool StateFolder::write_record(std::string const& url)
+bool StateFolder::record_stopping() { return write_record(m_url, true); }
+
+bool StateFolder::write_record(std::string const& url, bool stopping)
 {
     // Written aside and renamed, so a reader sees a whole record or none.
     std::filesystem::path record = m_path / record_file_name;
@@ -145,7 +151,7 @@ bool StateFolder::write_record(std::string const& url)
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
-    std::string text = "pid " + std::to_string(::getpid()) + "\nurl " + url + "\n";
+    std::string text = "pid " + std::to_string(::getpid()) + "\nurl " + url + "\n" + (stopping ? "stopping\n" : "");
     bool written = ::fchmod(fd, 0600) == 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
     if (::close(fd) != 0 || !written) {
         ::unlink(temporary.c_str());
@@ -176,6 +182,8 @@ std::optional<RunningDevice> running_device(std::filesystem::path const& folder)
             device.pid = pid_t(std::atol(value.c_str()));
         else if (key == "url")
             device.url = value;
+        else if (key == "stopping")
+            device.stopping = true;
     }
     return device;
 }

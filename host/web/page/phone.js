@@ -60,36 +60,68 @@ zoom.addEventListener("change", () => { applyZoom(); localStorage.setItem("vantr
 zoom.value = localStorage.getItem("vantrel-zoom") || zoom.value;
 applyZoom();
 
-const events = new EventSource("/events");
-events.addEventListener("frame", (event) => {
-  const frame = JSON.parse(event.data);
-  if (frame.sequence <= lastSequence) return;
-  lastSequence = frame.sequence;
-  screen.src = "data:image/png;base64," + frame.png;
-  screen.dataset.sequence = String(frame.sequence);
-  softLabels.soft1.textContent = frame.soft1 || "\u00a0";
-  softLabels.soft2.textContent = frame.soft2 || "\u00a0";
-});
-events.addEventListener("ended", (event) => {
+// The event stream. When it ends (the phone went off) or breaks, the page
+// says so and keeps trying: the phone keeps its address across restarts, so
+// the page comes back by itself with the phone's next start.
+const retryDelayMs = 500;
+let events = null;
+let retryTimer = null;
+
+function phoneIsOff(text) {
   ended = true;
-  events.close();
-  showNotice(JSON.parse(event.data));
+  showNotice(text);
   document.body.dataset.ended = "true";
-});
-// The browser retries a lost event stream by itself; if it has not come back
-// shortly, the device is gone: say so instead of showing a frozen screen.
-let lostTimer = null;
-events.addEventListener("error", () => {
-  if (ended || lostTimer) return;
-  lostTimer = setTimeout(() => {
-    lostTimer = null;
-    if (ended || events.readyState === EventSource.OPEN) return;
-    ended = true;
-    events.close();
-    showNotice("The phone has stopped.");
-    document.body.dataset.ended = "true";
-  }, 2500);
-});
-events.addEventListener("open", () => {
-  if (lostTimer) { clearTimeout(lostTimer); lostTimer = null; }
-});
+}
+
+function phoneIsBack() {
+  if (!ended) return;
+  ended = false;
+  notice.hidden = true;
+  delete document.body.dataset.ended;
+}
+
+function retrySoon() {
+  if (events) { events.close(); events = null; }
+  if (retryTimer) return;
+  retryTimer = setTimeout(() => {
+    retryTimer = null;
+    // A refused credential is not the phone being off: a restart with
+    // --new-token made this page's address stale.
+    fetch("/frame.png", { method: "HEAD", credentials: "same-origin", cache: "no-store" })
+      .then((response) => {
+        if (response.status === 401 || response.status === 403) {
+          phoneIsOff("This page's address is no longer valid. Open the address vantrel printed.");
+          retrySoon();
+        } else {
+          connect();
+        }
+      })
+      .catch(() => retrySoon());
+  }, retryDelayMs);
+}
+
+function connect() {
+  // Each start of the phone numbers its frames afresh, and a stream begins
+  // with the latest frame.
+  lastSequence = 0;
+  events = new EventSource("/events");
+  events.addEventListener("frame", (event) => {
+    const frame = JSON.parse(event.data);
+    phoneIsBack();
+    if (frame.sequence <= lastSequence) return;
+    lastSequence = frame.sequence;
+    screen.src = "data:image/png;base64," + frame.png;
+    screen.dataset.sequence = String(frame.sequence);
+    softLabels.soft1.textContent = frame.soft1 || "\u00a0";
+    softLabels.soft2.textContent = frame.soft2 || "\u00a0";
+  });
+  events.addEventListener("ended", (event) => {
+    phoneIsOff(JSON.parse(event.data));
+    retrySoon();
+  });
+  events.addEventListener("error", () => {
+    if (!ended) phoneIsOff("The phone is off.");
+    retrySoon();
+  });
+}
+connect();

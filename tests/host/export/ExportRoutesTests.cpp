@@ -70,7 +70,6 @@ public:
     {
         Web::ServerOptions options;
         options.port = free_port();
-        options.port_attempts = 1;
         EXPECT_NE(options.port, 0);
         EXPECT_TRUE(server.start(options));
         client = std::make_unique<httplib::Client>("127.0.0.1", server.port());

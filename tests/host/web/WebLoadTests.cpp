@@ -129,7 +129,7 @@ protected:
     void SetUp() override
     {
         Web::ServerOptions options;
-        options.port = 19800 + (getpid() % 150) * 5;
+        options.port = 0;
         ASSERT_TRUE(m_server.start(options));
     }
 

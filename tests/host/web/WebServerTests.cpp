@@ -16,7 +16,7 @@ public:
     std::optional<Web::PhoneFrame> wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) override
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, timeout, [&] { return m_frame.sequence > after; });
+        m_changed.wait_for(lock, timeout, [&] { return m_frame.sequence > after || m_released; });
         if (m_frame.sequence == 0)
             return std::nullopt;
         return m_frame;
@@ -50,6 +50,12 @@ public:
         m_frame.soft1_label = std::move(soft1);
         m_changed.notify_all();
     }
+    void release_frame_waits() override
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
     void end(std::string reason)
     {
         std::lock_guard lock(m_mutex);
@@ -74,6 +80,7 @@ private:
     std::vector<std::string> m_keys;
     std::string m_typed;
     std::optional<std::string> m_ended;
+    bool m_released { false };
 };
 
 class WebServerTest : public testing::Test {
@@ -81,7 +88,7 @@ protected:
     void SetUp() override
     {
         Web::ServerOptions options;
-        options.port = 18700 + (getpid() % 200) * 5;
+        options.port = 0;
         ASSERT_TRUE(m_server.start(options));
         m_client = std::make_unique<httplib::Client>("127.0.0.1", m_server.port());
         m_client->set_read_timeout(5, 0);
@@ -102,19 +109,41 @@ TEST_F(WebServerTest, TokenIsLongAndRandom)
     FakePhone other_phone;
     Web::WebServer other(other_phone);
     Web::ServerOptions options;
-    options.port = m_server.port() + 1;
+    options.port = 0;
     ASSERT_TRUE(other.start(options));
     EXPECT_NE(other.token(), m_server.token());
 }
 
-TEST_F(WebServerTest, ASecondServerCannotShareThePort)
+TEST_F(WebServerTest, AKeptTokenIsTheOneServed)
 {
     FakePhone other_phone;
     Web::WebServer other(other_phone);
     Web::ServerOptions options;
+    options.port = 0;
+    options.token = std::string(64, 'a');
+    ASSERT_TRUE(other.start(options));
+    EXPECT_EQ(other.token(), options.token);
+    EXPECT_NE(other.url().find("token=" + options.token), std::string::npos);
+}
+
+// A port asked for exactly is that port or a clear failure; the default
+// port gives way to a free one.
+TEST_F(WebServerTest, ABusyPortFailsWhenAskedForExactlyElseAnotherIsTaken)
+{
+    FakePhone other_phone;
+    Web::WebServer exact(other_phone);
+    Web::ServerOptions options;
     options.port = m_server.port();
-    options.port_attempts = 1;
-    EXPECT_FALSE(other.start(options));
+    EXPECT_FALSE(exact.start(options));
+    EXPECT_NE(exact.start_error().find("127.0.0.1:" + std::to_string(m_server.port())), std::string::npos)
+        << exact.start_error();
+    EXPECT_NE(exact.start_error().find("another program uses that port"), std::string::npos) << exact.start_error();
+
+    Web::WebServer flexible(other_phone);
+    options.port_choice = Web::PortChoice::OrAnyFreePort;
+    ASSERT_TRUE(flexible.start(options)) << flexible.start_error();
+    EXPECT_NE(flexible.port(), m_server.port());
+    EXPECT_GT(flexible.port(), 0);
 }
 
 TEST_F(WebServerTest, RequestsWithoutTheTokenAreRefused)
@@ -277,6 +306,41 @@ TEST_F(WebServerTest, EventStreamPushesFramesThenTheEnd)
     EXPECT_LT(second, end);
     EXPECT_NE(received.find("\"soft1\":\"Save\""), std::string::npos);
     EXPECT_NE(received.find("The program has ended."), std::string::npos);
+}
+
+// An open page hears of the phone's end at once, not at its stream's next
+// look, and keys are refused from then on; the stop then waits for nobody.
+TEST_F(WebServerTest, AnAnnouncedEndReachesAnOpenStreamAtOnce)
+{
+    m_phone.publish("\x89PNG-one", "New");
+    std::string received;
+    std::chrono::steady_clock::time_point announced;
+    std::thread announcer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        announced = std::chrono::steady_clock::now();
+        m_server.announce_end("The phone is off.");
+    });
+    auto result = m_client->Get("/events", { { "Cookie", cookie() } }, [&](char const* data, size_t length) {
+        received.append(data, length);
+        return true;
+    });
+    auto heard = std::chrono::steady_clock::now();
+    announcer.join();
+    ASSERT_TRUE(result);
+    EXPECT_NE(received.find("event: ended\ndata: \"The phone is off.\""), std::string::npos) << received;
+    EXPECT_LT(heard - announced, std::chrono::milliseconds(250));
+
+    auto key = m_client->Post("/key", page_headers(), "soft1", "text/plain");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->status, 409);
+
+    // A page's connection left open between requests does not hold the stop.
+    httplib::Client idle("127.0.0.1", m_server.port());
+    idle.set_keep_alive(true);
+    ASSERT_TRUE(idle.Get("/", { { "Cookie", cookie() } }));
+    auto stop_began = std::chrono::steady_clock::now();
+    m_server.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stop_began, std::chrono::milliseconds(300));
 }
 
 }

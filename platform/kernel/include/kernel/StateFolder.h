@@ -20,6 +20,7 @@ std::filesystem::path default_state_folder_path();
 struct RunningDevice {
     pid_t pid { 0 };
     std::string url; // empty until the web front end records it
+    bool stopping { false }; // it is going off and will let the folder go
 };
 
 class StateFolder {
@@ -50,11 +51,15 @@ public:
     void make_current() const;
     // Records the page's URL for a later start to find.
     bool record_url(std::string const& url);
+    // Records that this device is going off, so a start meanwhile waits for
+    // the folder instead of asking a device that will not answer.
+    bool record_stopping();
 
 private:
     StateFolder(std::filesystem::path, int lock_fd);
-    bool write_record(std::string const& url);
+    bool write_record(std::string const& url, bool stopping = false);
 
+    std::string m_url;
     std::filesystem::path m_path;
     int m_lock_fd { -1 };
 };
