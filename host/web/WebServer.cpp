@@ -6,6 +6,7 @@
 
 #include "ConnectionThreads.h"
 #include "ExportRoutes.h"
+#include "OpenConnections.h"
 #include "PageAssets.h"
 #include "Token.h"
 
@@ -128,11 +129,7 @@ bool WebServer::start(ServerOptions const& options)
     });
     m_server->set_read_timeout(5, 0);
     m_server->set_write_timeout(5, 0);
-    // The library's stop does not end a connection that idles between two
-    // requests until its keep-alive time has passed, so a held connection
-    // kept the phone from stopping for seconds. The page's requests are few
-    // and on the loopback: a connection ends once it has nothing to do.
-    m_server->set_keep_alive_timeout(0);
+    m_server->set_keep_alive_timeout(5);
     // Each open page holds one connection for its event stream, and a client
     // may hold connections open while it sends slowly: every connection gets
     // a thread of its own, so none of them keeps the page in front waiting.
@@ -198,8 +195,13 @@ std::optional<std::string> WebServer::end_reason() const
 void WebServer::stop()
 {
     m_stopping = true;
-    if (m_server)
+    if (m_server) {
         m_server->stop();
+        // The library's stop waits for connections that idle between two
+        // requests until their keep-alive time is over; nobody is served
+        // any more, so they end now.
+        shut_down_accepted_connections(m_port);
+    }
     if (m_thread.joinable())
         m_thread.join();
     m_server.reset();
