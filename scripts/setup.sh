@@ -58,7 +58,7 @@ packages=(
   binutils-mingw-w64-x86-64           # windres: compiles the resource script
   libsqlite3-dev                      # object store
   libcairo2-dev libpango1.0-dev       # drawing and text
-  fonts-liberation                    # the device's default face
+  fonts-liberation                    # the device's default face (Liberation Sans Narrow)
   fonts-dejavu-core                   # fallback: Hebrew, Arabic and other scripts
   fonts-noto-cjk                      # fallback: Chinese, Japanese, Korean
   fonts-symbola                       # fallback: emoji and symbols

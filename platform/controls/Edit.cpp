@@ -162,7 +162,12 @@ void paint_edit(HWND hwnd, EditState& state)
         char16_t const* indicator = state.mode == InputMode::Numbers ? u"123" : u"abc";
         HGDIOBJ previous = SelectObject(hdc, default_font());
         int width = text_width(hdc, indicator) + 4;
-        RECT badge { client.right - width - 2, client.top + 2, client.right - 2, client.top + 2 + std::min<int>(line_height, client.bottom - client.top - 4) };
+        // As tall as the indicator's own face, centred in the field.
+        TEXTMETRICW badge_metrics {};
+        GetTextMetricsW(hdc, &badge_metrics);
+        int badge_height = std::min<int>(badge_metrics.tmHeight, client.bottom - client.top);
+        int badge_top = client.top + (client.bottom - client.top - badge_height) / 2;
+        RECT badge { client.right - width - 2, badge_top, client.right - 2, badge_top + badge_height };
         if (badge.left > caret_x + inner.left - state.scroll_x + 4) {
             fill_rect(hdc, badge, Look::focus_band);
             draw_text(hdc, indicator, badge, DT_SINGLELINE | DT_CENTER | DT_VCENTER, Look::focus_border);

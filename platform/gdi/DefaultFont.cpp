@@ -1,9 +1,18 @@
 // The device's fonts: the family every font without a known face name draws
-// with (Debian's fonts-liberation: a narrow sans face that keeps a date and
-// an amount side by side in one list row), and the faces text falls back to,
-// character by character, for the scripts that face lacks: Hebrew, Arabic
-// and more from fonts-dejavu-core, Chinese, Japanese and Korean from
-// fonts-noto-cjk, emoji and symbols from fonts-symbola.
+// with, and the faces text falls back to, character by character, for the
+// scripts that face lacks: Hebrew, Arabic and more from fonts-dejavu-core,
+// Chinese, Japanese and Korean from fonts-noto-cjk, emoji and symbols from
+// fonts-symbola.
+//
+// The default face is Liberation Sans Narrow (fonts-liberation), a
+// condensed face like the phone's own: the program's fonts name no face and
+// its templates' "System" is no face of the device's, so every text of the
+// program is drawn in it. Chosen by the layout check over every screen, both
+// screen profiles and every built-in locale: with it no static text of any
+// template is cut and a row's date and amount sit side by side. Liberation
+// Sans, as wide as Arial, needs three lines for the month filter's
+// two-line prompt on both profiles and cuts the detail view's "Reminder"
+// and "DueDate" labels on the 240 x 320 screen.
 // Fonts are loaded from these files only, so the host's fonts and its
 // fontconfig settings never change what the device shows.
 #include "DefaultFont.h"
@@ -12,14 +21,14 @@ namespace Gdi {
 
 char const* default_font_family()
 {
-    return "Liberation Sans";
+    return "Liberation Sans Narrow";
 }
 
 std::span<char const* const> default_font_files()
 {
     static constexpr char const* files[] = {
-        "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-        "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
+        "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf",
+        "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Bold.ttf",
     };
     return files;
 }

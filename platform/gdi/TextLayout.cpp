@@ -209,7 +209,8 @@ TextBlock lay_out_text(FontFace const& face, std::u16string_view text, IntRect r
     for (size_t i = 0; i < lines.size(); ++i) {
         MarkedText& l = lines[i];
         int w = face.measure(l.text);
-        bool cut = (format & end_ellipsis) && w > available;
+        // An empty line has nothing to cut, however narrow the rectangle.
+        bool cut = (format & end_ellipsis) && w > available && !l.text.empty();
         if (cut) {
             add_end_ellipsis(face, l, available);
             w = face.measure(l.text);

@@ -3,10 +3,10 @@
 // and dialog units. Keyboard rules live in DialogKeyboard.cpp.
 //
 // Dialog units: four horizontal and eight vertical units are the dialog
-// font's base units. The device picks them so the program's templates,
-// written for a 176 x 180 full-screen client area at 96 dpi with an 8-point
-// font, lay out as on the phone: 6.64 px per 4 units across and 16.92 px per
-// 8 units down, scaled by dpi and by point size.
+// font's base units. The device's screen profile gives them for the 8-point
+// font (see the profiles for how they were chosen); they scale by point
+// size, and a profile without its own scales the 96-dpi screen's (6.64 px
+// per 4 units across, 16.92 px per 8 units down) by its dpi.
 #include "Dialogs.h"
 #include "DialogTemplate.h"
 #include "Resources.h"
@@ -33,9 +33,12 @@ BaseUnits base_units_for(int point_size)
     int dpi = host().screen().dpi;
     if (point_size <= 0)
         point_size = 8;
+    auto const& screen = host().screen();
+    int64_t x = screen.dialog_base_x > 0 ? int64_t(screen.dialog_base_x) * 96 : int64_t(664) * dpi;
+    int64_t y = screen.dialog_base_y > 0 ? int64_t(screen.dialog_base_y) * 96 : int64_t(1692) * dpi;
     BaseUnits units;
-    units.x = rounded_divide(int64_t(664) * dpi * point_size, 96 * 8);
-    units.y = rounded_divide(int64_t(1692) * dpi * point_size, 96 * 8);
+    units.x = rounded_divide(x * point_size, 96 * 8);
+    units.y = rounded_divide(y * point_size, 96 * 8);
     return units;
 }
 

@@ -222,7 +222,9 @@ TEST_F(GdiText, WordBreakAndLineFeeds)
 
     // A word wider than the rectangle stands alone and widens the result.
     LONG long_word = extent(u"Extraordinarily").cx;
-    RECT overflow = calc(u"an Extraordinarily long word", { 0, 0, 40, 0 }, DT_WORDBREAK);
+    LONG narrow = std::max(extent(u"long").cx, extent(u"word").cx) + 2;
+    ASSERT_LT(narrow, extent(u"long word").cx);
+    RECT overflow = calc(u"an Extraordinarily long word", { 0, 0, narrow, 0 }, DT_WORDBREAK);
     EXPECT_EQ(overflow.right, long_word);
     EXPECT_EQ(overflow.bottom, 4 * h);
 }

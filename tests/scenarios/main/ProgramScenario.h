@@ -10,6 +10,8 @@
 #include <notify.h>
 #include <aygshell.h>
 
+#include <PhoneSession.h>
+#include <ProgramRestart.h>
 #include <TestDevice.h>
 #include <ProgramResources.h>
 
@@ -84,6 +86,7 @@ protected:
     void TearDown() override
     {
         m_device.reset();
+        m_session.reset();
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
@@ -122,6 +125,28 @@ protected:
         m_device.reset();
         m_device = Device::TestDevice::start_program(options);
     }
+
+    // The program inside the whole phone (its home screen and reminder
+    // presenter around it), with the regional settings of a locale.
+    void startPhone(User::ScreenProfile profile, std::string const& locale, char const* localTime = "2005-05-14T10:30:00")
+    {
+        Device::TestDeviceOptions options;
+        options.profile = profile;
+        options.local_time = localTime;
+        options.locale = locale;
+        options.state_folder = m_folder;
+        std::filesystem::create_directories(m_folder / "My Documents");
+        m_device.reset();
+        m_session.reset();
+        m_device = Device::TestDevice::start(
+            [this] {
+                m_session = std::make_unique<Device::PhoneSession>(*Device::Device::current(), Device::vantrel_phone_program());
+                return m_session->gui_main();
+            },
+            options);
+        m_device->wait_for_idle();
+    }
+    Device::PhoneSession& session() { return *m_session; }
 
     Device::TestDevice& device() { return *m_device; }
     void press(Key key, int count = 1)
@@ -345,5 +370,6 @@ protected:
 
 private:
     std::filesystem::path m_folder;
+    std::unique_ptr<Device::PhoneSession> m_session;
     std::unique_ptr<Device::TestDevice> m_device;
 };

@@ -18,6 +18,11 @@ struct ScreenProfile {
     int dpi { 96 };
     int title_bar_height { 20 };
     int soft_key_bar_height { 20 };
+    // The dialog base units of the 8-point dialog font, in hundredths of a
+    // pixel per 4 units across and per 8 units down; 0 scales the 96-dpi
+    // screen's by the dpi.
+    int dialog_base_x { 0 };
+    int dialog_base_y { 0 };
 
     // The screen between the title bar and the soft-key bar.
     Rect work_area() const { return { 0, title_bar_height, width, height - soft_key_bar_height }; }
