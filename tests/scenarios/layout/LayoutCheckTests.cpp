@@ -8,7 +8,7 @@
 // glyph. $VANTREL_SHOTS names a folder for a screenshot of every screen.
 #include "../dialogs/DialogScenario.h"
 
-#include <TextObserver.h>
+#include <gdi/TextObserver.h>
 #include <nls/Locale.h>
 
 #include <fstream>
