@@ -64,8 +64,18 @@ BackupReport writeBackup(LPCWSTR path, LPCWSTR tempPath)
     if (expected == 0)
         return report;
 
-    // The old backup stays untouched until the new one is complete; a stray
-    // temporary file from an interrupted run is simply overwritten.
+    // A folder in the backup's place could never be replaced: say so
+    // before writing anything.
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        report.result = BACKUP_TARGET_IS_FOLDER;
+        return report;
+    }
+
+    // The old backup stays untouched until the new one is complete. A stray
+    // temporary file from an interrupted run is removed, not reused: the new
+    // one is always a fresh file of ours.
+    DeleteFileW(tempPath);
     FILE* stream = _wfopen(tempPath, TEXT("wb"));
     if (stream == NULL) {
         report.result = BACKUP_CANNOT_CREATE;

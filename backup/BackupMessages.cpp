@@ -13,6 +13,9 @@ BOOL backupMessageText(const BackupReport* report, WCHAR* text, size_t cch)
     case BACKUP_READ_FAILED:
         reason = TEXT("The dues could not be read from the database.");
         break;
+    case BACKUP_TARGET_IS_FOLDER:
+        reason = TEXT("A folder named Vantrel.dat is in My Documents where the backup file goes; rename or remove it.");
+        break;
     case BACKUP_WRITE_FAILED:
         reason = TEXT("The backup could not be written completely; the storage may be full.");
         break;

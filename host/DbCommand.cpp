@@ -336,11 +336,9 @@ int run_db(CommandLine const& line)
     }
 
     std::filesystem::path folder = line.options.state_folder_path();
-    std::error_code error;
-    if (folder.empty() || !std::filesystem::is_directory(folder, error)) {
-        std::cerr << "vantrel db: no device state folder at \"" << folder.string() << "\"\n";
+    if (!inspected_folder_usable("vantrel db", folder))
         return exit_failure;
-    }
+    std::error_code error;
     std::filesystem::path file = ObjectStore::store_file_in(folder);
     if (!std::filesystem::exists(file, error)) {
         std::cerr << "vantrel db: the device at \"" << folder.string() << "\" has no object store yet\n";

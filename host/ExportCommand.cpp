@@ -87,11 +87,9 @@ int run_export(CommandLine const& line)
     }
 
     std::filesystem::path folder = line.options.state_folder_path();
-    std::error_code error;
-    if (folder.empty() || !std::filesystem::is_directory(folder, error)) {
-        std::cerr << command_name << ": no device state folder at \"" << folder.string() << "\"\n";
+    if (!inspected_folder_usable(command_name, folder))
         return exit_failure;
-    }
+    std::error_code error;
     auto reading = Export::read_store_file(ObjectStore::store_file_in(folder));
     if (reading.error) {
         std::cerr << command_name << ": " << *reading.error << "\n";

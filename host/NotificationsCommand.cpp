@@ -105,11 +105,9 @@ int run_notifications(CommandLine const& line)
         return exit_usage;
     }
     std::filesystem::path folder = line.options.state_folder_path();
-    std::error_code error;
-    if (folder.empty() || !std::filesystem::is_directory(folder, error)) {
-        std::cerr << "vantrel notifications: no device state folder at \"" << folder.string() << "\"\n";
+    if (!inspected_folder_usable("vantrel notifications", folder))
         return exit_failure;
-    }
+    std::error_code error;
     std::filesystem::path file = ObjectStore::store_file_in(folder);
     std::vector<Notify::Notification> notifications;
     if (std::filesystem::exists(file, error)) {

@@ -5,6 +5,7 @@
 #include "HostCommand.h"
 
 #include "kernel/CivilTime.h"
+#include "kernel/PrivateFiles.h"
 #include "kernel/StateFolder.h"
 
 #include <charconv>
@@ -28,6 +29,21 @@ std::unique_ptr<Kernel::StateFolder> open_state_folder(Options const& options, i
     std::cerr << "vantrel: " << opened.message << "\n";
     exit_code = opened.failure == Kernel::StateFolder::Failure::InUse ? exit_device_busy : exit_failure;
     return nullptr;
+}
+
+bool inspected_folder_usable(std::string_view command, std::filesystem::path const& folder)
+{
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error)) {
+        std::cerr << command << ": no device state folder at \"" << folder.string() << "\"\n";
+        return false;
+    }
+    auto canonical = std::filesystem::canonical(folder, error);
+    if (auto problem = Kernel::private_path_problem(error ? folder : canonical, Kernel::EntryKind::Folder)) {
+        std::cerr << command << ": cannot use \"" << folder.string() << "\" as a device's state folder: " << *problem << "\n";
+        return false;
+    }
+    return true;
 }
 
 std::vector<CommonOption> const& common_options()

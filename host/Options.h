@@ -48,6 +48,11 @@ class StateFolder;
 // otherwise.
 std::unique_ptr<Kernel::StateFolder> open_state_folder(Options const&, int& exit_code);
 
+// For the inspection commands: whether the options' state folder exists
+// and may be trusted as the device itself would (the user's own, not
+// writable by others). Tells stderr why not, prefixed with `command`.
+bool inspected_folder_usable(std::string_view command, std::filesystem::path const& folder);
+
 // One common option, for parsing and for --help.
 struct CommonOption {
     char const* name;

@@ -4,6 +4,7 @@
 #include "DevicePath.h"
 #include "FaultInjection.h"
 #include "LastError.h"
+#include "PrivateFiles.h"
 
 #include <stdio.h>
 #include <winerror.h>
@@ -117,24 +118,25 @@ extern "C" FILE* _wfopen(const char16_t* path, const char16_t* mode)
         errno = EISDIR;
         return nullptr;
     }
-    // O_NOFOLLOW refuses a link as the last component; O_NONBLOCK keeps a
-    // FIFO placed there from blocking the open until it is refused below.
-    int fd = ::openat(parent.value().folder.get(), parent.value().leaf.c_str(),
-        open_mode->flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    // Only a file of the user's own with one link is opened (a FIFO or a
+    // device placed there is refused without blocking); a file the call
+    // creates is made exclusively and private.
+    int folder = parent.value().folder.get();
+    char const* leaf = parent.value().leaf.c_str();
+    int fd = -1;
+    if (open_mode->flags & O_CREAT) {
+        fd = create_private_file(folder, leaf, open_mode->flags & ~(O_CREAT | O_TRUNC));
+        if (fd < 0 && errno == EEXIST)
+            fd = open_private_file(folder, leaf, open_mode->flags);
+    } else {
+        fd = open_private_file(folder, leaf, open_mode->flags);
+    }
     if (fd < 0) {
         int error = errno;
         set_last_error(error_from_errno(error));
         errno = error;
         return nullptr;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        set_last_error(ERROR_ACCESS_DENIED);
-        errno = EACCES;
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     cookie_io_functions_t functions { cookie_read, cookie_write, cookie_seek, cookie_close };
     FILE* stream = fopencookie(reinterpret_cast<void*>(intptr_t(fd)), open_mode->stdio_mode, functions);

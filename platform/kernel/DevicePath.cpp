@@ -3,6 +3,7 @@
 #include "DevicePath.h"
 
 #include "Environment.h"
+#include "PrivateFiles.h"
 #include "Utf.h"
 
 #include <winerror.h>
@@ -132,6 +133,14 @@ Result<ParentFolder> open_parent_folder(std::u16string_view device_path)
     UniqueFd current(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (current.get() < 0)
         return Error { ERROR_PATH_NOT_FOUND };
+    // Every folder on the way must be the user's own and closed to others,
+    // or what it holds could have been placed or swapped by someone else.
+    auto is_private = [](int fd) {
+        struct stat info {};
+        return ::fstat(fd, &info) == 0 && !private_entry_problem(info, EntryKind::Folder);
+    };
+    if (!is_private(current.get()))
+        return Error { ERROR_ACCESS_DENIED };
     auto& names = components.value();
     for (size_t i = 0; i + 1 < names.size(); ++i) {
         int next = ::openat(current.get(), names[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -145,6 +154,8 @@ Result<ParentFolder> open_parent_folder(std::u16string_view device_path)
             return Error { error == ENOENT || error == ENOTDIR ? ErrorCode(ERROR_PATH_NOT_FOUND) : error_from_errno(error) };
         }
         current = UniqueFd(next);
+        if (!is_private(current.get()))
+            return Error { ERROR_ACCESS_DENIED };
     }
     return ParentFolder { std::move(current), names.empty() ? std::string() : names.back() };
 }

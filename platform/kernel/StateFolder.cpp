@@ -3,12 +3,13 @@
 #include "StateFolder.h"
 
 #include "Environment.h"
+#include "PrivateFiles.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <sstream>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -89,22 +90,24 @@ StateFolder::OpenResult StateFolder::open(std::filesystem::path const& requested
     std::filesystem::path path = std::filesystem::canonical(absolute, ec);
     if (ec)
         return unusable(ec.message());
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    // The folder holds the user's dues: it must be ours and private. An
+    // existing folder is used as it is or not at all; its rights are never
+    // changed, since it may be a folder others rely on (/tmp, a home).
+    if (auto problem = private_path_problem(path, EntryKind::Folder))
+        return unusable(*problem);
+    UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (folder.get() < 0)
         return unusable(describe_errno(errno));
-    if (!S_ISDIR(info.st_mode))
-        return unusable("it is not a folder");
-    // The folder holds the user's dues: it must be ours and private. A
-    // folder of ours with wider rights (made by hand, or by an umask) is
-    // narrowed; someone else's folder is not touched.
-    if (info.st_uid != ::geteuid())
-        return unusable("it belongs to another user");
-    if ((info.st_mode & 07777) != 0700 && ::chmod(path.c_str(), 0700) != 0)
-        return unusable("cannot make it private: " + describe_errno(errno));
 
-    int lock_fd = ::open((path / lock_file_name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lock_fd < 0)
-        return unusable(describe_errno(errno));
+    int lock_fd = open_private_file(folder.get(), lock_file_name, O_RDWR);
+    if (lock_fd < 0 && errno == ENOENT)
+        lock_fd = create_private_file(folder.get(), lock_file_name, O_RDWR);
+    if (lock_fd < 0) {
+        int open_error = errno;
+        if (auto problem = private_path_problem(path / lock_file_name, EntryKind::File))
+            return unusable(std::string(lock_file_name) + ": " + *problem);
+        return unusable(std::string(lock_file_name) + ": " + describe_errno(open_error));
+    }
     if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
         int lock_error = errno;
         ::close(lock_fd);
@@ -118,10 +121,9 @@ StateFolder::OpenResult StateFolder::open(std::filesystem::path const& requested
     }
 
     // "My Documents" exists from the device's first start, as on a phone.
-    std::filesystem::path documents = path / "My Documents";
-    if (::mkdir(documents.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (auto problem = ensure_private_folder(folder.get(), "My Documents")) {
         ::close(lock_fd);
-        return unusable("cannot create My Documents: " + describe_errno(errno));
+        return unusable("My Documents: " + *problem);
     }
 
     result.folder = std::unique_ptr<StateFolder>(new StateFolder(path, lock_fd));
@@ -147,12 +149,17 @@ bool StateFolder::write_record(std::string const& url, bool stopping)
     // Written aside and renamed, so a reader sees a whole record or none.
     std::filesystem::path record = m_path / record_file_name;
     std::filesystem::path temporary = m_path / (std::string(record_file_name) + ".new");
-    // Private from its first byte: the record holds the page's token.
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Private from its first byte: the record holds the page's token. A
+    // leftover temporary is never reopened, whoever made it.
+    UniqueFd folder(::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (folder.get() < 0)
+        return false;
+    std::string temporary_name = temporary.filename().string();
+    int fd = recreate_private_file(folder.get(), temporary_name.c_str(), O_WRONLY);
     if (fd < 0)
         return false;
     std::string text = "pid " + std::to_string(::getpid()) + "\nurl " + url + "\n" + (stopping ? "stopping\n" : "");
-    bool written = ::fchmod(fd, 0600) == 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
     if (::close(fd) != 0 || !written) {
         ::unlink(temporary.c_str());
         return false;
@@ -172,7 +179,14 @@ std::optional<RunningDevice> running_device(std::filesystem::path const& folder)
         return std::nullopt;
 
     RunningDevice device;
-    std::ifstream in(folder / record_file_name);
+    // The record is read only when it is the device's own, and only so far.
+    UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    UniqueFd record(folder_fd.get() < 0 ? -1 : open_private_file(folder_fd.get(), record_file_name, O_RDONLY));
+    if (record.get() < 0)
+        return device;
+    char buffer[4096];
+    ssize_t length = ::read(record.get(), buffer, sizeof buffer);
+    std::istringstream in(std::string(buffer, length > 0 ? size_t(length) : 0));
     std::string line;
     while (std::getline(in, line)) {
         auto space = line.find(' ');

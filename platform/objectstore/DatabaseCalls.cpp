@@ -52,6 +52,8 @@ DWORD win32_error(ErrorKind kind)
         return ERROR_READ_FAULT;
     case ErrorKind::WriteFault:
         return ERROR_WRITE_FAULT;
+    case ErrorKind::NotPrivate:
+        return ERROR_ACCESS_DENIED;
     case ErrorKind::CantOpen:
         return ERROR_OPEN_FAILED;
     case ErrorKind::Internal:

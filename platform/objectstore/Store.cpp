@@ -3,6 +3,12 @@
 #include "Store.h"
 
 #include "kernel/Environment.h"
+#include "kernel/PrivateFiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 
 namespace ObjectStore {
@@ -75,8 +81,40 @@ Result<void> Store::exec(char const* sql)
     return {};
 }
 
+// The store file, its journal and its shared-memory index must be the
+// user's own and closed to others: a file planted by another account would
+// be read, written and trusted through our descriptor. A missing store is
+// created here, exclusively and private, before SQLite opens it.
+static Result<void> check_store_files(std::filesystem::path const& path, OpenMode mode)
+{
+    std::string file = path.string();
+    for (char const* suffix : { "", "-wal", "-shm", "-journal" }) {
+        std::filesystem::path entry = file + suffix;
+        struct stat info {};
+        if (::lstat(entry.c_str(), &info) != 0) {
+            if (errno != ENOENT)
+                return Error { ErrorKind::CantOpen, entry.string() + ": " + std::strerror(errno) };
+            if (*suffix == 0 && mode == OpenMode::ReadWrite) {
+                Kernel::UniqueFd folder(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                Kernel::UniqueFd created(folder.get() < 0 ? -1
+                                                          : Kernel::create_private_file(folder.get(), path.filename().c_str(), O_RDWR));
+                if (created.get() < 0 && errno != EEXIST)
+                    return Error { errno == ENOSPC ? ErrorKind::DiskFull : ErrorKind::CantOpen,
+                        "creating " + entry.string() + ": " + std::strerror(errno) };
+            }
+            continue;
+        }
+        auto problem = S_ISLNK(info.st_mode) ? std::optional<std::string>("it is a symbolic link")
+                                             : Kernel::private_entry_problem(info, Kernel::EntryKind::File);
+        if (problem)
+            return Error { ErrorKind::NotPrivate, "refusing " + entry.string() + ": " + *problem };
+    }
+    return {};
+}
+
 Result<std::unique_ptr<Store>> Store::open(std::filesystem::path const& path, OpenMode mode)
 {
+    TRY(check_store_files(path, mode));
     // SQLite takes a file shorter than its header for an empty database and
     // would build a new store over it; no database is smaller than one
     // 512-byte page, so such a file is a damaged store, kept as it is.

@@ -5,6 +5,7 @@
 #include "HostCommand.h"
 
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,6 +84,24 @@ TEST_F(DbCommandTest, BadRequestsFailClearly)
     EXPECT_EQ(run({ "remove", "Bills" }, output), 2);
     EXPECT_EQ(run({}, output), 2);
     EXPECT_EQ(run({ "list", "extra" }, output), 2);
+}
+
+TEST_F(DbCommandTest, AFolderOthersCanWriteIsNotReadAndNotChanged)
+{
+    // The inspection commands trust a folder only as the device would.
+    chmod(folder().c_str(), 0777);
+    std::ostringstream errors;
+    auto* saved = std::cerr.rdbuf(errors.rdbuf());
+    std::string output;
+    int result = run({ "list" }, output);
+    std::cerr.rdbuf(saved);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(output, "");
+    EXPECT_NE(errors.str().find("other users can write to it"), std::string::npos) << errors.str();
+    struct stat info {};
+    stat(folder().c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0777u);
+    chmod(folder().c_str(), 0700);
 }
 
 }

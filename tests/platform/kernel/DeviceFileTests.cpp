@@ -6,12 +6,14 @@
 #include <shlobj.h>
 #include <stdio.h>
 
+#include "SecondUser.h"
 #include "TemporaryStateFolder.h"
 #include "kernel/FaultInjection.h"
 #include "kernel/Utf.h"
 
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -114,6 +116,60 @@ TEST_F(DeviceFileTest, FoldersAreNotFiles)
     EXPECT_TRUE(std::filesystem::is_directory(device.folder() / "Folder"));
     EXPECT_EQ(mkfifo((device.folder() / "fifo").c_str(), 0600), 0);
     EXPECT_EQ(_wfopen(u"\\fifo", u"rb"), nullptr); // refused, without blocking
+}
+
+TEST_F(DeviceFileTest, OnlyPrivateFilesOfTheUsersOwnAreOpened)
+{
+    // What another account could have placed or could reach: a file others
+    // may write, a second hard link (a path outside the folder), a file in
+    // a folder others may write. Each is refused for reading and writing,
+    // and nothing of it is changed.
+    std::ofstream(device.outside() / "elsewhere") << "keep";
+    std::ofstream(device.folder() / "open.txt") << "keep";
+    chmod((device.folder() / "open.txt").c_str(), 0666);
+    ASSERT_EQ(link((device.outside() / "elsewhere").c_str(), (device.folder() / "linked.txt").c_str()), 0);
+    std::filesystem::create_directory(device.folder() / "Shared");
+    chmod((device.folder() / "Shared").c_str(), 0777);
+    std::ofstream(device.folder() / "Shared" / "inside.txt") << "keep";
+    chmod((device.folder() / "Shared" / "inside.txt").c_str(), 0600);
+
+    for (char16_t const* path : { u"\\open.txt", u"\\linked.txt", u"\\Shared\\inside.txt", u"\\Shared\\new.txt" }) {
+        for (char16_t const* mode : { u"rb", u"wb", u"ab", u"r+b" }) {
+            SetLastError(0);
+            FILE* f = _wfopen(path, mode);
+            EXPECT_EQ(f, nullptr) << Kernel::utf8_from_utf16(path) << " " << Kernel::utf8_from_utf16(mode);
+            if (f)
+                fclose(f);
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED)) << Kernel::utf8_from_utf16(path);
+        }
+    }
+    EXPECT_EQ(read_host_file(device.outside() / "elsewhere"), "keep");
+    EXPECT_EQ(read_host_file(device.folder() / "open.txt"), "keep");
+    EXPECT_EQ(read_host_file(device.folder() / "Shared" / "inside.txt"), "keep");
+    EXPECT_FALSE(std::filesystem::exists(device.folder() / "Shared" / "new.txt"));
+
+    // A new file is private whatever the umask says.
+    mode_t old_mask = umask(0);
+    FILE* f = _wfopen(u"\\fresh.txt", u"wb");
+    umask(old_mask);
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    struct stat info {};
+    ASSERT_EQ(stat((device.folder() / "fresh.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(DeviceFileTest, AnotherUsersFileIsRefused)
+{
+    SKIP_WITHOUT_SECOND_USER(other);
+    std::ofstream(device.folder() / "theirs.txt") << "keep";
+    chmod((device.folder() / "theirs.txt").c_str(), 0600);
+    ASSERT_TRUE(give_to(device.folder() / "theirs.txt", *other));
+    for (char16_t const* mode : { u"rb", u"wb", u"ab" }) {
+        EXPECT_EQ(_wfopen(u"\\theirs.txt", mode), nullptr) << Kernel::utf8_from_utf16(mode);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_EQ(read_host_file(device.folder() / "theirs.txt"), "keep");
 }
 
 TEST_F(DeviceFileTest, DirectoriesAndAttributes)

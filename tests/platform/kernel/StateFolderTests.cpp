@@ -4,6 +4,7 @@
 
 #include "kernel/Environment.h"
 #include "kernel/StateFolder.h"
+#include "SecondUser.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -95,13 +96,107 @@ TEST_F(StateFolderTest, CreatedPrivateWithMyDocuments)
     Kernel::set_state_folder({});
 }
 
-TEST_F(StateFolderTest, AnExistingFolderOfOursIsMadePrivate)
+TEST_F(StateFolderTest, AnExistingFolderIsUsedAsItIsOrNotAtAll)
 {
-    std::filesystem::create_directory(m_root / "device");
-    chmod((m_root / "device").c_str(), 0755);
-    auto opened = Kernel::StateFolder::open(m_root / "device");
-    ASSERT_TRUE(opened.folder) << opened.message;
-    EXPECT_EQ(mode_of(m_root / "device"), 0700u);
+    // Never narrowed: it may be a folder others rely on (/tmp, a home).
+    struct Case {
+        mode_t mode;
+        bool usable;
+    } const cases[] = {
+        { 0700, true },
+        { 0755, true },
+        { 0750, true },
+        { 0770, false },
+        { 0777, false },
+        { 01777, false }, // the shared temporary folder's rights
+        { 0702, false },
+    };
+    for (auto const& c : cases) {
+        auto folder = m_root / ("mode-" + std::to_string(c.mode));
+        std::filesystem::create_directory(folder);
+        chmod(folder.c_str(), c.mode);
+        auto opened = Kernel::StateFolder::open(folder);
+        EXPECT_EQ(bool(opened.folder), c.usable) << std::oct << c.mode << ": " << opened.message;
+        EXPECT_EQ(mode_of(folder), c.mode) << std::oct << c.mode;
+        if (!c.usable) {
+            EXPECT_NE(opened.message.find("other users can write to it"), std::string::npos) << opened.message;
+            EXPECT_NE(opened.message.find("chmod go-w"), std::string::npos) << opened.message;
+            EXPECT_FALSE(std::filesystem::exists(folder / "My Documents"));
+            EXPECT_FALSE(std::filesystem::exists(folder / "device.lock"));
+        }
+    }
+}
+
+TEST_F(StateFolderTest, AnotherUsersFolderIsRefusedAndLeftAlone)
+{
+    SKIP_WITHOUT_SECOND_USER(other);
+    auto folder = m_root / "theirs";
+    std::filesystem::create_directory(folder);
+    chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(give_to(folder, *other));
+    auto opened = Kernel::StateFolder::open(folder);
+    EXPECT_FALSE(opened.folder);
+    EXPECT_NE(opened.message.find("belongs to another user"), std::string::npos) << opened.message;
+    EXPECT_EQ(mode_of(folder), 0755u);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST_F(StateFolderTest, WhatOthersPlantedInsideIsRefused)
+{
+    // A folder that was once open to everyone may hold entries another
+    // account made: each is checked before it is used.
+    auto prepare = [&](std::string const& name) {
+        auto folder = m_root / name;
+        std::filesystem::create_directory(folder);
+        chmod(folder.c_str(), 0700);
+        return folder;
+    };
+    {
+        auto folder = prepare("open-lock");
+        std::ofstream(folder / "device.lock");
+        chmod((folder / "device.lock").c_str(), 0666);
+        auto opened = Kernel::StateFolder::open(folder);
+        EXPECT_FALSE(opened.folder);
+        EXPECT_NE(opened.message.find("device.lock: other users can write"), std::string::npos) << opened.message;
+    }
+    {
+        auto folder = prepare("open-documents");
+        std::filesystem::create_directory(folder / "My Documents");
+        chmod((folder / "My Documents").c_str(), 0777);
+        auto opened = Kernel::StateFolder::open(folder);
+        EXPECT_FALSE(opened.folder);
+        EXPECT_NE(opened.message.find("My Documents: other users can write"), std::string::npos) << opened.message;
+        EXPECT_EQ(mode_of(folder / "My Documents"), 0777u);
+    }
+    {
+        // A stale temporary record linked to a file elsewhere: removed and
+        // made afresh, so the file elsewhere is not written.
+        auto folder = prepare("linked-record");
+        std::ofstream(m_root / "elsewhere") << "keep";
+        ASSERT_EQ(link((m_root / "elsewhere").c_str(), (folder / "running-device.new").c_str()), 0);
+        auto opened = Kernel::StateFolder::open(folder);
+        ASSERT_TRUE(opened.folder) << opened.message;
+        std::ifstream in(m_root / "elsewhere");
+        std::string text;
+        in >> text;
+        EXPECT_EQ(text, "keep");
+        EXPECT_EQ(mode_of(folder / "running-device"), 0600u);
+        EXPECT_EQ(std::filesystem::hard_link_count(folder / "running-device"), 1u);
+    }
+}
+
+TEST_F(StateFolderTest, ALockFileOfAnotherUserIsRefused)
+{
+    SKIP_WITHOUT_SECOND_USER(other);
+    auto folder = m_root / "device";
+    std::filesystem::create_directory(folder);
+    chmod(folder.c_str(), 0700);
+    std::ofstream(folder / "device.lock");
+    chmod((folder / "device.lock").c_str(), 0600);
+    ASSERT_TRUE(give_to(folder / "device.lock", *other));
+    auto opened = Kernel::StateFolder::open(folder);
+    EXPECT_FALSE(opened.folder);
+    EXPECT_NE(opened.message.find("device.lock: it belongs to another user"), std::string::npos) << opened.message;
 }
 
 TEST_F(StateFolderTest, AFileIsNoFolder)

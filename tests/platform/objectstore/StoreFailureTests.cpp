@@ -3,7 +3,12 @@
 // result and a last-error code, nothing crashes, nothing is half-written.
 #include "StoreFixture.h"
 
+#include "../kernel/SecondUser.h"
+
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 namespace {
@@ -48,6 +53,67 @@ TEST_F(FailureTest, FilesThatAreNotAStoreAreRefused)
         EXPECT_EQ(GetLastError(), c.expected_error) << c.name;
         ObjectStore::close();
     }
+}
+
+TEST_F(FailureTest, AStoreOthersCouldReachIsRefused)
+{
+    // A store file (or its journal) that another account could have placed
+    // or could write would be trusted and read through our descriptor.
+    ObjectStore::close();
+    auto outside = store_file().parent_path() / "elsewhere.db";
+    struct Case {
+        char const* name;
+        std::function<void()> prepare;
+        char const* said;
+    } const cases[] = {
+        { "open to others", [&] { chmod(store_file().c_str(), 0666); }, "other users can write" },
+        { "a second link", [&] { ::link(store_file().c_str(), outside.c_str()); }, "more than one hard link" },
+        { "a journal open to others",
+            [&] {
+                write_file(store_file().string() + "-wal", "");
+                chmod((store_file().string() + "-wal").c_str(), 0666);
+            },
+            "objectstore.db-wal" },
+        { "a link", [&] {
+             std::filesystem::rename(store_file(), outside);
+             std::filesystem::create_symlink(outside, store_file());
+         }, "symbolic link" },
+    };
+    for (auto const& c : cases) {
+        ASSERT_TRUE(ObjectStore::open(store_file()));
+        ObjectStore::close();
+        c.prepare();
+        std::string reason;
+        EXPECT_FALSE(ObjectStore::open(store_file(), &reason)) << c.name;
+        EXPECT_NE(reason.find(c.said), std::string::npos) << c.name << ": " << reason;
+        EXPECT_FALSE(ObjectStore::open_read_only(store_file(), &reason)) << c.name;
+        for (auto const& file : { store_file(), outside, std::filesystem::path(store_file().string() + "-wal") })
+            std::filesystem::remove(file);
+    }
+}
+
+TEST_F(FailureTest, ANewStoreIsPrivateWhateverTheUmask)
+{
+    ObjectStore::close();
+    std::filesystem::remove(store_file());
+    mode_t old_mask = umask(0);
+    bool opened = ObjectStore::open(store_file());
+    umask(old_mask);
+    ASSERT_TRUE(opened);
+    struct stat info {};
+    ASSERT_EQ(stat(store_file().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(FailureTest, AnotherUsersStoreIsRefused)
+{
+    SKIP_WITHOUT_SECOND_USER(other);
+    ObjectStore::close();
+    chmod(store_file().c_str(), 0600);
+    ASSERT_TRUE(give_to(store_file(), *other));
+    std::string reason;
+    EXPECT_FALSE(ObjectStore::open(store_file(), &reason));
+    EXPECT_NE(reason.find("belongs to another user"), std::string::npos) << reason;
 }
 
 TEST_F(FailureTest, AnotherProgramsDatabaseIsNotTouched)

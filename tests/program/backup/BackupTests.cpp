@@ -14,6 +14,8 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Bytes = std::vector<unsigned char>;
 
@@ -563,6 +565,37 @@ TEST_F(BackupTest, AStrayTemporaryFileIsOverwrittenAndNeverRestored)
     Bytes file = readHostFile(backupFile());
     ASSERT_EQ(file.size(), 4u + 1152);
     EXPECT_EQ(textAt(file, 8, 100), u"Due");
+}
+
+TEST_F(BackupTest, AStrayTemporaryLinkedElsewhereIsReplacedNotWrittenThrough)
+{
+    // Someone linked the temporary name to a file outside the folder: the
+    // backup removes the link and writes a fresh private file of its own.
+    addDue(makeDue(u"Due", makeTime(2005, 6, 1, 8, 0)));
+    auto outside = documents().parent_path() / "outside.bin"; // beside "My Documents"
+    writeHostFile(outside, Bytes { 1, 2, 3 });
+    ASSERT_EQ(link(outside.c_str(), tempFile().c_str()), 0);
+
+    ASSERT_EQ(backup().result, BACKUP_WRITTEN);
+    EXPECT_EQ(readHostFile(outside), (Bytes { 1, 2, 3 }));
+    struct stat info {};
+    ASSERT_EQ(stat(backupFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_nlink, 1u);
+    std::filesystem::remove(outside);
+}
+
+TEST_F(BackupTest, AFolderWhereTheBackupGoesIsNamedInTheMessage)
+{
+    addDue(makeDue(u"Due", makeTime(2005, 6, 1, 8, 0)));
+    std::filesystem::create_directory(backupFile());
+    BackupReport report = backup();
+    EXPECT_EQ(report.result, BACKUP_TARGET_IS_FOLDER);
+    WCHAR text[BACKUP_MESSAGE_CHARS];
+    ASSERT_TRUE(backupMessageText(&report, text, BACKUP_MESSAGE_CHARS));
+    EXPECT_NE(std::u16string(text).find(u"A folder named Vantrel.dat"), std::u16string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(backupFile()));
+    EXPECT_FALSE(std::filesystem::exists(tempFile()));
 }
 
 TEST(BackupMessageTest, EveryFailureIsToldAndSuccessIsNot)

@@ -31,6 +31,7 @@ enum class ErrorKind {
     ReadFault,
     WriteFault,
     CantOpen,
+    NotPrivate, // another user's, open to others, or linked elsewhere
     Internal,
 };
 
