@@ -11,6 +11,7 @@
 #include "../../../backup/BackupPath.h"
 #include "../../../store/DueOperations.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
@@ -303,9 +304,14 @@ TEST_F(KillTest, KilledDuringABackupLeavesTheOldOrTheNewFile)
     constexpr int kills = 40;
     std::mt19937 random(7);
     int keptOld = 0, gotNew = 0, strayTemp = 0;
-    for (int round = 0; round < kills; ++round) {
+    // On a busy machine one run says little about the next: while one
+    // outcome has not been seen, the kills go on and move towards it.
+    int64_t range = runTime.count() * 11 / 10 + 1;
+    for (int round = 0; round < kills || ((keptOld == 0 || gotNew == 0) && round < 4 * kills); ++round) {
+        if (round >= kills && round % 10 == 0)
+            range = gotNew == 0 ? range * 2 : std::max<int64_t>(range / 2, 1);
         writeBytes(backup, oldBackup);
-        auto delay = std::chrono::microseconds(random() % (runTime.count() * 11 / 10 + 1));
+        auto delay = std::chrono::microseconds(random() % range);
         WorkerRun run = runWorker({ RELIABILITY_WORKER, "backup", m_folder.string() }, delay);
         ASSERT_TRUE(run.started);
         Bytes now = readBytes(backup);
@@ -365,8 +371,12 @@ void killRestores(std::filesystem::path const& folder, int backedUp)
     std::mt19937 random(11);
     size_t expected = static_cast<size_t>(backedUp);
     int none = 0, all = 0;
-    for (int round = 0; round < kills; ++round) {
-        auto delay = std::chrono::microseconds(random() % (runTime.count() * 11 / 10 + 1));
+    // While no kill has landed before the commit, the kills come earlier.
+    int64_t range = runTime.count() * 11 / 10 + 1;
+    for (int round = 0; round < kills || (none == 0 && round < 4 * kills); ++round) {
+        if (round >= kills && round % 5 == 0)
+            range = std::max<int64_t>(range / 2, 1);
+        auto delay = std::chrono::microseconds(random() % range);
         WorkerRun run = runWorker({ RELIABILITY_WORKER, "restore", folder.string() }, delay);
         StoreState state = checkStoreFolder(folder);
         ASSERT_TRUE(state.problem.empty()) << "after a restore killed at " << delay.count() << " us (its last line \""
@@ -380,7 +390,7 @@ void killRestores(std::filesystem::path const& folder, int backedUp)
             ++all;
         expected = state.versions.size();
         // Keep the store from growing past what a restore can double quickly.
-        if (expected > 3 * static_cast<size_t>(backedUp))
+        if (expected > 3 * static_cast<size_t>(backedUp) && none > 0)
             break;
     }
     std::printf("[ figures  ] restore of %d dues takes %.0f ms; kills left %d restores undone, %d whole\n", backedUp,
