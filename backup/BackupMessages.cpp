@@ -26,6 +26,21 @@ BOOL backupMessageText(const BackupReport* report, WCHAR* text, size_t cch)
     return TRUE;
 }
 
+// Appends a sentence about `count` damaged dues, when there are any.
+static void appendCountedNote(WCHAR* text, size_t cch, LONG count, LPCWSTR one, LPCWSTR many)
+{
+    if (count <= 0)
+        return;
+    WCHAR note[BACKUP_MESSAGE_CHARS];
+    if (count == 1)
+        StringCchCopyW(note, BACKUP_MESSAGE_CHARS, one);
+    else
+        StringCchPrintfW(note, BACKUP_MESSAGE_CHARS, many, (int)count);
+    if (text[0] != 0)
+        StringCchCatW(text, cch, TEXT(" "));
+    StringCchCatW(text, cch, note);
+}
+
 BOOL restoreMessageText(const RestoreReport* report, WCHAR* text, size_t cch)
 {
     text[0] = 0;
@@ -45,16 +60,12 @@ BOOL restoreMessageText(const RestoreReport* report, WCHAR* text, size_t cch)
     default:
         break;
     }
-    if (report->redated > 0) {
-        WCHAR note[BACKUP_MESSAGE_CHARS];
-        if (report->redated == 1)
-            StringCchCopyW(note, BACKUP_MESSAGE_CHARS, TEXT("1 restored due had an impossible date and was given the current date."));
-        else
-            StringCchPrintfW(note, BACKUP_MESSAGE_CHARS, TEXT("%d restored dues had an impossible date and were given the current date."), (int)report->redated);
-        if (text[0] != 0)
-            StringCchCatW(text, cch, TEXT(" "));
-        StringCchCatW(text, cch, note);
-    }
+    appendCountedNote(text, cch, report->redated,
+        TEXT("1 restored due had an impossible date and was given the current date."),
+        TEXT("%d restored dues had an impossible date and were given the current date."));
+    appendCountedNote(text, cch, report->cleared,
+        TEXT("1 restored due had an amount that is not a number; it was stored as 0."),
+        TEXT("%d restored dues had an amount that is not a number; they were stored as 0."));
     return text[0] != 0;
 }
 

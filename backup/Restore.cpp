@@ -14,6 +14,7 @@ void restoreFromFile(LPCWSTR path, RestoreReport* report)
         report->count = 0;
         report->added = 0;
         report->redated = 0;
+        report->cleared = 0;
         return;
     }
     readBackupDues(stream, addDue, report);
@@ -29,6 +30,7 @@ void restoreDues()
         report.count = 0;
         report.added = 0;
         report.redated = 0;
+        report.cleared = 0;
     } else {
         restoreFromFile(path, &report);
     }

@@ -22,6 +22,7 @@ struct RestoreReport {
     LONG count;   // the count the file announced (0 when unreadable)
     LONG added;   // dues added
     LONG redated; // added dues whose date was impossible and was replaced
+    LONG cleared; // added dues whose amount was not a finite number, stored as 0
 };
 
 // Adds the dues it receives; returns the new due's CEOID, 0 on failure.
@@ -33,9 +34,14 @@ typedef CEOID (*AddDueFunction)(DueRecord record);
 // of the due is kept. TRUE when the date was replaced.
 BOOL sanitizeRestoredDue(DueRecord* record);
 
+// An amount that is not a finite number (NaN, an infinity) would turn every
+// total into nonsense: it becomes 0. TRUE when it was replaced.
+BOOL clearImpossibleAmount(DueRecord* record);
+
 // Reads a count and then whole records from stream, passing each to add
 // until the count is reached, the stream runs short or add fails. Only whole
-// records are added. Fills report; shows nothing.
+// records are added, and no more than the file's size can hold, whatever
+// its count says. Fills report; shows nothing.
 void readBackupDues(FILE* stream, AddDueFunction add, RestoreReport* report);
 
 // readBackupDues from the file at path into the store (addDue).

@@ -3,7 +3,8 @@
 #include "StateFolder.h"
 
 #include "Environment.h"
-#include "PrivateFiles.h"
+#include "DevicePath.h"
+#include "kernel/PrivateFiles.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -95,12 +95,16 @@ static Result<void> check_store_files(std::filesystem::path const& path, OpenMod
             if (errno != ENOENT)
                 return Error { ErrorKind::CantOpen, entry.string() + ": " + std::strerror(errno) };
             if (*suffix == 0 && mode == OpenMode::ReadWrite) {
-                Kernel::UniqueFd folder(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-                Kernel::UniqueFd created(folder.get() < 0 ? -1
-                                                          : Kernel::create_private_file(folder.get(), path.filename().c_str(), O_RDWR));
-                if (created.get() < 0 && errno != EEXIST)
-                    return Error { errno == ENOSPC ? ErrorKind::DiskFull : ErrorKind::CantOpen,
-                        "creating " + entry.string() + ": " + std::strerror(errno) };
+                int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                int created = folder < 0 ? -1 : Kernel::create_private_file(folder, path.filename().c_str(), O_RDWR);
+                int error = errno;
+                if (created >= 0)
+                    ::close(created);
+                if (folder >= 0)
+                    ::close(folder);
+                if (created < 0 && error != EEXIST)
+                    return Error { error == ENOSPC ? ErrorKind::DiskFull : ErrorKind::CantOpen,
+                        "creating " + entry.string() + ": " + std::strerror(error) };
             }
             continue;
         }
@@ -593,6 +597,21 @@ Result<void> Store::adjust_counters(uint32_t database, int64_t records, int64_t 
     return {};
 }
 
+Result<void> Store::check_room_for_record(uint32_t database)
+{
+    // The phone's database counts its records in a WORD: a record past
+    // that is refused as the phone refuses it, as a full store.
+    auto statement = TRY(cached_statement("SELECT record_count FROM databases WHERE oid = ?1"));
+    StatementUse use(statement);
+    sqlite3_bind_int64(statement, 1, database);
+    int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW)
+        return error_from_sqlite(rc == SQLITE_DONE ? SQLITE_INTERNAL : rc, "counting a database's records");
+    if (sqlite3_column_int64(statement, 0) >= int64_t(max_records_per_database))
+        return Error { ErrorKind::DiskFull, "the database holds as many records as a database can" };
+    return {};
+}
+
 Result<uint32_t> Store::write_record(DatabaseInfo const& database, uint32_t oid,
     std::span<PropertyChange const> changes, int key_slot, std::string* key_out)
 {
@@ -619,8 +638,10 @@ Result<uint32_t> Store::write_record(DatabaseInfo const& database, uint32_t oid,
         auto record_bytes = std::as_bytes(std::span(record.data(), record.size()));
 
         bool creating = oid == 0;
-        if (creating)
+        if (creating) {
+            TRY(check_room_for_record(database.oid));
             oid = TRY(allocate_oid());
+        }
         auto statement = TRY(cached_statement(creating
                 ? "INSERT INTO records(oid, db, props, k1, k2, k3, k4) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"
                 : "UPDATE records SET props = ?3, k1 = ?4, k2 = ?5, k3 = ?6, k4 = ?7 WHERE oid = ?1 AND db = "

@@ -116,6 +116,36 @@ TEST_F(FailureTest, AnotherUsersStoreIsRefused)
     EXPECT_NE(reason.find("belongs to another user"), std::string::npos) << reason;
 }
 
+TEST_F(FailureTest, ADatabaseHoldsAtMost65535RecordsAsThePhonesDoes)
+{
+    CEOID database = create(u"Full");
+    create(u"Other");
+    HANDLE full = open(u"Full");
+    CEOID first = 0;
+    for (ULONG i = 0; i < 65535; ++i) {
+        CEOID oid = put(full, { ui4(key, i) });
+        ASSERT_NE(oid, 0u) << "record " << i << ": error " << GetLastError();
+        if (i == 0)
+            first = oid;
+    }
+    ASSERT_TRUE(ObjectStore::commit());
+    // One more is refused as a full store, and nothing of it is kept.
+    SetLastError(0);
+    EXPECT_EQ(put(full, { ui4(key, 65535) }), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
+    CEOIDINFO info {};
+    ASSERT_TRUE(CeOidGetInfo(database, &info));
+    EXPECT_EQ(info.infDatabase.wNumRecords, 65535);
+    // A change to a record it holds still works, and so does another
+    // database; once a record is gone there is room for one again.
+    EXPECT_EQ(put(full, { ui4(key, 7) }, first), first);
+    HANDLE other = open(u"Other");
+    EXPECT_NE(put(other, { ui4(key, 1) }), 0u);
+    ASSERT_TRUE(CeDeleteRecord(full, first));
+    EXPECT_NE(put(full, { ui4(key, 65536) }), 0u);
+    EXPECT_EQ(put(full, { ui4(key, 65537) }), 0u);
+}
+
 TEST_F(FailureTest, AnotherProgramsDatabaseIsNotTouched)
 {
     ObjectStore::close();

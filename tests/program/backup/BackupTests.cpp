@@ -10,6 +10,8 @@
 #include "kernel/FaultInjection.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -314,6 +316,12 @@ TEST_F(BackupTest, DamagedFilesAddOnlyWholeRecordsAndSaySo)
     DueRecord february30 = good;
     february30.dueDate = makeTime(2005, 2, 30, 8, 0);
     lstrcpyW(february30.title, u"Thirtieth");
+    DueRecord notANumber = good;
+    notANumber.amount = std::numeric_limits<double>::quiet_NaN();
+    DueRecord infinite = good;
+    infinite.amount = std::numeric_limits<double>::infinity();
+    DueRecord negativeInfinite = good;
+    negativeInfinite.amount = -std::numeric_limits<double>::infinity();
 
     struct Case {
         char const* name;
@@ -353,6 +361,11 @@ TEST_F(BackupTest, DamagedFilesAddOnlyWholeRecordsAndSaySo)
         { "more records than the count", file(1, { good, good }), RESTORE_COMPLETE, 1, nullptr },
         { "impossible dates", file(2, { month13, february30 }), RESTORE_COMPLETE, 2,
             "2 restored dues had an impossible date and were given the current date." },
+        { "amounts that are not numbers", file(3, { notANumber, infinite, negativeInfinite }), RESTORE_COMPLETE, 3,
+            "3 restored dues had an amount that is not a number; they were stored as 0." },
+        { "an impossible date and amount", file(2, { month13, notANumber }), RESTORE_COMPLETE, 2,
+            "1 restored due had an impossible date and was given the current date. 1 restored due had an amount that "
+            "is not a number; it was stored as 0." },
         { "impossible date in a cut file", file(2, { month13 }), RESTORE_ENDED_EARLY, 1,
             "The backup file ended early: restored 1 of 2 dues. 1 restored due had an impossible date and was given the current date." },
     };
@@ -390,12 +403,34 @@ TEST_F(BackupTest, DamagedFilesAddOnlyWholeRecordsAndSaySo)
         ASSERT_EQ(reminder.size(), 1u);
         EXPECT_EQ(reminder[0].text, beforeReminder[0].text);
 
-        // Every due stored is whole: texts end inside their fields.
+        // Every due stored is whole: texts end inside their fields, and
+        // every amount is a number.
         for (auto const& due : storedDues()) {
             EXPECT_LT(lstrlenW(due.title), DUE_TITLE_LENGTH);
             EXPECT_LT(lstrlenW(due.notes), DUE_NOTES_LENGTH);
+            EXPECT_TRUE(std::isfinite(due.amount));
         }
     }
+}
+
+TEST_F(BackupTest, AHugeCountOverASparseFileStopsAtTheDatabasesLimit)
+{
+    // A count of 2^31-1 over 70,000 records' worth of holes: only what the
+    // file holds is read, and the store stops at 65,535 dues as the phone's
+    // does, with the count told.
+    Bytes head;
+    putU32(head, 0x7FFFFFFFu);
+    writeHostFile(backupFile(), head);
+    ASSERT_EQ(truncate(backupFile().c_str(), off_t(4 + 70000 * sizeof(DueRecord))), 0);
+
+    RestoreReport report = restore();
+    EXPECT_EQ(report.end, RESTORE_STORE_FAILED);
+    EXPECT_EQ(report.count, 0x7FFFFFFF);
+    EXPECT_EQ(report.added, 65535);
+    EXPECT_EQ(storedCount(), 65535);
+    WCHAR text[BACKUP_MESSAGE_CHARS];
+    ASSERT_TRUE(restoreMessageText(&report, text, BACKUP_MESSAGE_CHARS));
+    EXPECT_EQ(narrow(text).substr(0, 67), "The dues could not all be stored: restored 65535 of 2147483647 dues");
 }
 
 TEST_F(BackupTest, UnterminatedTextsAreCutAtTheirFieldsEnd)

@@ -390,7 +390,7 @@ void killRestores(std::filesystem::path const& folder, int backedUp)
             ++all;
         expected = state.versions.size();
         // Keep the store from growing past what a restore can double quickly.
-        if (expected > 3 * static_cast<size_t>(backedUp) && none > 0)
+        if (expected > (none > 0 ? 3 : 12) * static_cast<size_t>(backedUp))
             break;
     }
     std::printf("[ figures  ] restore of %d dues takes %.0f ms; kills left %d restores undone, %d whole\n", backedUp,

@@ -19,6 +19,7 @@ namespace ObjectStore {
 
 constexpr size_t max_sort_orders = 4;
 constexpr size_t max_name_length = 31; // characters, without the terminator
+constexpr size_t max_records_per_database = 65535; // CEDBASEINFO's wNumRecords is a WORD
 
 struct SortSpec {
     uint32_t propid { 0 };
@@ -136,6 +137,8 @@ private:
     void reset_live_statements();
     void after_transaction_lost(std::string reason);
     Result<void> adjust_counters(uint32_t database, int64_t records, int64_t bytes);
+    // Fails with DiskFull when the database holds as many records as it may.
+    Result<void> check_room_for_record(uint32_t database);
 
     sqlite3* m_connection { nullptr };
     std::filesystem::path m_path;

@@ -7,8 +7,7 @@
 // private, so nothing another account placed beforehand is ever reused.
 #pragma once
 
-#include "DevicePath.h"
-
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
