@@ -111,8 +111,9 @@ TEST_F(DueStoreTest, CountRecordsOfAnUnknownNameIsZero)
         << "it exists already";
 }
 
-TEST_F(DueStoreTest, CountRecordsStopsAtTheLargestWord)
+TEST_F(DueStoreTest, AFullDatabaseCountsTheLargestWord)
 {
+    // The database holds as many records as a WORD counts, and no more.
     DueStore store;
     HANDLE database = store.openDatabase(DUE_DATABASE_NAME, PROP_OID, false);
     CEPROPVAL value;
@@ -120,8 +121,11 @@ TEST_F(DueStoreTest, CountRecordsStopsAtTheLargestWord)
     value.wLenData = 0;
     value.wFlags = 0;
     value.val.ulVal = 0;
-    for (int i = 0; i < 65536; i++)
+    for (int i = 0; i < 65535; i++)
         ASSERT_NE(store.writeNewRecord(database, 1, &value), 0u);
+    SetLastError(0);
+    EXPECT_EQ(store.writeNewRecord(database, 1, &value), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
     store.closeDatabase(database);
     EXPECT_EQ(store.countRecords(DUE_DATABASE_NAME), 65535);
 }
