@@ -68,7 +68,9 @@ static void paintRow(HWND list, NMLVCUSTOMDRAW* draw)
     lstrcpynW(title, item ? item->title : TEXT(""), 100);
     if (item && item->paid != 0)
         lstrcatW(title, TEXT(" [Paid]"));
-    DrawTextW(dc, title, -1, &upper, DT_SINGLELINE | DT_VCENTER);
+    // The row's texts are the user's own: an "&" stands as typed, never as
+    // the prefix of an underlined letter.
+    DrawTextW(dc, title, -1, &upper, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 
     if (item && item->remind == 1)
         TransparentImage(dc, bounds.right - iconWidth - 3, bounds.top + 1, iconWidth, iconHeight,
@@ -91,8 +93,8 @@ static void paintRow(HWND list, NMLVCUSTOMDRAW* draw)
     lower.left += 5;
     lower.top += half;
     if (item) {
-        DrawTextW(dc, item->dueText, -1, &lower, DT_SINGLELINE | DT_VCENTER);
-        DrawTextW(dc, item->amountText, -1, &lower, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+        DrawTextW(dc, item->dueText, -1, &lower, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        DrawTextW(dc, item->amountText, -1, &lower, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     }
 
     HPEN pen = CreatePen(PS_SOLID, 1, separatorColour);
