@@ -37,6 +37,9 @@ void reselectDue(HWND list, CEOID oid)
         state.stateMask = LVIS_SELECTED;
         state.state = LVIS_SELECTED;
         SendMessageW(list, LVM_SETITEMSTATE, index, (LPARAM)&state);
+        // The refill before this put the list back at its top; the changed
+        // row comes back into view (a row already in view stays put).
+        SendMessageW(list, LVM_ENSUREVISIBLE, index, FALSE);
     }
     HWND parent = GetParent(list);
     if (parent)

@@ -14,7 +14,8 @@ void refillMainScreenList(HWND mainWindow);
 
 // Selects the row of the due with that oid (the first row when oid is 0 or
 // not listed), gives it the selected state and gives the keyboard focus to
-// the list's parent window. An empty list keeps no selection mark.
+// the list's parent window. The row is scrolled into view when it is out
+// of it. An empty list keeps no selection mark.
 void reselectDue(HWND list, CEOID oid);
 
 // Asks "Yes/No" with the program's caption and the question icon; true for
