@@ -11,6 +11,7 @@
 #include "Device.h"
 #include "Keys.h"
 
+#include <user/DialogTemplateBuilder.h>
 #include <user/WindowTree.h>
 
 #include <windows.h>
@@ -90,29 +91,7 @@ private:
     std::unique_ptr<Device> m_device;
 };
 
-// A dialog template built in memory, for tests: the classic DLGTEMPLATE
-// layout with DS_SETFONT, 8 pt "System".
-class DialogTemplateBuilder {
-public:
-    DialogTemplateBuilder(uint32_t style, int x, int y, int cx, int cy, std::u16string_view title,
-        std::u16string_view class_name = {});
-    DialogTemplateBuilder& item(std::u16string_view class_name, std::u16string_view text, int id,
-        uint32_t style, int x, int y, int cx, int cy);
-    std::vector<uint8_t> build() const;
-
-private:
-    struct Item {
-        std::u16string class_name;
-        std::u16string text;
-        int id;
-        uint32_t style;
-        int x, y, cx, cy;
-    };
-    uint32_t m_style;
-    int m_x, m_y, m_cx, m_cy;
-    std::u16string m_title;
-    std::u16string m_class;
-    std::vector<Item> m_items;
-};
+// Test dialogs are built with the platform's template builder.
+using User::DialogTemplateBuilder;
 
 }

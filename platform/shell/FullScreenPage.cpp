@@ -4,9 +4,10 @@
 
 #include <controls/Controls.h>
 
+#include <user/DialogTemplateBuilder.h>
+
 #include <aygshell.h>
 
-#include <cstring>
 #include <vector>
 
 namespace Shell {
@@ -28,30 +29,6 @@ struct PageRun {
     PageKey right;
     PageContent* content;
 };
-
-std::vector<std::byte> page_template(std::u16string const& caption)
-{
-    std::vector<std::byte> bytes;
-    auto put_word = [&](uint16_t value) {
-        bytes.push_back(std::byte(value & 0xFF));
-        bytes.push_back(std::byte(value >> 8));
-    };
-    auto put_dword = [&](uint32_t value) {
-        put_word(static_cast<uint16_t>(value & 0xFFFF));
-        put_word(static_cast<uint16_t>(value >> 16));
-    };
-    put_dword(WS_POPUP | WS_CAPTION | DS_MODALFRAME);
-    put_dword(0);
-    put_word(0); // no items: the content makes its windows
-    for (int i = 0; i < 4; ++i)
-        put_word(0);
-    put_word(0); // no menu
-    put_word(0); // the dialog class
-    for (char16_t c : caption)
-        put_word(c);
-    put_word(0);
-    return bytes;
-}
 
 INT_PTR CALLBACK page_procedure(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -143,11 +120,11 @@ INT_PTR run_page(HWND owner, std::u16string const& caption, PageKey left, PageKe
 {
     Controls::register_classes();
     PageRun run { caption, std::move(left), std::move(right), &content };
-    auto bytes = page_template(caption);
-    // DLGTEMPLATE data must be DWORD aligned.
-    std::vector<uint32_t> aligned((bytes.size() + 3) / 4);
-    std::memcpy(aligned.data(), bytes.data(), bytes.size());
-    return DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()), owner, page_procedure,
+    // No items: the content makes its windows.
+    auto bytes = User::DialogTemplateBuilder(
+        WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 0, 0, caption, {}, User::TemplateFont::None)
+                     .build();
+    return DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), owner, page_procedure,
         reinterpret_cast<LPARAM>(&run));
 }
 

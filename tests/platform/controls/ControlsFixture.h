@@ -8,6 +8,7 @@
 #include <kernel/CivilTime.h>
 #include <kernel/Environment.h>
 #include <shell/Shell.h>
+#include <user/DialogTemplateBuilder.h>
 #include <user/UserHost.h>
 #include <user/WindowManager.h>
 
@@ -245,71 +246,31 @@ inline int count_of(std::vector<Notice> const& notices, UINT message, UINT code)
 
 namespace Testing {
 
-// Dialog templates in memory, as the resource compiler lays them out.
+// Dialog templates in memory, as the resource compiler lays them out: the
+// platform's builder, with the font only when the style asks for one.
 class TemplateBuilder {
 public:
     TemplateBuilder(DWORD style, char16_t const* caption, short cx, short cy)
+        : m_builder(style, 0, 0, cx, cy, caption, {},
+              (style & DS_SETFONT) ? User::TemplateFont::System8 : User::TemplateFont::None)
     {
-        dword(style);
-        dword(0);
-        m_count_at = m_bytes.size();
-        word(0);
-        for (short v : { short(0), short(0), cx, cy })
-            word(static_cast<uint16_t>(v));
-        word(0);
-        word(0);
-        string(caption);
-        if (style & DS_SETFONT) {
-            word(8);
-            string(u"System");
-        }
     }
 
     TemplateBuilder& item(char16_t const* cls, char16_t const* text, DWORD style, short x, short y, short cx, short cy, WORD id)
     {
-        while (m_bytes.size() % 4)
-            m_bytes.push_back(0);
-        dword(style | WS_CHILD | WS_VISIBLE);
-        dword(0);
-        for (short v : { x, y, cx, cy })
-            word(static_cast<uint16_t>(v));
-        word(id);
-        string(cls);
-        string(text);
-        word(0);
-        ++m_count;
-        m_bytes[m_count_at] = static_cast<uint8_t>(m_count);
+        m_builder.item(cls, text, id, style, x, y, cx, cy);
         return *this;
     }
 
     LPCDLGTEMPLATEW get()
     {
-        m_aligned.assign((m_bytes.size() + 3) / 4, 0);
-        std::memcpy(m_aligned.data(), m_bytes.data(), m_bytes.size());
-        return reinterpret_cast<LPCDLGTEMPLATEW>(m_aligned.data());
+        m_bytes = m_builder.build();
+        return reinterpret_cast<LPCDLGTEMPLATEW>(m_bytes.data());
     }
 
 private:
-    void word(uint16_t v)
-    {
-        m_bytes.push_back(static_cast<uint8_t>(v & 0xFF));
-        m_bytes.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    void dword(uint32_t v)
-    {
-        word(static_cast<uint16_t>(v & 0xFFFF));
-        word(static_cast<uint16_t>(v >> 16));
-    }
-    void string(char16_t const* s)
-    {
-        for (; *s; ++s)
-            word(*s);
-        word(0);
-    }
+    User::DialogTemplateBuilder m_builder;
     std::vector<uint8_t> m_bytes;
-    std::vector<uint32_t> m_aligned;
-    size_t m_count_at { 0 };
-    int m_count { 0 };
 };
 
 }
