@@ -46,6 +46,7 @@ namespace {
 
     HWND s_host { nullptr };
     std::vector<ShownNotification*> s_shown; // oldest first
+    PresenterObserver s_observer;
 
     std::optional<Kernel::Ticks> ticks_of(Notify::WallTime const& time)
     {
@@ -116,6 +117,8 @@ namespace {
         bool was_in_front = GetForegroundWindow() == shown->window;
         HWND previous = shown->previous_foreground;
         std::erase(s_shown, shown);
+        if (s_observer.closed)
+            s_observer.closed(shown->handle);
         if (IsWindow(shown->window))
             DestroyWindow(shown->window);
         if (was_in_front)
@@ -247,6 +250,8 @@ namespace {
             SetWindowPos(bar, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         // Shown is a hint for the next start; the dialog is up either way.
         (void)Notify::set_presentation_state(notification.handle, Notify::PresentationState::Shown);
+        if (s_observer.shown)
+            s_observer.shown({ shown->handle, shown->title, shown->text });
     }
 
     ShownNotification* shown_with_handle(uint64_t handle)
@@ -370,6 +375,25 @@ void present_due_notifications()
             break;
         }
     }
+}
+
+std::vector<PresentedNotification> presented_notifications()
+{
+    std::vector<PresentedNotification> presented;
+    for (auto* shown : s_shown)
+        presented.push_back({ shown->handle, shown->title, shown->text });
+    return presented;
+}
+
+void set_presenter_observer(PresenterObserver observer) { s_observer = std::move(observer); }
+
+bool answer_notification(uint64_t handle, NotificationAnswer answer_given)
+{
+    auto* shown = shown_with_handle(handle);
+    if (!shown)
+        return false;
+    answer(shown->window, answer_given == NotificationAnswer::Dismiss ? DismissCommand : SnoozeFiveMinutesCommand);
+    return true;
 }
 
 std::vector<uint64_t> notifications_on_screen()

@@ -12,7 +12,9 @@
 #include <notify/NotificationStore.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Device {
@@ -47,5 +49,31 @@ void stop_notification_presenter();
 void present_due_notifications();
 // GUI thread. The handles whose dialogs are up, oldest first.
 std::vector<uint64_t> notifications_on_screen();
+
+// A notification whose dialog is up.
+struct PresentedNotification {
+    uint64_t handle { 0 };
+    std::u16string title;
+    std::u16string text;
+};
+// GUI thread. The dialogs that are up, oldest first.
+std::vector<PresentedNotification> presented_notifications();
+
+// Told on the GUI thread when a dialog comes up and when it goes (answered,
+// cleared by its program, or the presenter stops), so the reminder can be
+// shown outside the phone too. Set or cleared on the GUI thread.
+struct PresenterObserver {
+    std::function<void(PresentedNotification const&)> shown;
+    std::function<void(uint64_t handle)> closed;
+};
+void set_presenter_observer(PresenterObserver);
+
+// GUI thread. Answers the dialog of `handle` as its soft keys do. False
+// when that dialog is not up.
+enum class NotificationAnswer {
+    Dismiss,
+    SnoozeFiveMinutes,
+};
+bool answer_notification(uint64_t handle, NotificationAnswer);
 
 }

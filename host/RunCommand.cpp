@@ -19,10 +19,15 @@
 #include <ProgramImage.h>
 #include <ProgramRestart.h>
 #include <ScriptRunner.h>
+#include <FocusedInputMode.h>
+#include <NotificationPresenter.h>
 #include <SingleInstance.h>
 #include <SoftKeyLabels.h>
 
 #include <kernel/StateFolder.h>
+
+#include "OpenPage.h"
+#include <DesktopReminders.h>
 
 #include <optional>
 #include <utility>
@@ -77,6 +82,9 @@ public:
             auto labels = Device::current_soft_key_labels();
             result.soft1_label = User::to_utf8(labels.left);
             result.soft2_label = User::to_utf8(labels.right);
+            result.input_mode = Device::focused_input_mode();
+            for (auto const& shown : Device::presented_notifications())
+                result.reminders.push_back({ shown.handle, User::to_utf8(shown.title), User::to_utf8(shown.text) });
         });
         return result;
     }
@@ -154,6 +162,23 @@ bool hand_over_to_running_device(std::filesystem::path const& folder)
     return true;
 }
 
+// --open: the page in the desktop's browser, when there is a desktop.
+void open_page(std::filesystem::path const& folder, std::optional<Kernel::RunningDevice> const& running)
+{
+    if (!running || running->url.empty()) {
+        std::cerr << "vantrel: the phone has no page to open\n";
+        return;
+    }
+    char const* x11 = std::getenv("DISPLAY");
+    char const* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(x11 && *x11) && !(wayland && *wayland)) {
+        std::cerr << "vantrel: no desktop to open the page on; open the address above in a browser\n";
+        return;
+    }
+    if (auto error = open_page_in_browser(folder, running->url); !error.empty())
+        std::cerr << "vantrel: cannot open the page (" << error << "); open the address above in a browser\n";
+}
+
 // Opens the state folder; while the device that holds it is going off,
 // waits for it to let go (a restart right after Ctrl-C).
 Kernel::StateFolder::OpenResult open_when_free(std::filesystem::path const& folder)
@@ -213,8 +238,11 @@ int run_phone(CommandLine const& line)
     if (!opened.folder && opened.failure == Kernel::StateFolder::Failure::InUse && !options.script) {
         std::error_code ignored;
         auto canonical = std::filesystem::canonical(folder, ignored);
-        if (hand_over_to_running_device(canonical.empty() ? folder : canonical))
+        if (hand_over_to_running_device(canonical.empty() ? folder : canonical)) {
+            if (line.has("--open"))
+                open_page(canonical.empty() ? folder : canonical, Kernel::running_device(canonical.empty() ? folder : canonical));
             return exit_success;
+        }
         // It began to go off as it was asked: start once it has.
         opened = open_when_free(folder);
     }
@@ -305,6 +333,20 @@ int run_phone(CommandLine const& line)
         std::cerr << "vantrel: a second start cannot reach this phone: " << listener->error() << "\n";
     std::cout << "vantrel: the phone's state lives in " << folder.string() << "\n";
     std::cout << "vantrel: press Ctrl-C to stop it\n" << std::flush;
+    // Reminders on the desktop: the bus is reached only when one falls due;
+    // where none is named at all, that is said at once.
+    std::optional<Desktop::DesktopReminders> desktop_reminders;
+    if (!options.headless) {
+        auto say = [](std::string const& line) { std::cerr << "vantrel: " << line << "\n"; };
+        if (Desktop::session_bus_is_named())
+            desktop_reminders.emplace(device, say);
+        else
+            say("no session bus for desktop notifications; reminders go to the page only");
+#ifdef RUN_HAS_WEB
+        if (line.has("--open"))
+            open_page(folder, Kernel::RunningDevice { ::getpid(), server.url() });
+#endif
+    }
     std::signal(SIGINT, on_interrupt);
     std::signal(SIGTERM, on_interrupt);
     while (!g_interrupted && device.program_running())
@@ -317,9 +359,11 @@ int run_phone(CommandLine const& line)
     server.announce_end("The phone is off.");
 #endif
     listener.reset();
+    desktop_reminders.reset();
 #ifdef RUN_HAS_WEB
     server.stop();
 #endif
+    ::unlink(page_opener_path(folder).c_str());
     device.stop();
     if (interrupted)
         std::cout << "vantrel: the phone is off\n";
@@ -329,7 +373,8 @@ int run_phone(CommandLine const& line)
 }
 
 HostCommand const run_command { "run", "start the phone with the program (headless with --script)", run_phone,
-    { { "--new-token", nullptr, "make a new address for the page (every address printed before stops working)" } },
-    "[run] [--headless --script FILE [--timing]] [--new-token] [OPTIONS]" };
+    { { "--new-token", nullptr, "make a new address for the page (every address printed before stops working)" },
+        { "--open", nullptr, "open the page in the desktop's browser" } },
+    "[run] [--headless --script FILE [--timing]] [--new-token] [--open] [OPTIONS]" };
 
 }

@@ -66,6 +66,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
   chromium                            # browser tests
+  dbus-daemon                         # a private session bus for the desktop notification tests
 )
 
 # Node.js may come from elsewhere than Debian; only install Debian's when the

@@ -9,14 +9,26 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Web {
+
+// A reminder whose dialog is up on the phone.
+struct PhoneReminder {
+    uint64_t id { 0 };
+    std::string title; // UTF-8
+    std::string text;
+};
 
 struct PhoneFrame {
     uint64_t sequence { 0 };
     std::string png;
     std::string soft1_label; // UTF-8, empty when the key has no label
     std::string soft2_label;
+    std::vector<PhoneReminder> reminders; // oldest first
+    // The focused text field's input mode ("abc", "123"); empty when no
+    // text field has the focus.
+    std::string input_mode;
 };
 
 class PhoneLink {

@@ -59,6 +59,18 @@ std::string base64(std::string_view bytes)
 
 using Export::json_string;
 
+std::string reminders_json(std::vector<PhoneReminder> const& reminders)
+{
+    std::string json = "[";
+    for (auto const& reminder : reminders) {
+        if (json.size() > 1)
+            json += ",";
+        json += "{\"id\":" + std::to_string(reminder.id) + ",\"title\":" + json_string(reminder.title)
+            + ",\"text\":" + json_string(reminder.text) + "}";
+    }
+    return json + "]";
+}
+
 std::string cookie_value(httplib::Request const& request)
 {
     auto header = request.get_header_value("Cookie");
@@ -281,7 +293,9 @@ void WebServer::install_routes()
                     *last_sequence = frame->sequence;
                     event = "event: frame\ndata: {\"sequence\":" + std::to_string(frame->sequence)
                         + ",\"soft1\":" + json_string(frame->soft1_label) + ",\"soft2\":"
-                        + json_string(frame->soft2_label) + ",\"png\":\"" + base64(frame->png) + "\"}\n\n";
+                        + json_string(frame->soft2_label) + ",\"reminders\":" + reminders_json(frame->reminders)
+                        + ",\"mode\":" + json_string(frame->input_mode)
+                        + ",\"png\":\"" + base64(frame->png) + "\"}\n\n";
                 } else {
                     event = ": still here\n\n";
                 }

@@ -23,7 +23,10 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  if (phone && phone.child.exitCode === null) phone.child.kill("SIGKILL");
+  if (phone && phone.child.exitCode === null) {
+    phone.child.kill("SIGKILL");
+    await exited(phone.child);
+  }
   if (device) rmSync(device, { recursive: true, force: true });
 });
 

@@ -54,12 +54,6 @@ document.addEventListener("keydown", (event) => {
   }
 });
 
-const zoom = document.getElementById("zoom");
-function applyZoom() { document.documentElement.style.setProperty("--zoom", zoom.value); }
-zoom.addEventListener("change", () => { applyZoom(); localStorage.setItem("vantrel-zoom", zoom.value); });
-zoom.value = localStorage.getItem("vantrel-zoom") || zoom.value;
-applyZoom();
-
 // The event stream. When it ends (the phone went off) or breaks, the page
 // says so and keeps trying: the phone keeps its address across restarts, so
 // the page comes back by itself with the phone's next start.
@@ -114,6 +108,8 @@ function connect() {
     screen.dataset.sequence = String(frame.sequence);
     softLabels.soft1.textContent = frame.soft1 || "\u00a0";
     softLabels.soft2.textContent = frame.soft2 || "\u00a0";
+    // The keypad's labels and the reminders outside the phone follow it.
+    document.dispatchEvent(new CustomEvent("phoneframe", { detail: frame }));
   });
   events.addEventListener("ended", (event) => {
     phoneIsOff(JSON.parse(event.data));

@@ -186,7 +186,7 @@ TEST_F(WebServerTest, TokenInTheAddressIsTradedForAStrictHttpOnlyCookie)
     auto page = m_client->Get("/", { { "Cookie", cookie() } });
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
-    EXPECT_NE(page->body.find("<main class=\"phone\""), std::string::npos);
+    EXPECT_NE(page->body.find("class=\"phone\""), std::string::npos);
     EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
     EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY");
 }

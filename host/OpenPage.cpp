@@ -1,0 +1,56 @@
+// The forwarding file (0600, created afresh with O_EXCL | O_NOFOLLOW) and
+// xdg-open started with its output to /dev/null and reaped on a thread.
+#include "OpenPage.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+std::filesystem::path page_opener_path(std::filesystem::path const& folder) { return folder / "open-phone.html"; }
+
+std::string open_page_in_browser(std::filesystem::path const& folder, std::string const& url)
+{
+    // The address is ours (http://127.0.0.1:PORT/?token=HEX); checked all
+    // the same, since it goes into HTML and a script.
+    for (char c : url) {
+        bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::strchr(":/?=.&-_", c);
+        if (!allowed)
+            return "the page's address has an unexpected character";
+    }
+    auto path = page_opener_path(folder);
+    ::unlink(path.c_str());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return "cannot write " + path.string() + ": " + std::strerror(errno);
+    std::string html = "<!doctype html><meta charset=\"utf-8\"><title>Vantrel phone</title>"
+                       "<meta http-equiv=\"refresh\" content=\"0;url="
+        + url + "\"><script>location.replace(\"" + url + "\")</script>\n";
+    bool written = ::write(fd, html.data(), html.size()) == ssize_t(html.size());
+    ::close(fd);
+    if (!written)
+        return "cannot write " + path.string();
+
+    std::string file = path.string();
+    char const* argv[] = { "xdg-open", file.c_str(), nullptr };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return spawned == ENOENT ? "xdg-open is not installed" : std::string("cannot start xdg-open: ") + std::strerror(spawned);
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    }).detach();
+    return {};
+}

@@ -1,0 +1,163 @@
+// `vantrel service install | remove | status`: the phone as a systemd user
+// service, so it runs from login without a browser. install writes
+// $XDG_CONFIG_HOME/systemd/user/vantrel.service (Restart=on-failure, the
+// state folder and port as options) and enables it when `systemctl --user`
+// answers, else says how; remove disables and deletes it; status says
+// whether the phone runs and where its page is.
+#include "HostCommand.h"
+#include "ServiceUnit.h"
+
+#include <WebServer.h>
+#include <kernel/StateFolder.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr char const* unit_name = "vantrel.service";
+
+// Runs `systemctl --user ARGS...` quietly; true when it succeeds.
+bool systemctl(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), { "systemctl", "--user", "--quiet" });
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, "systemctl", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool user_manager_answers() { return systemctl({ "show-environment" }); }
+
+int fail(std::string const& message)
+{
+    std::cerr << "vantrel: " << message << "\n";
+    return exit_failure;
+}
+
+std::string how_to_enable()
+{
+    return std::string("systemctl --user daemon-reload && systemctl --user enable --now ") + unit_name;
+}
+
+int install_unit(CommandLine const& line, std::filesystem::path const& unit_path)
+{
+    auto executable = Service::running_executable();
+    if (executable.empty())
+        return fail("cannot tell where this vantrel program lives");
+    std::filesystem::path folder = line.options.state_folder_path();
+    if (folder.empty())
+        return fail("no state folder: set --device DIR, XDG_DATA_HOME or HOME");
+    Service::UnitSettings settings;
+    settings.executable = executable;
+    settings.state_folder = std::filesystem::absolute(folder);
+    settings.port = line.options.port.value_or(Web::default_port);
+    settings.time_zone = line.options.time_zone;
+    settings.locale = line.options.locale;
+    settings.profile = line.options.profile;
+    auto text = Service::unit_text(settings);
+    if (!text)
+        return fail("the program's or the state folder's path has a control character, which a unit cannot hold");
+    if (auto error = Service::write_unit(unit_path, *text))
+        return fail(*error);
+    std::cout << "vantrel: wrote " << unit_path.string() << "\n";
+    if (user_manager_answers()) {
+        if (systemctl({ "daemon-reload" }) && systemctl({ "enable", "--now", unit_name })) {
+            std::cout << "vantrel: the phone now runs from login; 'vantrel service status' shows its address\n";
+            return exit_success;
+        }
+        std::cout << "vantrel: systemctl could not enable it; try: " << how_to_enable() << "\n";
+        return exit_success;
+    }
+    std::cout << "vantrel: no systemd user manager answers here; in a session that has one, enable it with:\n  "
+              << how_to_enable() << "\n";
+    return exit_success;
+}
+
+int remove_unit(std::filesystem::path const& unit_path)
+{
+    struct stat info {};
+    if (::lstat(unit_path.c_str(), &info) != 0) {
+        std::cout << "vantrel: no unit is installed at " << unit_path.string() << "\n";
+        return exit_success;
+    }
+    bool manager = user_manager_answers();
+    if (manager)
+        systemctl({ "disable", "--now", unit_name });
+    if (::unlink(unit_path.c_str()) != 0)
+        return fail("cannot remove " + unit_path.string() + ": " + std::strerror(errno));
+    if (manager)
+        systemctl({ "daemon-reload" });
+    std::cout << "vantrel: removed " << unit_path.string() << "\n";
+    return exit_success;
+}
+
+int show_status(CommandLine const& line, std::filesystem::path const& unit_path)
+{
+    struct stat info {};
+    bool installed = ::stat(unit_path.c_str(), &info) == 0;
+    std::cout << "vantrel: the unit " << (installed ? "is installed at " : "is not installed (") << unit_path.string()
+              << (installed ? "" : ")") << "\n";
+    if (installed && user_manager_answers())
+        std::cout << "vantrel: the service is " << (systemctl({ "is-active", unit_name }) ? "active" : "not active")
+                  << (systemctl({ "is-enabled", unit_name }) ? " and enabled" : " and not enabled") << "\n";
+    std::filesystem::path folder = line.options.state_folder_path();
+    auto running = folder.empty() ? std::nullopt : Kernel::running_device(folder);
+    if (!running) {
+        std::cout << "vantrel: the phone is not running on " << folder.string() << "\n";
+        return exit_success;
+    }
+    std::cout << "vantrel: the phone runs on " << folder.string();
+    if (running->pid)
+        std::cout << " (process " << running->pid << ")";
+    std::cout << "\n";
+    if (!running->url.empty())
+        std::cout << "vantrel: the phone is at " << running->url << "\n";
+    return exit_success;
+}
+
+int run_service(CommandLine const& line)
+{
+    if (line.arguments.size() != 1) {
+        std::cerr << "vantrel: service needs one of: install, remove, status\n";
+        return exit_usage;
+    }
+    auto unit_path = Service::user_unit_path(unit_name);
+    if (unit_path.empty())
+        return fail("no place for the unit: set XDG_CONFIG_HOME or HOME");
+    auto const& what = line.arguments.front();
+    if (what == "install")
+        return install_unit(line, unit_path);
+    if (what == "remove")
+        return remove_unit(unit_path);
+    if (what == "status")
+        return show_status(line, unit_path);
+    std::cerr << "vantrel: unknown service action '" << what << "' (install, remove or status)\n";
+    return exit_usage;
+}
+
+HostCommand const service_command { "service", "run the phone from login as a systemd user service", run_service, {},
+    "service [OPTIONS] install | remove | status" };
+
+}

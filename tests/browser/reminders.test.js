@@ -1,0 +1,88 @@
+// A reminder that falls due shows outside the phone: the tab's title and
+// icon change until it is answered, and with the page's permission (granted
+// to Chromium here) a browser notification comes, whose click brings the
+// page forward.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { vantrel, shots, launchBrowser, startPhone, exited } from "./support.js";
+
+let device, browser, phone;
+
+// Adds "Phone bill" due today with "Remind Me", as a user would.
+const addDueWithReminder = `wait
+key soft1
+key 1
+key down
+type "Phone bill"
+key down 2
+key action
+key soft1
+wait
+quit
+`;
+
+before(async () => {
+  assert.ok(vantrel, "VANTREL_BIN names the vantrel executable");
+  device = mkdtempSync(path.join(tmpdir(), "vantrel-reminder-"));
+  const script = path.join(device, "..", path.basename(device) + ".vscript");
+  writeFileSync(script, addDueWithReminder);
+  const added = spawnSync(vantrel, ["--headless", "--device", device, "--clock", "2005-05-14T10:30:00", "--tz", "UTC",
+    "--locale", "en-US", "--script", script], { encoding: "utf8", timeout: 30000 });
+  rmSync(script, { force: true });
+  assert.equal(added.status, 0, added.stdout + added.stderr);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  if (phone && phone.child.exitCode === null) {
+    phone.child.kill("SIGTERM");
+    await exited(phone.child);
+  }
+  if (device) rmSync(device, { recursive: true, force: true });
+});
+
+test("a due reminder changes the tab's title and icon and comes as a browser notification", async () => {
+  const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
+  const page = await context.newPage();
+  // What the page asks of the browser's notifications, kept for the test.
+  await page.addInitScript(() => {
+    window.shownNotifications = [];
+    const Real = window.Notification;
+    window.Notification = class extends Real {
+      constructor(title, options) {
+        super(title, options);
+        window.shownNotifications.push({ title, body: options.body, tag: options.tag, notification: this });
+      }
+    };
+  });
+  // Started with the clock inside the reminder's day, so it is due at once.
+  phone = await startPhone(device, ["--port", "0", "--clock", "2005-05-14T10:31:00"]);
+  const origin = new URL(phone.url).origin;
+  await context.grantPermissions(["notifications"], { origin });
+  await page.goto(phone.url);
+  await page.waitForSelector("#screen[data-sequence]", { timeout: 10000 });
+  await page.waitForFunction(() => document.documentElement.dataset.reminders === "1", null, { timeout: 10000 });
+  assert.match(await page.title(), /Reminder/);
+  assert.match(await page.locator("#favicon").getAttribute("href"), /^data:image\/png/);
+  await page.waitForFunction(() => window.shownNotifications.length === 1, null, { timeout: 5000 });
+  const shown = await page.evaluate(() => window.shownNotifications.map(({ title, body, tag }) => ({ title, body, tag })));
+  assert.match(shown[0].body, /Phone bill/);
+  // A click on it brings the page forward and gives the keys to the phone.
+  await page.evaluate(() => { document.getElementById("zoom").focus(); window.shownNotifications[0].notification.onclick(); });
+  assert.equal(await page.evaluate(() => document.activeElement.id), "phone");
+  await page.screenshot({ path: path.join(shots, "browser-reminder.png") });
+
+  // Dismiss on the phone: title and icon come back.
+  await page.keyboard.press("F1");
+  await page.waitForFunction(() => document.documentElement.dataset.reminders === "0", null, { timeout: 5000 });
+  assert.equal(await page.title(), "Vantrel phone");
+  assert.equal(await page.locator("#favicon").getAttribute("href"), "/favicon.ico");
+  const icon = await page.evaluate(() => fetch("/favicon.ico").then((r) => [r.status, r.headers.get("content-type")]));
+  assert.deepEqual(icon, [200, "image/x-icon"]);
+  await context.close();
+});

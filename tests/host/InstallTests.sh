@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# `cmake --install` into a temporary prefix installs exactly the program,
+# its man page, the desktop entry and the icon; the installed program
+# answers --version and --help without a device; the man page names every
+# command and option the program's help lists.
+#   InstallTests.sh BUILD_DIR
+set -u
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install failed"; exit 1; }
+installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
+expected=$(printf '%s\n' bin/vantrel share/applications/vantrel.desktop share/icons/hicolor/32x32/apps/vantrel.png \
+  share/man/man1/vantrel.1 | sort)
+[ "$installed" = "$expected" ] || fail "installed files:
+$installed
+expected:
+$expected"
+
+vantrel="$prefix/bin/vantrel"
+home=$(mktemp -d)
+version=$(HOME="$home" XDG_DATA_HOME= "$vantrel" --version) || fail "--version failed"
+[[ $version =~ ^vantrel\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version said '$version'"
+help=$(HOME="$home" "$vantrel" --help) || fail "--help failed"
+[ -z "$(ls -A "$home")" ] || fail "--version or --help made files: $(ls -A "$home")"
+rm -rf "$home"
+
+man="$prefix/share/man/man1/vantrel.1"
+grep -q "^\.TH VANTREL 1" "$man" || fail "the man page has no title line"
+grep -q "@PROJECT_VERSION@" "$man" && fail "the man page's version was not filled in"
+# Every command, and every option of every command's help.
+commands=$(sed -n '/^commands:/,/^$/p' <<<"$help" | awk 'NF && !/commands:/ {print $1}')
+[ -n "$commands" ] || fail "no commands found in --help"
+for command in $commands; do
+  grep -q "^\.B.*$command" "$man" || fail "the man page does not cover the command $command"
+  for option in $("$vantrel" "$command" --help | grep -o '^  --[a-z-]*' | tr -d ' '); do
+    escaped=${option//-/\\\\-}
+    grep -q -- "$escaped" "$man" || fail "the man page does not cover $command's option $option"
+  done
+done
+command -v man >/dev/null && { MANWIDTH=80 man -l "$man" >/dev/null 2>&1 || fail "man cannot format the page"; }
+
+entry="$prefix/share/applications/vantrel.desktop"
+for line in "Type=Application" "Exec=vantrel --open" "Icon=vantrel" "Terminal=false"; do
+  grep -qxF "$line" "$entry" || fail "the desktop entry lacks $line"
+done
+command -v desktop-file-validate >/dev/null && { desktop-file-validate "$entry" || fail "the desktop entry is not valid"; }
+
+icon="$prefix/share/icons/hicolor/32x32/apps/vantrel.png"
+[ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "the icon is not a PNG"
+size=$(od -An -tu1 -j16 -N8 "$icon" | awk '{print $3*256+$4 "x" $7*256+$8}')
+[ "$size" = 32x32 ] || fail "the icon is $size, not 32x32"
+
+if [ "$failures" = 0 ]; then echo "all install cases passed"; else exit 1; fi
