@@ -3,32 +3,46 @@
 // the shell's bars and pages and the device's own windows draw with.
 #include "Look.h"
 
+#include <map>
+#include <tuple>
+
 namespace Look {
 
-static HFONT make_font(int height, int weight)
+// Heights are given for the 96-dpi screen and scale with the screen's dpi,
+// so text keeps its size on a denser screen. One font per size and dpi
+// (two devices in one process may differ), created once, never deleted.
+static HFONT font_for(int height, int weight)
 {
-    LOGFONTW font {};
-    font.lfHeight = -height;
-    font.lfWeight = weight;
-    return static_cast<HFONT>(CreateFontIndirectW(&font));
+    HDC screen = GetDC(nullptr);
+    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    if (dpi <= 0)
+        dpi = 96;
+    static std::map<std::tuple<int, int, int>, HFONT> fonts;
+    HFONT& font = fonts[{ height, weight, dpi }];
+    if (!font) {
+        LOGFONTW logical {};
+        logical.lfHeight = -((height * dpi + 48) / 96);
+        logical.lfWeight = weight;
+        font = static_cast<HFONT>(CreateFontIndirectW(&logical));
+    }
+    return font;
 }
 
 HFONT default_font()
 {
-    static HFONT font = make_font(12, FW_NORMAL);
-    return font;
+    return font_for(12, FW_NORMAL);
 }
 
 HFONT bold_font()
 {
-    static HFONT font = make_font(12, FW_BOLD);
-    return font;
+    return font_for(12, FW_BOLD);
 }
 
 HFONT large_font()
 {
-    static HFONT font = make_font(15, FW_BOLD);
-    return font;
+    return font_for(15, FW_BOLD);
 }
 
 void fill_rect(HDC hdc, RECT const& rect, COLORREF color)

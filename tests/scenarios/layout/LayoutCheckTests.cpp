@@ -9,6 +9,7 @@
 #include "../dialogs/DialogScenario.h"
 
 #include <gdi/TextObserver.h>
+#include <kernel/Utf.h>
 #include <nls/Locale.h>
 
 #include <fstream>
@@ -18,33 +19,12 @@
 
 namespace {
 
+// A drawn text for the report, its line breaks shown as \n.
 std::string utf8(std::u16string_view text)
 {
     std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (c == u'\n') {
-            out += "\\n";
-        } else if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
+    for (char c : Kernel::utf8_from_utf16(text))
+        out += c == '\n' ? std::string("\\n") : std::string(1, c);
     return out;
 }
 
