@@ -104,24 +104,11 @@ void click(HWND hwnd, ButtonState& state)
 
 LRESULT CALLBACK button_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-        states.create(hwnd);
-    auto* state = states.get(hwnd);
-    if (!state)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    auto opened = open_message(states, hwnd, message, wParam, lParam, paint_button);
+    if (opened.answer)
+        return *opened.answer;
+    auto* state = opened.state;
     switch (message) {
-    case WM_PAINT:
-        paint_button(hwnd, *state);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SETFONT:
-        state->font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(lParam))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(state->font);
     case BM_GETCHECK:
         return state->check;
     case BM_SETCHECK:
@@ -161,9 +148,6 @@ LRESULT CALLBACK button_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         InvalidateRect(hwnd, nullptr, TRUE);
         return result;
     }
-    case WM_NCDESTROY:
-        states.destroy(hwnd);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

@@ -8,6 +8,7 @@
 #include <look/Look.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -34,6 +35,60 @@ public:
 private:
     std::unordered_map<HWND, std::unique_ptr<State>> m_states;
 };
+
+// The opening every drawn control's window procedure shares. The state is
+// made on WM_NCCREATE (`on_create` fills it from the CREATESTRUCTW), found for
+// every later message and dropped on WM_NCDESTROY (`on_destroy` runs first);
+// WM_PAINT goes to `paint`, the background is left to it, and WM_SETFONT /
+// WM_GETFONT keep the state's `font` (a state with font_changed() hears of
+// a new one). `answer` is set when the message is done with here; otherwise
+// the control decodes it with `state`.
+template<typename State>
+struct Opening {
+    State* state { nullptr };
+    std::optional<LRESULT> answer;
+};
+
+struct NoCreate {
+    template<typename State> void operator()(State&, CREATESTRUCTW const&) const { }
+};
+struct NoDestroy {
+    template<typename State> void operator()(HWND, State&) const { }
+};
+
+template<typename State, typename Paint, typename Create = NoCreate, typename Destroy = NoDestroy>
+Opening<State> open_message(WindowStates<State>& states, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+    Paint paint, Create on_create = {}, Destroy on_destroy = {})
+{
+    if (message == WM_NCCREATE) {
+        on_create(states.create(hwnd), *reinterpret_cast<CREATESTRUCTW const*>(lParam));
+        return { nullptr, DefWindowProcW(hwnd, message, wParam, lParam) };
+    }
+    State* state = states.get(hwnd);
+    if (!state)
+        return { nullptr, DefWindowProcW(hwnd, message, wParam, lParam) };
+    switch (message) {
+    case WM_PAINT:
+        paint(hwnd, *state);
+        return { state, 0 };
+    case WM_ERASEBKGND:
+        return { state, 1 };
+    case WM_SETFONT:
+        state->font = reinterpret_cast<HFONT>(wParam);
+        if constexpr (requires { state->font_changed(); })
+            state->font_changed();
+        if (LOWORD(lParam))
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return { state, 0 };
+    case WM_GETFONT:
+        return { state, reinterpret_cast<LRESULT>(state->font) };
+    case WM_NCDESTROY:
+        on_destroy(hwnd, *state);
+        states.destroy(hwnd);
+        return { nullptr, DefWindowProcW(hwnd, message, wParam, lParam) };
+    }
+    return { state, std::nullopt };
+}
 
 // WM_COMMAND with the control's id and a notification code to its parent.
 void command_parent(HWND control, WORD code);

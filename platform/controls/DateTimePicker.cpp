@@ -161,29 +161,15 @@ bool key_down(HWND hwnd, PickerState& state, WPARAM key)
 
 LRESULT CALLBACK picker_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto& created = states.create(hwnd);
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        created.fields.set_format(default_format(create->style));
-        created.fields.set_value(now_local());
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    auto* state = states.get(hwnd);
-    if (!state)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    auto opened = open_message(states, hwnd, message, wParam, lParam, paint_picker,
+        [](PickerState& created, CREATESTRUCTW const& create) {
+            created.fields.set_format(default_format(create.style));
+            created.fields.set_value(now_local());
+        });
+    if (opened.answer)
+        return *opened.answer;
+    auto* state = opened.state;
     switch (message) {
-    case WM_PAINT:
-        paint_picker(hwnd, *state);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SETFONT:
-        state->font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(lParam))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(state->font);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_ENABLE:
@@ -261,9 +247,6 @@ LRESULT CALLBACK picker_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     }
     case DTM_GETMCCOLOR:
         return wParam > MCSC_TRAILINGTEXT ? static_cast<LRESULT>(-1) : state->month_colors[wParam];
-    case WM_NCDESTROY:
-        states.destroy(hwnd);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

@@ -361,30 +361,16 @@ LRESULT dialog_code(HWND hwnd, EditState& state, LPARAM lParam)
 
 LRESULT CALLBACK edit_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto& created = states.create(hwnd);
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        created.buffer = EditBuffer((create->style & ES_MULTILINE) ? LineMode::Multi : LineMode::Single);
-        if (create->lpszName && !IS_INTRESOURCE(create->lpszName))
-            created.buffer.set_text(create->lpszName);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    auto* state = states.get(hwnd);
-    if (!state)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    auto opened = open_message(states, hwnd, message, wParam, lParam, paint_edit,
+        [](EditState& created, CREATESTRUCTW const& create) {
+            created.buffer = EditBuffer((create.style & ES_MULTILINE) ? LineMode::Multi : LineMode::Single);
+            if (create.lpszName && !IS_INTRESOURCE(create.lpszName))
+                created.buffer.set_text(create.lpszName);
+        });
+    if (opened.answer)
+        return *opened.answer;
+    auto* state = opened.state;
     switch (message) {
-    case WM_PAINT:
-        paint_edit(hwnd, *state);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SETFONT:
-        state->font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(lParam))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(state->font);
     case WM_SETTEXT: {
         auto* text = reinterpret_cast<LPCWSTR>(lParam);
         state->buffer.set_text(text ? std::u16string_view(text) : std::u16string_view());
@@ -545,9 +531,6 @@ LRESULT CALLBACK edit_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case message_set_expander:
         state->expander = reinterpret_cast<HWND>(wParam);
         return 0;
-    case WM_NCDESTROY:
-        states.destroy(hwnd);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

@@ -29,6 +29,8 @@ struct ListState {
     HIMAGELIST normal_images { nullptr };
     HIMAGELIST state_images { nullptr };
     int text_height { -1 }; // of the font, measured once per WM_SETFONT
+
+    void font_changed() { text_height = -1; }
 };
 
 WindowStates<ListState> states;
@@ -368,30 +370,25 @@ void key_down(HWND hwnd, ListState& state, WPARAM key)
 
 LRESULT CALLBACK list_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto& created = states.create(hwnd);
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        created.model.set_single_selection(create->style & LVS_SINGLESEL);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    auto* state = states.get(hwnd);
-    if (!state)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    auto opened = open_message(states, hwnd, message, wParam, lParam, paint_list,
+        [](ListState& created, CREATESTRUCTW const& create) {
+            created.model.set_single_selection(create.style & LVS_SINGLESEL);
+        },
+        [](HWND window, ListState& state) {
+            // A list view owns the image lists it was given unless it was
+            // made to share them, as documented for LVS_SHAREIMAGELISTS.
+            if (!(GetWindowLongW(window, GWL_STYLE) & LVS_SHAREIMAGELISTS)) {
+                for (HIMAGELIST images : { state.small_images, state.normal_images, state.state_images }) {
+                    if (images)
+                        ImageList_Destroy(images);
+                }
+            }
+        });
+    if (opened.answer)
+        return *opened.answer;
+    auto* state = opened.state;
     auto& model = state->model;
     switch (message) {
-    case WM_PAINT:
-        paint_list(hwnd, *state);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SETFONT:
-        state->font = reinterpret_cast<HFONT>(wParam);
-        state->text_height = -1;
-        if (LOWORD(lParam))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(state->font);
     case WM_SIZE:
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
@@ -571,17 +568,6 @@ LRESULT CALLBACK list_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case LVM_REDRAWITEMS:
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
-    case WM_NCDESTROY:
-        // A list view owns the image lists it was given unless it was made
-        // to share them, as documented for LVS_SHAREIMAGELISTS.
-        if (!(GetWindowLongW(hwnd, GWL_STYLE) & LVS_SHAREIMAGELISTS)) {
-            for (HIMAGELIST images : { state->small_images, state->normal_images, state->state_images }) {
-                if (images)
-                    ImageList_Destroy(images);
-            }
-        }
-        states.destroy(hwnd);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

@@ -38,24 +38,10 @@ void paint_static(HWND hwnd, StaticState& state)
 
 LRESULT CALLBACK static_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-        states.create(hwnd);
-    auto* state = states.get(hwnd);
-    if (!state)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    auto opened = open_message(states, hwnd, message, wParam, lParam, paint_static);
+    if (opened.answer)
+        return *opened.answer;
     switch (message) {
-    case WM_PAINT:
-        paint_static(hwnd, *state);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SETFONT:
-        state->font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(lParam))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(state->font);
     case WM_SETTEXT: {
         LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -66,9 +52,6 @@ LRESULT CALLBACK static_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
-    case WM_NCDESTROY:
-        states.destroy(hwnd);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
