@@ -2,15 +2,13 @@
 // xdg-open started with its output to /dev/null and reaped on a thread.
 #include "OpenPage.h"
 
+#include "QuietProcess.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 std::filesystem::path page_opener_path(std::filesystem::path const& folder) { return folder / "open-phone.html"; }
 
@@ -36,21 +34,11 @@ std::string open_page_in_browser(std::filesystem::path const& folder, std::strin
     if (!written)
         return "cannot write " + path.string();
 
-    std::string file = path.string();
-    char const* argv[] = { "xdg-open", file.c_str(), nullptr };
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return spawned == ENOENT ? "xdg-open is not installed" : std::string("cannot start xdg-open: ") + std::strerror(spawned);
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    }).detach();
+    int error = 0;
+    pid_t pid = start_quietly({ "xdg-open", path.string() }, error);
+    if (pid < 0)
+        return error == ENOENT ? "xdg-open is not installed" : std::string("cannot start xdg-open: ") + std::strerror(error);
+    // xdg-open may wait for the browser: reap it whenever it ends.
+    std::thread([pid] { ended_well(pid); }).detach();
     return {};
 }

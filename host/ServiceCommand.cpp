@@ -5,6 +5,7 @@
 // answers, else says how; remove disables and deletes it; status says
 // whether the phone runs and where its page is.
 #include "HostCommand.h"
+#include "QuietProcess.h"
 #include "ServiceUnit.h"
 
 #include <WebServer.h>
@@ -12,14 +13,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -29,23 +25,9 @@ constexpr char const* unit_name = "vantrel.service";
 bool systemctl(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), { "systemctl", "--user", "--quiet" });
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, "systemctl", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    int error = 0;
+    pid_t pid = start_quietly(std::move(arguments), error);
+    return pid > 0 && ended_well(pid);
 }
 
 bool user_manager_answers() { return systemctl({ "show-environment" }); }

@@ -1,11 +1,12 @@
 // The user unit's place, text and writing.
 #include "ServiceUnit.h"
 
+#include <kernel/StateFolder.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -17,14 +18,10 @@ std::filesystem::path user_unit_path(std::string const& name)
     char const* config = std::getenv("XDG_CONFIG_HOME");
     if (config && config[0] == '/')
         return std::filesystem::path(config) / "systemd" / "user" / name;
-    char const* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        passwd const* entry = ::getpwuid(::getuid());
-        home = entry ? entry->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/')
+    auto home = Kernel::home_folder_path();
+    if (home.empty())
         return {};
-    return std::filesystem::path(home) / ".config" / "systemd" / "user" / name;
+    return home / ".config" / "systemd" / "user" / name;
 }
 
 std::filesystem::path running_executable()

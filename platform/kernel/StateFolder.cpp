@@ -47,6 +47,14 @@ std::filesystem::path default_state_folder_path()
     char const* data_home = std::getenv("XDG_DATA_HOME");
     if (data_home && data_home[0] == '/')
         return std::filesystem::path(data_home) / "vantrel";
+    auto home = home_folder_path();
+    if (home.empty())
+        return {};
+    return home / ".local" / "share" / "vantrel";
+}
+
+std::filesystem::path home_folder_path()
+{
     char const* home = std::getenv("HOME");
     if (!home || home[0] != '/') {
         passwd const* entry = ::getpwuid(::getuid());
@@ -54,7 +62,7 @@ std::filesystem::path default_state_folder_path()
     }
     if (!home || home[0] != '/')
         return {};
-    return std::filesystem::path(home) / ".local" / "share" / "vantrel";
+    return home;
 }
 
 StateFolder::StateFolder(std::filesystem::path path, int lock_fd)

@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { mkdtempSync, rmSync, mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { vantrel, shots, launchBrowser, startPhone, exited } from "./support.js";
+import { vantrel, shots, launchBrowser, startPhone, stopPhone, exited } from "./support.js";
 
 let device, browser, phone;
 
@@ -22,10 +22,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  if (phone && phone.child.exitCode === null) {
-    phone.child.kill("SIGTERM");
-    await exited(phone.child);
-  }
+  await stopPhone(phone);
   if (device) rmSync(device, { recursive: true, force: true });
 });
 

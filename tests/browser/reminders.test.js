@@ -8,7 +8,7 @@ import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { vantrel, shots, launchBrowser, startPhone, exited } from "./support.js";
+import { vantrel, shots, launchBrowser, startPhone, stopPhone, exited } from "./support.js";
 
 let device, browser, phone;
 
@@ -39,10 +39,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  if (phone && phone.child.exitCode === null) {
-    phone.child.kill("SIGTERM");
-    await exited(phone.child);
-  }
+  await stopPhone(phone);
   if (device) rmSync(device, { recursive: true, force: true });
 });
 

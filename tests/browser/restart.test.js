@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { vantrel, shots, launchBrowser, freePort, startPhone, exited } from "./support.js";
+import { vantrel, shots, launchBrowser, freePort, startPhone, stopPhone, exited } from "./support.js";
 
 let device, browser, page, port, phone;
 
@@ -23,10 +23,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  if (phone && phone.child.exitCode === null) {
-    phone.child.kill("SIGKILL");
-    await exited(phone.child);
-  }
+  await stopPhone(phone, "SIGKILL");
   if (device) rmSync(device, { recursive: true, force: true });
 });
 

@@ -62,3 +62,10 @@ export function exited(child) {
   if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve(child.exitCode);
   return new Promise((resolve) => child.once("exit", (code) => resolve(code)));
 }
+
+// Stops a phone startPhone started, if it still runs, and waits for it.
+export async function stopPhone(phone, signal = "SIGTERM") {
+  if (!phone || phone.child.exitCode !== null || phone.child.signalCode !== null) return;
+  phone.child.kill(signal);
+  await exited(phone.child);
+}

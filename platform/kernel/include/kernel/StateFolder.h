@@ -17,6 +17,10 @@ namespace Kernel {
 // $HOME/.local/share/vantrel; empty when neither can be found.
 std::filesystem::path default_state_folder_path();
 
+// $HOME when it is an absolute path, else the user's home in the password
+// database; empty when neither is known.
+std::filesystem::path home_folder_path();
+
 struct RunningDevice {
     pid_t pid { 0 };
     std::string url; // empty until the web front end records it
