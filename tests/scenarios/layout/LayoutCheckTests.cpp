@@ -2,10 +2,11 @@
 // profiles and in every built-in locale, with every text the platform draws
 // watched. A finding is a text cut with an ellipsis, wider or taller than
 // the rectangle it was drawn in, running past its window, drawn over another
-// text of the main list, or drawn with missing-glyph boxes. The small screen
-// in en-US must have none; the findings of the others are printed (and
-// written to $VANTREL_LAYOUT_REPORT when set), and none may be a missing
-// glyph. $VANTREL_SHOTS names a folder for a screenshot of every screen.
+// text of the main list or under the list, or drawn with missing-glyph boxes.
+// The 176 x 220 screen must have none in any locale; the findings of the
+// others are printed (and written to $VANTREL_LAYOUT_REPORT when set), and
+// none may be a missing glyph. $VANTREL_SHOTS names a folder for a
+// screenshot of every screen.
 #include "../dialogs/DialogScenario.h"
 
 #include <gdi/TextObserver.h>
@@ -273,7 +274,8 @@ TEST_P(LayoutCheck, EveryScreen)
         for (auto const& finding : m_findings)
             out << run << ": " << finding << "\n";
     }
-    if (run == "176x220 en-US")
+    // The phone's own screen is clean in every locale.
+    if (std::string(GetParam().profile) == "176x220")
         EXPECT_TRUE(m_findings.empty()) << m_findings.size() << " findings";
 }
 
