@@ -1,24 +1,12 @@
 // Positions and moves of an open database. A position is a sort key and a
-// CEOID, never a row pointer: every move is a query on the sort order's
-// index from that key, and a walk steps one live query while nothing has
-// changed in between.
+// CEOID, never a row pointer: every move starts from that key in the sort
+// order the store holds in memory, and a walk steps on from where its last
+// record stood while nothing has changed in between.
 #include "DatabaseHandle.h"
 
 #include "StoreInstance.h"
 
 namespace ObjectStore {
-
-namespace {
-    enum Query {
-        StepForward,
-        StepBackward,
-        Lookup,
-        Walk,
-        ScanBefore,
-        ScanFrom,
-        QueryCount,
-    };
-}
 
 DatabaseHandle::DatabaseHandle(Store& store, DatabaseInfo database, int slot, AutoIncrement auto_increment)
     : m_store(&store)
@@ -52,17 +40,8 @@ DatabaseHandle::~DatabaseHandle()
 {
     // CloseHandle reaches here through the kernel's handle table.
     auto lock = lock_store();
-    Store* live = store();
-    if (!live) {
-        // The connection is a zombie waiting for this statement; finalizing
-        // it lets the connection go.
-        if (m_cursor)
-            sqlite3_finalize(m_cursor);
-        return;
-    }
-    if (m_cursor)
-        live->finalize_live_statement(m_cursor);
-    live->handle_closed(m_database.oid);
+    if (Store* live = store())
+        live->handle_closed(m_database.oid);
 }
 
 Store* DatabaseHandle::store() const
@@ -70,144 +49,47 @@ Store* DatabaseHandle::store() const
     return store_if_current(m_epoch) == m_store ? m_store : nullptr;
 }
 
-// The queries of this handle's sort order. Keys are compared as (key, CEOID)
-// pairs so that equal keys come in CEOID order; without a sort order the key
-// is empty and only the CEOID counts.
-std::string const& DatabaseHandle::sql(int which)
+Result<SortedRecords const*> DatabaseHandle::order()
 {
-    std::string& text = m_sql[which];
-    if (!text.empty())
-        return text;
-    if (is_sorted()) {
-        std::string k = key_column(m_slot);
-        std::string where = " FROM records WHERE db = ?1 AND " + k + " IS NOT NULL AND (" + k + ", oid) ";
-        switch (which) {
-        case StepForward:
-            text = "SELECT oid, " + k + where + "> (?2, ?3) ORDER BY " + k + ", oid LIMIT 1 OFFSET ?4";
-            break;
-        case StepBackward:
-            text = "SELECT oid, " + k + where + "< (?2, ?3) ORDER BY " + k
-                + " DESC, oid DESC LIMIT 1 OFFSET ?4";
-            break;
-        case ScanBefore:
-            text = "SELECT oid" + where + "< (?2, ?3) ORDER BY " + k + " DESC, oid DESC";
-            break;
-        case ScanFrom:
-            text = "SELECT oid" + where + ">= (?2, ?3) ORDER BY " + k + ", oid";
-            break;
-        case Lookup:
-            text = "SELECT " + k + ", props FROM records WHERE oid = ?1 AND db = ?2";
-            break;
-        case Walk:
-            text = "SELECT oid, " + k + ", props" + where + "> (?2, ?3) ORDER BY " + k + ", oid";
-            break;
-        }
-    } else {
-        switch (which) {
-        case StepForward:
-            text = "SELECT oid, x'' FROM records WHERE db = ?1 AND oid > ?3 AND ?2 IS NOT NULL ORDER BY oid "
-                   "LIMIT 1 OFFSET ?4";
-            break;
-        case StepBackward:
-            text = "SELECT oid, x'' FROM records WHERE db = ?1 AND oid < ?3 AND ?2 IS NOT NULL ORDER BY oid "
-                   "DESC LIMIT 1 OFFSET ?4";
-            break;
-        case ScanBefore:
-            text = "SELECT oid FROM records WHERE db = ?1 AND oid < ?3 AND ?2 IS NOT NULL ORDER BY oid DESC";
-            break;
-        case ScanFrom:
-            text = "SELECT oid FROM records WHERE db = ?1 AND oid >= ?3 AND ?2 IS NOT NULL ORDER BY oid";
-            break;
-        case Lookup:
-            text = "SELECT x'', props FROM records WHERE oid = ?1 AND db = ?2";
-            break;
-        case Walk:
-            text = "SELECT oid, x'', props FROM records WHERE db = ?1 AND oid > ?3 AND ?2 IS NOT NULL ORDER "
-                   "BY oid";
-            break;
-        }
-    }
-    return text;
+    return m_store->sorted_records(m_database.oid, m_slot);
 }
 
-static void bind_anchor(sqlite3_stmt* statement, uint32_t database, std::string const& key, int64_t oid)
+// Keys are compared as (key, CEOID) pairs, so equal keys come in CEOID
+// order; without a sort order the key is empty and only the CEOID counts.
+std::optional<DatabaseHandle::Position> DatabaseHandle::step_forward(
+    SortedRecords const& records, Anchor const& from, uint32_t skip)
 {
-    sqlite3_bind_int64(statement, 1, database);
-    // data() is never null, so an empty key binds as an empty blob, not NULL.
-    // A copy: the walk's query may compare with it on every row while the
-    // position's key moves on.
-    sqlite3_bind_blob(statement, 2, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(statement, 3, oid);
+    Position position = records.upper_bound(from.key, from.oid);
+    if (skip > 0 && !records.is_end(position))
+        position = records.nth(records.index_of(position) + skip);
+    if (records.is_end(position))
+        return {};
+    return position;
 }
 
-static std::string column_bytes(sqlite3_stmt* statement, int column)
+std::optional<DatabaseHandle::Position> DatabaseHandle::step_backward(
+    SortedRecords const& records, Anchor const& from, uint32_t skip)
 {
-    auto const* data = static_cast<char const*>(sqlite3_column_blob(statement, column));
-    return data ? std::string(data, sqlite3_column_bytes(statement, column)) : std::string();
+    size_t before = records.index_of(records.lower_bound(from.key, from.oid));
+    if (before < size_t(skip) + 1)
+        return {};
+    return records.nth(before - 1 - skip);
 }
 
-Result<std::optional<DatabaseHandle::Row>> DatabaseHandle::step(
-    Anchor const& from, Direction direction, uint32_t skip)
+DatabaseHandle::Position DatabaseHandle::after_anchor(SortedRecords const& records)
 {
-    auto statement
-        = TRY(m_store->cached_statement(sql(direction == Direction::Forward ? StepForward : StepBackward)));
-    StatementUse use(statement);
-    bind_anchor(statement, m_database.oid, from.key, from.oid);
-    sqlite3_bind_int64(statement, 4, skip);
-    int rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE)
-        return std::optional<Row> {};
-    if (rc != SQLITE_ROW)
-        return m_store->error_from_sqlite(rc, "moving in a database");
-    return std::optional<Row> { Row {
-        static_cast<uint32_t>(sqlite3_column_int64(statement, 0)), column_bytes(statement, 1) } };
+    if (m_position_generation == m_store->generation())
+        return records.next(m_position);
+    return records.upper_bound(m_key, m_oid);
 }
 
-// The index of a position: the records before it. An index has no rank, so
-// this counts from both ends at once and stops at the nearer one: finding a
-// record just added at either end costs a step, not a scan.
-Result<uint32_t> DatabaseHandle::count_before(Anchor const& anchor)
+void DatabaseHandle::stand_on(SortedRecords const& records, Position position)
 {
-    auto info = TRY(m_store->database(m_database.oid));
-    uint64_t total = info ? info->record_count : 0;
-    auto before = TRY(m_store->cached_statement(sql(ScanBefore)));
-    auto from = TRY(m_store->cached_statement(sql(ScanFrom)));
-    StatementUse use_before(before);
-    StatementUse use_from(from);
-    bind_anchor(before, m_database.oid, anchor.key, anchor.oid);
-    bind_anchor(from, m_database.oid, anchor.key, anchor.oid);
-    uint64_t counted = 0;
-    while (true) {
-        int rc = sqlite3_step(before);
-        if (rc == SQLITE_DONE)
-            return static_cast<uint32_t>(counted);
-        if (rc != SQLITE_ROW)
-            return m_store->error_from_sqlite(rc, "counting records");
-        rc = sqlite3_step(from);
-        if (rc == SQLITE_DONE)
-            return static_cast<uint32_t>(total > counted ? total - counted : 0);
-        if (rc != SQLITE_ROW)
-            return m_store->error_from_sqlite(rc, "counting records");
-        ++counted;
-    }
-}
-
-Result<bool> DatabaseHandle::lookup(uint32_t oid, std::string* key, std::string* properties)
-{
-    auto statement = TRY(m_store->cached_statement(sql(Lookup)));
-    StatementUse use(statement);
-    sqlite3_bind_int64(statement, 1, oid);
-    sqlite3_bind_int64(statement, 2, m_database.oid);
-    int rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE)
-        return false;
-    if (rc != SQLITE_ROW)
-        return m_store->error_from_sqlite(rc, "reading a record");
-    if (key)
-        *key = column_bytes(statement, 0);
-    if (properties)
-        *properties = column_bytes(statement, 1);
-    return true;
+    IndexedRecord const* record = records.at(position);
+    m_key = std::string(records.key_of(*record));
+    m_oid = record->oid;
+    m_position = position;
+    m_position_generation = m_store->generation();
 }
 
 // A gap becomes the record after it (or the end).
@@ -215,69 +97,77 @@ Result<void> DatabaseHandle::resolve()
 {
     if (m_state != State::Gap)
         return {};
-    auto row = TRY(step(current_anchor(), Direction::Forward, 0));
-    m_cursor_aligned = false;
-    if (!row) {
+    auto const& records = *TRY(order());
+    Position position = after_anchor(records);
+    if (records.is_end(position)) {
         m_state = State::End;
         return {};
     }
     m_state = State::On;
-    m_key = std::move(row->key);
-    m_oid = row->oid;
+    stand_on(records, position);
     return {};
 }
 
-Result<DatabaseHandle::Found> DatabaseHandle::land_on(std::optional<Row> row)
+Result<DatabaseHandle::Found> DatabaseHandle::land_on(SortedRecords const& records, std::optional<Position> position)
 {
-    m_cursor_aligned = false;
-    if (!row) {
+    if (!position) {
         m_state = State::End;
+        m_position_generation = 0;
         return Error { ErrorKind::NoMoreItems, "no record there" };
     }
     m_state = State::On;
-    m_key = std::move(row->key);
-    m_oid = row->oid;
-    uint32_t index = TRY(count_before(current_anchor()));
-    return Found { row->oid, index };
+    stand_on(records, *position);
+    return Found { records.at(*position)->oid, static_cast<uint32_t>(records.index_of(*position)) };
 }
 
 Result<DatabaseHandle::Found> DatabaseHandle::seek_oid(uint32_t oid)
 {
-    std::string key;
-    bool exists = TRY(lookup(oid, &key, nullptr));
-    if (!exists)
-        return land_on({});
-    return land_on(Row { oid, std::move(key) });
+    TRY(m_store->check_for_changes());
+    auto const& records = *TRY(order());
+    auto const* record = TRY(m_store->record(m_database.oid, oid));
+    if (!record)
+        return land_on(records, {});
+    return land_on(records, records.lower_bound(records.key_of(*record), record->oid));
 }
 
 Result<DatabaseHandle::Found> DatabaseHandle::seek_beginning(uint32_t count)
 {
-    return land_on(TRY(step(Anchor {}, Direction::Forward, count)));
+    TRY(m_store->check_for_changes());
+    auto const& records = *TRY(order());
+    Position position = records.nth(count);
+    if (records.is_end(position))
+        return land_on(records, {});
+    return land_on(records, position);
 }
 
 Result<DatabaseHandle::Found> DatabaseHandle::seek_end(uint32_t count)
 {
-    return land_on(TRY(step(end_anchor(), Direction::Backward, count)));
+    TRY(m_store->check_for_changes());
+    auto const& records = *TRY(order());
+    if (records.size() < size_t(count) + 1)
+        return land_on(records, {});
+    return land_on(records, records.nth(records.size() - 1 - count));
 }
 
 Result<DatabaseHandle::Found> DatabaseHandle::seek_current(int32_t offset)
 {
+    TRY(m_store->check_for_changes());
     TRY(resolve());
+    auto const& records = *TRY(order());
     if (m_state == State::End) {
         if (offset >= 0)
-            return land_on({});
-        return land_on(TRY(step(end_anchor(), Direction::Backward, static_cast<uint32_t>(-(offset + 1)))));
+            return land_on(records, {});
+        return land_on(records, step_backward(records, end_anchor(), static_cast<uint32_t>(-(offset + 1))));
     }
     if (offset == 0) {
-        std::string key;
-        bool exists = TRY(lookup(static_cast<uint32_t>(m_oid), &key, nullptr));
-        if (!exists)
+        auto const* record = TRY(m_store->record(m_database.oid, static_cast<uint32_t>(m_oid)));
+        if (!record)
             return Error { ErrorKind::RecordDeleted, "the current record was deleted" };
-        return land_on(Row { static_cast<uint32_t>(m_oid), std::move(key) });
+        return land_on(records, records.lower_bound(records.key_of(*record), record->oid));
     }
     if (offset > 0)
-        return land_on(TRY(step(current_anchor(), Direction::Forward, static_cast<uint32_t>(offset - 1))));
-    return land_on(TRY(step(current_anchor(), Direction::Backward, static_cast<uint32_t>(-(offset + 1)))));
+        return land_on(records, step_forward(records, current_anchor(), static_cast<uint32_t>(offset - 1)));
+    return land_on(records, step_backward(records, current_anchor(), static_cast<uint32_t>(-(offset + 1))));
 }
 
 static bool anchor_less(std::string const& key_a, int64_t oid_a, std::string const& key_b, int64_t oid_b)
@@ -290,119 +180,90 @@ Result<DatabaseHandle::Found> DatabaseHandle::seek_value(ValueSeek kind, Propert
 {
     if (!is_sorted() || value.propid != sort_spec().propid)
         return Error { ErrorKind::InvalidParameter, "the value is not of the handle's sort property" };
+    TRY(m_store->check_for_changes());
     std::string key = sort_key(&value, sort_spec().flags);
+    auto const& records = *TRY(order());
+    auto equal_or_none = [&](std::optional<Position> position) -> std::optional<Position> {
+        if (position && records.key_of(*records.at(*position)) != key)
+            return {};
+        return position;
+    };
     switch (kind) {
-    case ValueSeek::FirstEqual: {
-        auto row = TRY(step(Anchor { key, 0 }, Direction::Forward, 0));
-        if (row && row->key != key)
-            row.reset();
-        return land_on(std::move(row));
-    }
+    case ValueSeek::FirstEqual:
+        return land_on(records, equal_or_none(step_forward(records, Anchor { key, 0 }, 0)));
     case ValueSeek::NextEqual: {
         TRY(resolve());
         if (m_state == State::End)
-            return land_on({});
-        auto row = TRY(step(current_anchor(), Direction::Forward, 0));
-        if (row && row->key != key)
-            row.reset();
-        return land_on(std::move(row));
+            return land_on(records, {});
+        return land_on(records, equal_or_none(step_forward(records, current_anchor(), 0)));
     }
     case ValueSeek::Greater: {
         // From the current record on, the first whose key is at or after the
         // value in the sort order.
         TRY(resolve());
         if (m_state == State::End)
-            return land_on({});
+            return land_on(records, {});
         Anchor from { m_key, m_oid - 1 };
         if (anchor_less(from.key, from.oid, key, 0))
             from = { key, 0 };
-        return land_on(TRY(step(from, Direction::Forward, 0)));
+        return land_on(records, step_forward(records, from, 0));
     }
     case ValueSeek::Smaller: {
         // From the current record back, the first whose key is at or before
         // the value in the sort order.
         TRY(resolve());
-        Anchor from = m_state == State::End ? end_anchor() : Anchor { m_key, m_oid + 1 };
-        if (m_state == State::End)
-            from.oid = int64_t(1) << 33;
         int64_t const beyond_every_oid = int64_t(1) << 33;
+        Anchor from = m_state == State::End ? Anchor { end_anchor().key, beyond_every_oid } : Anchor { m_key, m_oid + 1 };
         if (anchor_less(key, beyond_every_oid, from.key, from.oid))
             from = { key, beyond_every_oid };
-        return land_on(TRY(step(from, Direction::Backward, 0)));
+        return land_on(records, step_backward(records, from, 0));
     }
     }
     return Error { ErrorKind::InvalidParameter, "unknown seek" };
 }
 
-// The walk: steps the live query while nothing has changed since its last
-// row; otherwise starts it again from the position's key.
-Result<uint32_t> DatabaseHandle::read_with_cursor(ReadSink& sink)
+static Result<void> hand_out(ReadSink& sink, IndexedRecord const& record)
 {
-    bool usable = m_cursor && m_cursor_aligned && m_cursor_generation == m_store->generation();
-    if (!usable) {
-        if (!m_cursor)
-            m_cursor = TRY(m_store->prepare_live_statement(sql(Walk)));
-        sqlite3_reset(m_cursor);
-        bind_anchor(m_cursor, m_database.oid, m_key, m_oid);
-        m_cursor_generation = m_store->generation();
-    }
-    m_cursor_aligned = false;
-    int rc = sqlite3_step(m_cursor);
-    if (rc == SQLITE_DONE) {
-        sqlite3_reset(m_cursor);
-        m_state = State::End;
-        return Error { ErrorKind::NoMoreItems, "no more records" };
-    }
-    if (rc != SQLITE_ROW) {
-        sqlite3_reset(m_cursor);
-        return m_store->error_from_sqlite(rc, "reading a database");
-    }
-    auto const* data = static_cast<std::byte const*>(sqlite3_column_blob(m_cursor, 2));
-    std::span<std::byte const> properties(
-        data, data ? static_cast<size_t>(sqlite3_column_bytes(m_cursor, 2)) : 0);
-    TRY(sink.accept(properties));
-    auto oid = static_cast<uint32_t>(sqlite3_column_int64(m_cursor, 0));
-    auto const* key = static_cast<char const*>(sqlite3_column_blob(m_cursor, 1));
-    m_key.assign(key ? key : "", key ? sqlite3_column_bytes(m_cursor, 1) : 0);
-    m_oid = oid;
-    m_state = State::Gap;
-    m_cursor_aligned = true;
-    return oid;
+    return sink.accept(std::as_bytes(std::span(record.properties.data(), record.properties.size())));
 }
 
 Result<uint32_t> DatabaseHandle::read(ReadSink& sink)
 {
+    auto const& records = *TRY(order());
     if (m_auto_increment == AutoIncrement::Yes) {
         if (m_state == State::On) {
-            std::string key;
-            std::string properties;
-            bool exists = TRY(lookup(static_cast<uint32_t>(m_oid), &key, &properties));
-            if (exists) {
-                TRY(sink.accept(std::as_bytes(std::span(properties.data(), properties.size()))));
-                m_key = std::move(key);
+            auto const* record = TRY(m_store->record(m_database.oid, static_cast<uint32_t>(m_oid)));
+            if (record) {
+                TRY(hand_out(sink, *record));
+                m_key = std::string(records.key_of(*record));
                 m_state = State::Gap;
-                m_cursor_aligned = false;
-                return static_cast<uint32_t>(m_oid);
+                return record->oid;
             }
             // The current record was deleted: read on with the one after it.
             m_state = State::Gap;
-            m_cursor_aligned = false;
         }
         if (m_state == State::End)
             return Error { ErrorKind::NoMoreItems, "no more records" };
-        return read_with_cursor(sink);
+        Position position = after_anchor(records);
+        if (records.is_end(position)) {
+            m_state = State::End;
+            m_position_generation = 0;
+            return Error { ErrorKind::NoMoreItems, "no more records" };
+        }
+        // A read that fails leaves the walk where it was.
+        TRY(hand_out(sink, *records.at(position)));
+        stand_on(records, position);
+        return static_cast<uint32_t>(m_oid);
     }
     TRY(resolve());
     if (m_state == State::End)
         return Error { ErrorKind::NoMoreItems, "no current record" };
-    std::string key;
-    std::string properties;
-    bool exists = TRY(lookup(static_cast<uint32_t>(m_oid), &key, &properties));
-    if (!exists)
+    auto const* record = TRY(m_store->record(m_database.oid, static_cast<uint32_t>(m_oid)));
+    if (!record)
         return Error { ErrorKind::RecordDeleted, "the current record was deleted" };
-    TRY(sink.accept(std::as_bytes(std::span(properties.data(), properties.size()))));
-    m_key = std::move(key);
-    return static_cast<uint32_t>(m_oid);
+    TRY(hand_out(sink, *record));
+    m_key = std::string(records.key_of(*record));
+    return record->oid;
 }
 
 Result<uint32_t> DatabaseHandle::write(uint32_t oid, std::span<PropertyChange const> changes)

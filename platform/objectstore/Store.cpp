@@ -1,5 +1,7 @@
 // The store file: opening and checking it, the schema, the catalog of
 // databases, record rows, the pending transaction and SQLite error mapping.
+// Reads are answered from the contents in memory (RecordIndex), which every
+// change updates once the file has taken it and every rollback drops.
 #include "Store.h"
 
 #include "kernel/Environment.h"
@@ -23,16 +25,6 @@ char const* key_column(size_t slot)
 {
     static char const* const columns[max_sort_orders] = { "k1", "k2", "k3", "k4" };
     return columns[slot];
-}
-
-std::u16string fold_name(std::u16string_view name)
-{
-    std::u16string folded(name);
-    for (auto& unit : folded) {
-        if (unit >= u'A' && unit <= u'Z')
-            unit = unit + 0x20;
-    }
-    return folded;
 }
 
 Error Store::error_from_sqlite(int result_code, char const* doing) const
@@ -136,6 +128,7 @@ Result<std::unique_ptr<Store>> Store::open(std::filesystem::path const& path, Op
     if (rc != SQLITE_OK)
         return store->error_from_sqlite(rc, "opening the object store");
     sqlite3_extended_result_codes(store->m_connection, 1);
+    sqlite3_update_hook(store->m_connection, row_changed, store.get());
     TRY(store->configure(mode));
     return store;
 }
@@ -329,14 +322,32 @@ Result<void> Store::run_cached(char const* sql)
     return {};
 }
 
-Result<void> Store::begin_savepoint()
+Result<void> Store::begin_transaction()
 {
+    if (m_read_only)
+        return Error { ErrorKind::ReadOnly, "the store is open read-only" };
     if (!m_in_transaction) {
         reset_live_statements();
         TRY(exec("BEGIN IMMEDIATE"));
         m_in_transaction = true;
     }
+    return {};
+}
+
+Result<void> Store::begin_savepoint()
+{
+    TRY(begin_transaction());
     return run_cached("SAVEPOINT change");
+}
+
+// A failed single statement undoes itself, unless SQLite had to end the
+// whole transaction (a full disk, an I/O error).
+Error Store::statement_failed(int result_code, char const* doing)
+{
+    Error error = error_from_sqlite(result_code, doing);
+    if (m_in_transaction && sqlite3_get_autocommit(m_connection))
+        after_transaction_lost(error.message);
+    return error;
 }
 
 Result<void> Store::release_savepoint()
@@ -348,8 +359,16 @@ void Store::after_transaction_lost(std::string reason)
 {
     m_in_transaction = false;
     m_lost_transaction = std::move(reason);
-    ++m_generation;
+    forget_contents();
     load_next_oid().release_value();
+}
+
+// The file went back to its last commit: what memory holds is read again.
+void Store::forget_contents()
+{
+    m_index.clear();
+    m_foreign_change = false;
+    ++m_generation;
 }
 
 void Store::abandon_savepoint(Error const& cause)
@@ -389,12 +408,14 @@ Result<void> Store::commit_pending()
     reset_live_statements();
     auto committed = save_next_oid();
     if (!committed.is_error())
+        committed = save_counters();
+    if (!committed.is_error())
         committed = exec("COMMIT");
     if (committed.is_error()) {
         if (!sqlite3_get_autocommit(m_connection))
             sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
         m_in_transaction = false;
-        ++m_generation;
+        forget_contents();
         load_next_oid().release_value();
         return committed.error();
     }
@@ -410,7 +431,7 @@ void Store::rollback_pending()
     reset_live_statements();
     sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
     m_in_transaction = false;
-    ++m_generation;
+    forget_contents();
     load_next_oid().release_value();
 }
 
@@ -435,8 +456,6 @@ static std::vector<SortSpec> decode_sort_specs(void const* data, int size)
     return orders;
 }
 
-static char const* const database_columns = "oid, name, type, sort_specs, record_count, data_size, modified";
-
 static DatabaseInfo database_from_row(sqlite3_stmt* statement)
 {
     DatabaseInfo info;
@@ -460,55 +479,197 @@ static bool lacks_schema(sqlite3* connection)
         != SQLITE_OK;
 }
 
-static Result<std::optional<DatabaseInfo>> one_database(Store& store, sqlite3_stmt* statement)
+// ---- Contents in memory ---------------------------------------------------
+
+// Rows of ours change only through the statements below; any other change
+// of them on this connection (a module or a test writing SQL) makes memory
+// read the file again.
+void Store::row_changed(void* context, int, char const*, char const* table, sqlite3_int64)
 {
-    int rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE)
-        return std::optional<DatabaseInfo> {};
-    if (rc != SQLITE_ROW)
-        return store.error_from_sqlite(rc, "reading the catalog");
-    return std::optional<DatabaseInfo> { database_from_row(statement) };
+    auto* store = static_cast<Store*>(context);
+    if (store->m_writing)
+        return;
+    if (std::strcmp(table, "records") == 0 || std::strcmp(table, "databases") == 0)
+        store->m_foreign_change = true;
 }
+
+Result<int64_t> Store::data_version()
+{
+    auto statement = TRY(cached_statement("PRAGMA data_version"));
+    StatementUse use(statement);
+    int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW)
+        return error_from_sqlite(rc, "reading the store's version");
+    return sqlite3_column_int64(statement, 0);
+}
+
+Result<void> Store::refresh(Freshness freshness)
+{
+    if (m_in_transaction && sqlite3_get_autocommit(m_connection))
+        after_transaction_lost("the transaction was ended by a failed change");
+    if (m_foreign_change)
+        forget_contents();
+    // Inside the pending transaction nobody else can commit. Outside it, a
+    // walk trusts what its seek saw; a seek and an open look at the file.
+    if (freshness == Freshness::Checked && !m_in_transaction && m_index.has_catalog()) {
+        int64_t version = TRY(data_version());
+        if (version != m_loaded_version)
+            forget_contents();
+    }
+    return {};
+}
+
+// The catalog and every record, read in one go so that both come from the
+// same state of the file: records in CEOID order, the sort orders built
+// when first walked.
+Result<void> Store::load_contents(bool with_records)
+{
+    if (m_index.has_catalog() && (m_index.has_records() || !with_records))
+        return {};
+    for (int attempt = 0;; ++attempt) {
+        m_index.clear();
+        int64_t before = TRY(data_version());
+        if (m_read_only && lacks_schema(m_connection)) {
+            m_index.set_catalog_loaded();
+            m_index.set_records_loaded();
+            m_loaded_version = before;
+            return {};
+        }
+        auto catalog = TRY(cached_statement("SELECT oid, name, type, sort_specs, record_count, data_size, "
+                                            "modified FROM databases ORDER BY oid"));
+        {
+            StatementUse use(catalog);
+            while (true) {
+                int rc = sqlite3_step(catalog);
+                if (rc == SQLITE_DONE)
+                    break;
+                if (rc != SQLITE_ROW) {
+                    m_index.clear();
+                    return error_from_sqlite(rc, "reading the catalog");
+                }
+                m_index.add_database(database_from_row(catalog));
+            }
+        }
+        m_index.set_catalog_loaded();
+        if (with_records) {
+            auto records = TRY(cached_statement("SELECT oid, db, props, k1, k2, k3, k4 FROM records"));
+            StatementUse use(records);
+            while (true) {
+                int rc = sqlite3_step(records);
+                if (rc == SQLITE_DONE)
+                    break;
+                if (rc != SQLITE_ROW) {
+                    m_index.clear();
+                    return error_from_sqlite(rc, "reading the records");
+                }
+                auto record = std::make_unique<IndexedRecord>();
+                record->oid = static_cast<uint32_t>(sqlite3_column_int64(records, 0));
+                auto column = [&](int index) {
+                    auto const* data = static_cast<char const*>(sqlite3_column_blob(records, index));
+                    return data ? std::string(data, static_cast<size_t>(sqlite3_column_bytes(records, index)))
+                                : std::string();
+                };
+                record->properties = column(2);
+                for (size_t slot = 0; slot < max_sort_orders; ++slot)
+                    record->keys[slot] = column(static_cast<int>(3 + slot));
+                m_index.load_record(static_cast<uint32_t>(sqlite3_column_int64(records, 1)), std::move(record));
+            }
+            m_index.set_records_loaded();
+        }
+        int64_t after = TRY(data_version());
+        if (after == before || attempt >= 3) {
+            m_loaded_version = after;
+            ++m_generation;
+            return {};
+        }
+    }
+}
+
+Result<RecordIndex::Database*> Store::indexed_database(uint32_t oid)
+{
+    TRY(refresh(Freshness::Cheap));
+    TRY(load_contents(true));
+    return m_index.database(oid);
+}
+
+Result<SortedRecords const*> Store::sorted_records(uint32_t database, int slot)
+{
+    auto* found = TRY(indexed_database(database));
+    if (!found)
+        return Error { ErrorKind::InvalidHandle, "the database was deleted" };
+    return &m_index.order(*found, slot);
+}
+
+Result<IndexedRecord const*> Store::record(uint32_t database, uint32_t oid)
+{
+    auto* found = TRY(indexed_database(database));
+    if (!found)
+        return Error { ErrorKind::InvalidHandle, "the database was deleted" };
+    auto it = found->records.find(oid);
+    return it == found->records.end() ? nullptr : it->second.get();
+}
+
+Result<void> Store::check_for_changes()
+{
+    return refresh(Freshness::Checked);
+}
+
+// The counters change with every write in memory and reach the catalog row
+// once, with the commit.
+Result<void> Store::save_counters()
+{
+    auto changed = m_index.take_changed_counters();
+    if (changed.empty())
+        return {};
+    auto statement = TRY(cached_statement(
+        "UPDATE databases SET record_count = ?2, data_size = ?3, modified = ?4 WHERE oid = ?1"));
+    Writing writing(*this);
+    for (uint32_t oid : changed) {
+        auto* database = m_index.database(oid);
+        if (!database)
+            continue;
+        StatementUse use(statement);
+        sqlite3_bind_int64(statement, 1, oid);
+        sqlite3_bind_int64(statement, 2, static_cast<int64_t>(database->info.record_count));
+        sqlite3_bind_int64(statement, 3, static_cast<int64_t>(database->info.data_size));
+        sqlite3_bind_int64(statement, 4, database->info.modified);
+        int rc = sqlite3_step(statement);
+        if (rc != SQLITE_DONE)
+            return error_from_sqlite(rc, "updating a database's counters");
+    }
+    return {};
+}
+
+// ---- Catalog calls --------------------------------------------------------
 
 Result<std::optional<DatabaseInfo>> Store::find_database(std::u16string_view name)
 {
-    if (m_read_only && lacks_schema(m_connection))
+    TRY(refresh(Freshness::Checked));
+    TRY(load_contents(false));
+    auto* found = m_index.database_named(fold_name(name));
+    if (!found)
         return std::optional<DatabaseInfo> {};
-    auto statement = TRY(cached_statement(
-        std::string("SELECT ") + database_columns + " FROM databases WHERE folded_name = ?1"));
-    StatementUse use(statement);
-    auto folded = fold_name(name);
-    sqlite3_bind_text16(statement, 1, folded.data(), static_cast<int>(folded.size() * 2), SQLITE_TRANSIENT);
-    return one_database(*this, statement);
+    return std::optional<DatabaseInfo> { found->info };
 }
 
 Result<std::optional<DatabaseInfo>> Store::database(uint32_t oid)
 {
-    if (m_read_only && lacks_schema(m_connection))
+    TRY(refresh(Freshness::Checked));
+    TRY(load_contents(false));
+    auto* found = m_index.database(oid);
+    if (!found)
         return std::optional<DatabaseInfo> {};
-    auto statement
-        = TRY(cached_statement(std::string("SELECT ") + database_columns + " FROM databases WHERE oid = ?1"));
-    StatementUse use(statement);
-    sqlite3_bind_int64(statement, 1, oid);
-    return one_database(*this, statement);
+    return std::optional<DatabaseInfo> { found->info };
 }
 
 Result<std::vector<DatabaseInfo>> Store::databases(uint32_t type)
 {
+    TRY(refresh(Freshness::Checked));
+    TRY(load_contents(false));
     std::vector<DatabaseInfo> result;
-    if (m_read_only && lacks_schema(m_connection))
-        return result;
-    auto statement = TRY(cached_statement(std::string("SELECT ") + database_columns
-        + " FROM databases WHERE ?1 = 0 OR type = ?1 ORDER BY oid"));
-    StatementUse use(statement);
-    sqlite3_bind_int64(statement, 1, type);
-    while (true) {
-        int rc = sqlite3_step(statement);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            return error_from_sqlite(rc, "reading the catalog");
-        result.push_back(database_from_row(statement));
+    for (auto const& [oid, database] : m_index.databases()) {
+        if (type == 0 || database.info.type == type)
+            result.push_back(database.info);
     }
     return result;
 }
@@ -516,35 +677,51 @@ Result<std::vector<DatabaseInfo>> Store::databases(uint32_t type)
 Result<uint32_t> Store::create_database(
     std::u16string_view name, uint32_t type, std::vector<SortSpec> sort_specs)
 {
-    return change([&]() -> Result<uint32_t> {
-        auto existing = TRY(find_database(name));
-        if (existing)
-            return Error { ErrorKind::DuplicateName, "a database of that name exists" };
+    TRY(refresh(Freshness::Checked));
+    TRY(load_contents(false));
+    if (m_index.database_named(fold_name(name)))
+        return Error { ErrorKind::DuplicateName, "a database of that name exists" };
+    DatabaseInfo info;
+    info.name = std::u16string(name);
+    info.type = type;
+    info.sort_specs = std::move(sort_specs);
+    info.modified = Kernel::clock().utc_now();
+    auto created = change([&]() -> Result<uint32_t> {
         uint32_t oid = TRY(allocate_oid());
         auto statement = TRY(cached_statement("INSERT INTO databases(oid, name, folded_name, type, "
                                               "sort_specs, modified) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"));
         StatementUse use(statement);
         auto folded = fold_name(name);
-        auto orders = encode_sort_specs(sort_specs);
+        auto orders = encode_sort_specs(info.sort_specs);
         sqlite3_bind_int64(statement, 1, oid);
         sqlite3_bind_text16(statement, 2, name.data(), static_cast<int>(name.size() * 2), SQLITE_TRANSIENT);
         sqlite3_bind_text16(
             statement, 3, folded.data(), static_cast<int>(folded.size() * 2), SQLITE_TRANSIENT);
         sqlite3_bind_int64(statement, 4, type);
         sqlite3_bind_blob(statement, 5, orders.data(), static_cast<int>(orders.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(statement, 6, Kernel::clock().utc_now());
+        sqlite3_bind_int64(statement, 6, info.modified);
+        Writing writing(*this);
         int rc = sqlite3_step(statement);
         if (rc != SQLITE_DONE)
             return error_from_sqlite(rc, "creating a database");
         return oid;
     });
+    if (created.is_error())
+        return created;
+    info.oid = created.value();
+    if (m_index.has_catalog())
+        m_index.add_database(std::move(info));
+    ++m_generation;
+    return created;
 }
 
 Result<void> Store::delete_database(uint32_t oid)
 {
     if (m_open_handles.contains(oid))
         return Error { ErrorKind::SharingViolation, "the database is open" };
-    return change([&]() -> Result<void> {
+    TRY(refresh(Freshness::Checked));
+    auto deleted = change([&]() -> Result<void> {
+        Writing writing(*this);
         auto records = TRY(cached_statement("DELETE FROM records WHERE db = ?1"));
         {
             StatementUse use(records);
@@ -563,135 +740,119 @@ Result<void> Store::delete_database(uint32_t oid)
             return Error { ErrorKind::NotFound, "no such database" };
         return {};
     });
+    if (deleted.is_error())
+        return deleted;
+    m_index.remove_database(oid);
+    ++m_generation;
+    return {};
 }
 
 // ---- Records --------------------------------------------------------------
 
 Result<std::optional<uint32_t>> Store::database_of_record(uint32_t oid)
 {
-    if (m_read_only && lacks_schema(m_connection))
-        return std::optional<uint32_t> {};
-    auto statement = TRY(cached_statement("SELECT db FROM records WHERE oid = ?1"));
-    StatementUse use(statement);
-    sqlite3_bind_int64(statement, 1, oid);
-    int rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE)
-        return std::optional<uint32_t> {};
-    if (rc != SQLITE_ROW)
-        return error_from_sqlite(rc, "looking a record up");
-    return std::optional<uint32_t> { static_cast<uint32_t>(sqlite3_column_int64(statement, 0)) };
+    TRY(refresh(Freshness::Checked));
+    TRY(load_contents(true));
+    return m_index.database_of_record(oid);
 }
 
-Result<void> Store::adjust_counters(uint32_t database, int64_t records, int64_t bytes)
+Result<uint32_t> Store::write_record(DatabaseInfo const& info, uint32_t oid,
+    std::span<PropertyChange const> changes, int key_slot, std::string* key_out)
 {
-    auto statement = TRY(cached_statement("UPDATE databases SET record_count = record_count + ?2, data_size "
-                                          "= data_size + ?3, modified = ?4 WHERE oid = ?1"));
-    StatementUse use(statement);
-    sqlite3_bind_int64(statement, 1, database);
-    sqlite3_bind_int64(statement, 2, records);
-    sqlite3_bind_int64(statement, 3, bytes);
-    sqlite3_bind_int64(statement, 4, Kernel::clock().utc_now());
-    int rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE)
-        return error_from_sqlite(rc, "updating a database's counters");
+    auto* database = TRY(indexed_database(info.oid));
+    if (!database)
+        return Error { ErrorKind::InvalidHandle, "the database was deleted" };
+    IndexedRecord* old_record = nullptr;
+    if (oid != 0) {
+        auto it = database->records.find(oid);
+        if (it == database->records.end())
+            return Error { ErrorKind::InvalidParameter, "no such record in this database" };
+        old_record = it->second.get();
+    }
+    std::span<std::byte const> old_bytes;
+    if (old_record)
+        old_bytes = std::as_bytes(std::span(old_record->properties.data(), old_record->properties.size()));
+    auto properties = TRY(merge_properties(old_bytes, changes));
+    std::string record = encode_record(properties);
+    if (record.size() > 128 * 1024 + 16 * properties.size())
+        return Error { ErrorKind::InvalidParameter, "the record is larger than a record may be" };
+    auto record_bytes = std::as_bytes(std::span(record.data(), record.size()));
+    std::string keys[max_sort_orders];
+    auto const& sort_specs = database->info.sort_specs;
+    for (size_t slot = 0; slot < sort_specs.size() && slot < max_sort_orders; ++slot)
+        keys[slot] = sort_key_of_record(record_bytes, sort_specs[slot].propid, sort_specs[slot].flags);
+
+    bool creating = oid == 0;
+    if (creating)
+        TRY(check_room_for_record(*database));
+    TRY(begin_transaction());
+    if (creating)
+        oid = TRY(allocate_oid());
+    auto statement = TRY(cached_statement(creating
+            ? "INSERT INTO records(oid, db, props, k1, k2, k3, k4) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"
+            : "UPDATE records SET props = ?3, k1 = ?4, k2 = ?5, k3 = ?6, k4 = ?7 WHERE oid = ?1 AND db = ?2"));
+    {
+        StatementUse use(statement);
+        sqlite3_bind_int64(statement, 1, oid);
+        sqlite3_bind_int64(statement, 2, info.oid);
+        sqlite3_bind_blob(statement, 3, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
+        for (size_t slot = 0; slot < max_sort_orders; ++slot) {
+            if (slot < sort_specs.size())
+                sqlite3_bind_blob(statement, static_cast<int>(4 + slot), keys[slot].data(),
+                    static_cast<int>(keys[slot].size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_null(statement, static_cast<int>(4 + slot));
+        }
+        Writing writing(*this);
+        int rc = sqlite3_step(statement);
+        if (rc != SQLITE_DONE)
+            return statement_failed(rc, "writing a record");
+    }
+    if (key_out)
+        *key_out = key_slot >= 0 ? keys[key_slot] : std::string();
+    if (creating) {
+        auto added = std::make_unique<IndexedRecord>();
+        added->oid = oid;
+        added->properties = std::move(record);
+        for (size_t slot = 0; slot < max_sort_orders; ++slot)
+            added->keys[slot] = std::move(keys[slot]);
+        m_index.add_record(*database, std::move(added));
+    } else {
+        m_index.rewrite_record(*database, *old_record, std::move(record), keys);
+    }
+    ++m_generation;
+    return oid;
+}
+
+Result<void> Store::delete_record(DatabaseInfo const& info, uint32_t oid)
+{
+    auto* database = TRY(indexed_database(info.oid));
+    if (!database)
+        return Error { ErrorKind::InvalidHandle, "the database was deleted" };
+    if (!database->records.contains(oid))
+        return Error { ErrorKind::InvalidParameter, "no such record in this database" };
+    TRY(begin_transaction());
+    auto statement = TRY(cached_statement("DELETE FROM records WHERE oid = ?1 AND db = ?2"));
+    {
+        StatementUse use(statement);
+        sqlite3_bind_int64(statement, 1, oid);
+        sqlite3_bind_int64(statement, 2, info.oid);
+        Writing writing(*this);
+        int rc = sqlite3_step(statement);
+        if (rc != SQLITE_DONE)
+            return statement_failed(rc, "deleting a record");
+    }
+    m_index.remove_record(*database, oid);
+    ++m_generation;
     return {};
 }
 
-Result<void> Store::check_room_for_record(uint32_t database)
+Result<void> Store::check_room_for_record(RecordIndex::Database const& database)
 {
     // The phone's database counts its records in a WORD: a record past
     // that is refused as the phone refuses it, as a full store.
-    auto statement = TRY(cached_statement("SELECT record_count FROM databases WHERE oid = ?1"));
-    StatementUse use(statement);
-    sqlite3_bind_int64(statement, 1, database);
-    int rc = sqlite3_step(statement);
-    if (rc != SQLITE_ROW)
-        return error_from_sqlite(rc == SQLITE_DONE ? SQLITE_INTERNAL : rc, "counting a database's records");
-    if (sqlite3_column_int64(statement, 0) >= int64_t(max_records_per_database))
+    if (database.info.record_count >= max_records_per_database)
         return Error { ErrorKind::DiskFull, "the database holds as many records as a database can" };
     return {};
 }
-
-Result<uint32_t> Store::write_record(DatabaseInfo const& database, uint32_t oid,
-    std::span<PropertyChange const> changes, int key_slot, std::string* key_out)
-{
-    return change([&]() -> Result<uint32_t> {
-        std::string old_record;
-        if (oid != 0) {
-            auto lookup = TRY(cached_statement("SELECT props FROM records WHERE oid = ?1 AND db = ?2"));
-            StatementUse use(lookup);
-            sqlite3_bind_int64(lookup, 1, oid);
-            sqlite3_bind_int64(lookup, 2, database.oid);
-            int rc = sqlite3_step(lookup);
-            if (rc == SQLITE_DONE)
-                return Error { ErrorKind::InvalidParameter, "no such record in this database" };
-            if (rc != SQLITE_ROW)
-                return error_from_sqlite(rc, "reading a record");
-            old_record.assign(
-                static_cast<char const*>(sqlite3_column_blob(lookup, 0)), sqlite3_column_bytes(lookup, 0));
-        }
-        auto old_bytes = std::as_bytes(std::span(old_record.data(), old_record.size()));
-        auto properties = TRY(merge_properties(old_bytes, changes));
-        std::string record = encode_record(properties);
-        if (record.size() > 128 * 1024 + 16 * properties.size())
-            return Error { ErrorKind::InvalidParameter, "the record is larger than a record may be" };
-        auto record_bytes = std::as_bytes(std::span(record.data(), record.size()));
-
-        bool creating = oid == 0;
-        if (creating) {
-            TRY(check_room_for_record(database.oid));
-            oid = TRY(allocate_oid());
-        }
-        auto statement = TRY(cached_statement(creating
-                ? "INSERT INTO records(oid, db, props, k1, k2, k3, k4) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"
-                : "UPDATE records SET props = ?3, k1 = ?4, k2 = ?5, k3 = ?6, k4 = ?7 WHERE oid = ?1 AND db = "
-                  "?2"));
-        StatementUse use(statement);
-        sqlite3_bind_int64(statement, 1, oid);
-        sqlite3_bind_int64(statement, 2, database.oid);
-        sqlite3_bind_blob(statement, 3, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
-        std::string keys[max_sort_orders];
-        for (size_t slot = 0; slot < max_sort_orders; ++slot) {
-            if (slot < database.sort_specs.size()) {
-                keys[slot] = sort_key_of_record(
-                    record_bytes, database.sort_specs[slot].propid, database.sort_specs[slot].flags);
-                sqlite3_bind_blob(statement, static_cast<int>(4 + slot), keys[slot].data(),
-                    static_cast<int>(keys[slot].size()), SQLITE_STATIC);
-            } else {
-                sqlite3_bind_null(statement, static_cast<int>(4 + slot));
-            }
-        }
-        int rc = sqlite3_step(statement);
-        if (rc != SQLITE_DONE)
-            return error_from_sqlite(rc, "writing a record");
-        TRY(adjust_counters(database.oid, creating ? 1 : 0,
-            static_cast<int64_t>(record.size()) - static_cast<int64_t>(old_record.size())));
-        if (key_out)
-            *key_out = key_slot >= 0 ? keys[key_slot] : std::string();
-        return oid;
-    });
-}
-
-Result<void> Store::delete_record(DatabaseInfo const& database, uint32_t oid)
-{
-    return change([&]() -> Result<void> {
-        auto statement
-            = TRY(cached_statement("DELETE FROM records WHERE oid = ?1 AND db = ?2 RETURNING length(props)"));
-        StatementUse use(statement);
-        sqlite3_bind_int64(statement, 1, oid);
-        sqlite3_bind_int64(statement, 2, database.oid);
-        int rc = sqlite3_step(statement);
-        if (rc == SQLITE_DONE)
-            return Error { ErrorKind::InvalidParameter, "no such record in this database" };
-        if (rc != SQLITE_ROW)
-            return error_from_sqlite(rc, "deleting a record");
-        int64_t size = sqlite3_column_int64(statement, 0);
-        rc = sqlite3_step(statement);
-        if (rc != SQLITE_DONE)
-            return error_from_sqlite(rc, "deleting a record");
-        TRY(adjust_counters(database.oid, -1, -size));
-        return {};
-    });
-}
-
 }

@@ -62,28 +62,24 @@ private:
         std::string key;
         int64_t oid { 0 };
     };
-    struct Row {
-        uint32_t oid;
-        std::string key;
-    };
-    enum class Direction {
-        Forward,
-        Backward,
-    };
     enum class State {
         Gap, // before the first record after the anchor
         On, // on the anchor's record (which may have been deleted since)
         End,
     };
+    using Position = SortedRecords::Position;
 
     DatabaseHandle(Store&, DatabaseInfo, int slot, AutoIncrement);
-    std::string const& sql(int which);
-    Result<std::optional<Row>> step(Anchor const& from, Direction, uint32_t skip);
-    Result<uint32_t> count_before(Anchor const&);
-    Result<bool> lookup(uint32_t oid, std::string* key, std::string* properties);
+    Result<SortedRecords const*> order();
+    // The record after (forward) or before (backward) an anchor, `skip`
+    // records further on.
+    std::optional<Position> step_forward(SortedRecords const&, Anchor const& from, uint32_t skip);
+    std::optional<Position> step_backward(SortedRecords const&, Anchor const& from, uint32_t skip);
+    // Where the record after the anchor is.
+    Position after_anchor(SortedRecords const&);
     Result<void> resolve();
-    Result<Found> land_on(std::optional<Row>);
-    Result<uint32_t> read_with_cursor(ReadSink&);
+    Result<Found> land_on(SortedRecords const&, std::optional<Position>);
+    void stand_on(SortedRecords const&, Position);
     Anchor current_anchor() const { return { m_key, m_oid }; }
     static Anchor end_anchor() { return { std::string(1, '\xff'), 0 }; }
 
@@ -95,10 +91,10 @@ private:
     State m_state { State::Gap };
     std::string m_key;
     int64_t m_oid { 0 };
-    std::string m_sql[6];
-    sqlite3_stmt* m_cursor { nullptr };
-    bool m_cursor_aligned { false };
-    uint64_t m_cursor_generation { 0 };
+    // Where the anchor's record stood, while the store has not changed since
+    // (its generation): a walk steps from there instead of searching.
+    Position m_position;
+    uint64_t m_position_generation { 0 };
 };
 
 }

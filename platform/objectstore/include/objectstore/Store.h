@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Property.h"
+#include "RecordIndex.h"
 #include "Result.h"
 #include <filesystem>
 #include <memory>
@@ -17,24 +18,8 @@
 
 namespace ObjectStore {
 
-constexpr size_t max_sort_orders = 4;
 constexpr size_t max_name_length = 31; // characters, without the terminator
 constexpr size_t max_records_per_database = 65535; // CEDBASEINFO's wNumRecords is a WORD
-
-struct SortSpec {
-    uint32_t propid { 0 };
-    uint32_t flags { 0 };
-};
-
-struct DatabaseInfo {
-    uint32_t oid { 0 };
-    std::u16string name;
-    uint32_t type { 0 };
-    std::vector<SortSpec> sort_specs;
-    uint64_t record_count { 0 };
-    uint64_t data_size { 0 };
-    int64_t modified { 0 }; // FILETIME ticks, UTC
-};
 
 enum class OpenMode {
     ReadWrite,
@@ -64,8 +49,6 @@ private:
 
 // The name of the key column of a sort order slot (0 to 3).
 char const* key_column(size_t slot);
-// Case-folded form of a database name: names are unique regardless of case.
-std::u16string fold_name(std::u16string_view);
 
 class Store {
 public:
@@ -77,7 +60,8 @@ public:
     sqlite3* connection() const { return m_connection; }
     bool is_read_only() const { return m_read_only; }
     std::filesystem::path const& path() const { return m_path; }
-    // Tells every cursor whether the data may have changed since it read.
+    // Changes whenever a record, a database or what memory holds of the file
+    // changes: a position found before is then looked up again.
     uint64_t generation() const { return m_generation; }
     // Distinguishes this opening of a store from every other one.
     uint64_t epoch() const { return m_epoch; }
@@ -101,6 +85,15 @@ public:
     Result<std::vector<DatabaseInfo>> databases(uint32_t type = 0);
     Result<void> delete_database(uint32_t oid);
 
+    // The records of a database in memory, in one of its sort orders (-1:
+    // CEOID order), and one record (null when the database has none of that
+    // CEOID). Valid until the generation changes.
+    Result<SortedRecords const*> sorted_records(uint32_t database, int slot);
+    Result<IndexedRecord const*> record(uint32_t database, uint32_t oid);
+    // Reads again what another connection has committed since memory read
+    // the file (a handle's open and seeks call this; a walk does not).
+    Result<void> check_for_changes();
+
     // The database a record belongs to, if the record exists.
     Result<std::optional<uint32_t>> database_of_record(uint32_t oid);
     // Creates (oid 0) or changes a record of `database`; returns its CEOID.
@@ -123,6 +116,31 @@ public:
     void handle_closed(uint32_t database);
 
 private:
+    enum class Freshness {
+        Cheap,   // notices rollbacks and SQL written beside the store
+        Checked, // and, outside a transaction, another connection's commit
+    };
+    // Marks the store's own row changes, so the update hook tells them from
+    // SQL that other code ran on the connection.
+    struct Writing {
+        explicit Writing(Store& store)
+            : m_store(store)
+        {
+            m_store.m_writing = true;
+        }
+        ~Writing() { m_store.m_writing = false; }
+        Store& m_store;
+    };
+    static void row_changed(void*, int, char const*, char const*, sqlite3_int64);
+    Result<int64_t> data_version();
+    Result<void> refresh(Freshness);
+    Result<void> load_contents(bool with_records);
+    Result<RecordIndex::Database*> indexed_database(uint32_t oid);
+    Result<void> save_counters();
+    void forget_contents();
+    Result<void> begin_transaction();
+    Error statement_failed(int result_code, char const* doing);
+
     Store() = default;
     Result<void> configure(OpenMode);
     Result<void> create_schema();
@@ -136,22 +154,25 @@ private:
     Result<void> release_savepoint();
     void reset_live_statements();
     void after_transaction_lost(std::string reason);
-    Result<void> adjust_counters(uint32_t database, int64_t records, int64_t bytes);
     // Fails with DiskFull when the database holds as many records as it may.
-    Result<void> check_room_for_record(uint32_t database);
+    Result<void> check_room_for_record(RecordIndex::Database const&);
 
     sqlite3* m_connection { nullptr };
     std::filesystem::path m_path;
     bool m_read_only { false };
     bool m_in_transaction { false };
     std::optional<std::string> m_lost_transaction;
-    uint64_t m_generation { 0 };
+    uint64_t m_generation { 1 };
     uint64_t m_epoch { 0 };
     uint64_t m_next_oid { 1 };
     bool m_next_oid_unsaved { false };
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
     std::unordered_set<sqlite3_stmt*> m_live_statements;
     std::unordered_map<uint32_t, int> m_open_handles;
+    RecordIndex m_index;
+    int64_t m_loaded_version { -1 };
+    bool m_foreign_change { false };
+    bool m_writing { false };
 };
 
 template<typename Body> auto Store::change(Body&& body) -> decltype(body())
