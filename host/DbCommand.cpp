@@ -224,9 +224,9 @@ std::string database_json(DatabaseInfo const& info)
 
 class CollectRecord final : public ReadSink {
 public:
-    Result<void> accept(std::span<std::byte const> properties) override
+    Result<void> accept(ObjectStore::IndexedRecord const& record) override
     {
-        bytes.assign(reinterpret_cast<char const*>(properties.data()), properties.size());
+        bytes = record.properties;
         return {};
     }
     std::string bytes;

@@ -1,7 +1,7 @@
 // Walks N dues in due-date order through DueStore (open, seekFirst,
 // readRecord until 0, close, each record filled into a DueRecord) and, in the
-// same iteration, reads the same dues with a plain SQLite query of a plain
-// table into DueRecords; the ratio of the two is the "ratio" counter. Also
+// same iteration, reads the same rows with the tuned raw ordered scan
+// (TunedSqlite.h); the ratio of the two is the "ratio" counter. Also
 // the insert-then-rewrite pair of a new due inside one transaction, and
 // commits per second (one small change each).
 #include <windbase.h>
@@ -17,7 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <sqlite3.h>
+#include <DueSamples.h>
 #include <string>
 
 namespace {
@@ -36,28 +36,6 @@ struct Folder {
     std::filesystem::path path;
 };
 
-DueRecord sampleDue(int i)
-{
-    DueRecord due;
-    resetDue(due);
-    wsprintfW(due.title, TEXT("Bill number %d for the house"), i);
-    due.dueDate.wYear = (WORD)(2000 + (i * 7919) % 30);
-    due.dueDate.wMonth = (WORD)(1 + (i * 31) % 12);
-    due.dueDate.wDay = (WORD)(1 + (i * 17) % 28);
-    due.dueDate.wHour = (WORD)(i % 24);
-    due.dueDate.wMinute = (WORD)(i % 60);
-    due.dueDate.wSecond = 0;
-    due.dueDate.wMilliseconds = 0;
-    due.remind = i % 2;
-    due.amount = 10.0 + i * 0.25;
-    lstrcpyW(due.payTo, TEXT("Municipal Utilities Company"));
-    wsprintfW(due.accountNo, TEXT("ACC-%d-2024"), i);
-    due.paid = i % 3 == 0;
-    lstrcpyW(due.notes, TEXT("Pay online before the end of the month"));
-    due.seriesId = (DWORD)(i % 50);
-    return due;
-}
-
 // The object store with n dues, and a plain table holding the same dues.
 struct Fixture {
     explicit Fixture(int n)
@@ -67,8 +45,8 @@ struct Fixture {
         ensureDatabase();
         DueStore store;
         HANDLE database = store.openDatabase(DUE_DATABASE_NAME, PROP_OID, false);
-        for (int i = 0; i < n; i++) {
-            DueRecord due = sampleDue(i);
+        rawDues = tunedDues(n);
+        for (DueRecord const& due : rawDues.records) {
             CEPROPVAL values[DUE_PROP_COUNT];
             buildDueProps(due, values);
             store.writeNewRecord(database, DUE_PROP_COUNT, values);
@@ -76,59 +54,19 @@ struct Fixture {
         store.closeDatabase(database);
         ObjectStore::commit();
 
-        sqlite3_open((folder.path / "raw.db").c_str(), &raw);
-        // UTF-16 text, so that the plain query hands out the very code
-        // units a DueRecord holds, without conversion.
-        sqlite3_exec(raw,
-            "PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA "
-            "cache_size=-65536;"
-            "CREATE TABLE dues(oid INTEGER PRIMARY KEY, title TEXT, due_date INTEGER, remind INTEGER, amount "
-            "REAL,"
-            " pay_to TEXT, account_no TEXT, paid INTEGER, notes TEXT, series_id INTEGER);"
-            "CREATE INDEX dues_by_date ON dues(due_date); BEGIN;",
-            nullptr, nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(raw, "INSERT INTO dues VALUES(?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
-        for (int i = 0; i < n; i++) {
-            DueRecord due = sampleDue(i);
-            FILETIME time;
-            SystemTimeToFileTime(&due.dueDate, &time);
-            sqlite3_bind_int64(insert, 1, i + 1);
-            sqlite3_bind_text16(insert, 2, due.title, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(
-                insert, 3, (int64_t)(((uint64_t)time.dwHighDateTime << 32) | time.dwLowDateTime));
-            sqlite3_bind_int(insert, 4, due.remind);
-            sqlite3_bind_double(insert, 5, due.amount);
-            sqlite3_bind_text16(insert, 6, due.payTo, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text16(insert, 7, due.accountNo, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, 8, due.paid);
-            sqlite3_bind_text16(insert, 9, due.notes, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(insert, 10, due.seriesId);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        raw = tuned_create((folder.path / "raw.db").c_str(), rawDues.rows.data(), rawDues.rows.size());
+        if (!raw)
+            abort();
     }
     ~Fixture()
     {
-        sqlite3_close(raw);
+        tuned_close(raw);
         ObjectStore::close();
     }
     Folder folder;
-    sqlite3* raw { nullptr };
+    TunedDues rawDues;
+    TunedStore* raw { nullptr };
 };
-
-void copyText(WCHAR* field, int length, const void* text)
-{
-    const WCHAR* source = (const WCHAR*)text;
-    int i = 0;
-    while (source && i < length - 1 && source[i]) {
-        field[i] = source[i];
-        i++;
-    }
-    field[i] = 0;
-}
 
 // The list fill's way through the store.
 int walkDueStore()
@@ -157,35 +95,9 @@ int walkDueStore()
     return count;
 }
 
-// The same dues through one plain query.
-int walkRaw(sqlite3* raw)
+void consumeRow(TunedRow const* row, void*)
 {
-    sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(raw,
-        "SELECT oid, title, due_date, remind, amount, pay_to, account_no, paid, notes, series_id FROM dues "
-        "ORDER BY due_date, oid",
-        -1, &query, nullptr);
-    int count = 0;
-    while (sqlite3_step(query) == SQLITE_ROW) {
-        DueRecord due;
-        resetDue(due);
-        due.oid = (CEOID)sqlite3_column_int64(query, 0);
-        copyText(due.title, DUE_TITLE_LENGTH, sqlite3_column_text16(query, 1));
-        uint64_t ticks = (uint64_t)sqlite3_column_int64(query, 2);
-        FILETIME time = { (DWORD)ticks, (DWORD)(ticks >> 32) };
-        FileTimeToSystemTime(&time, &due.dueDate);
-        due.remind = sqlite3_column_int(query, 3);
-        due.amount = sqlite3_column_double(query, 4);
-        copyText(due.payTo, DUE_PAY_TO_LENGTH, sqlite3_column_text16(query, 5));
-        copyText(due.accountNo, DUE_ACCOUNT_NO_LENGTH, sqlite3_column_text16(query, 6));
-        due.paid = sqlite3_column_int(query, 7);
-        copyText(due.notes, DUE_NOTES_LENGTH, sqlite3_column_text16(query, 8));
-        due.seriesId = (DWORD)sqlite3_column_int64(query, 9);
-        benchmark::DoNotOptimize(due);
-        count++;
-    }
-    sqlite3_finalize(query);
-    return count;
+    benchmark::DoNotOptimize(row->amount);
 }
 
 void BM_WalkByDueDate(benchmark::State& state)
@@ -193,14 +105,14 @@ void BM_WalkByDueDate(benchmark::State& state)
     int n = (int)state.range(0);
     Fixture fixture(n);
     walkDueStore(); // warm both caches
-    walkRaw(fixture.raw);
+    tuned_ordered_scan(fixture.raw, consumeRow, nullptr);
     double storeSeconds = 0;
     double rawSeconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         int walked = walkDueStore();
         auto middle = std::chrono::steady_clock::now();
-        int raw = walkRaw(fixture.raw);
+        int raw = tuned_ordered_scan(fixture.raw, consumeRow, nullptr);
         auto end = std::chrono::steady_clock::now();
         if (walked != n || raw != n)
             state.SkipWithError("a walk did not see every due");
@@ -229,7 +141,7 @@ void BM_InsertThenRewrite(benchmark::State& state)
     DueStore store;
     int i = 0;
     for (auto _ : state) {
-        DueRecord due = sampleDue(i++);
+        DueRecord due = sampleDue(i++, 1000);
         due.oid = 0;
         CEPROPVAL values[DUE_PROP_COUNT];
         buildDueProps(due, values);
@@ -253,7 +165,7 @@ void BM_Commit(benchmark::State& state)
 {
     Fixture fixture(100);
     DueStore store;
-    DueRecord due = sampleDue(1);
+    DueRecord due = sampleDue(1, 1000);
     CEPROPVAL values[DUE_PROP_COUNT];
     buildDueProps(due, values);
     HANDLE database = store.openDatabase(DUE_DATABASE_NAME, PROP_OID, false);

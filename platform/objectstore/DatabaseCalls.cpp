@@ -249,7 +249,62 @@ public:
     {
     }
 
-    Result<void> accept(std::span<std::byte const> record) override
+    Result<void> accept(IndexedRecord const& record) override
+    {
+        if (!m_wanted) {
+            if (record.unpacked.empty())
+                TRY(unpack(record));
+            return copy_unpacked(record);
+        }
+        return lay_out(std::as_bytes(std::span(record.properties.data(), record.properties.size())));
+    }
+
+private:
+    // Every property, laid out once for the record as the call hands it out;
+    // a later read copies that and turns its offsets into pointers.
+    Result<void> unpack(IndexedRecord const& record)
+    {
+        LPBYTE buffer = nullptr;
+        DWORD size = 0;
+        WORD count = 0;
+        BufferSink layout(CEDB_ALLOWREALLOC, &count, nullptr, &buffer, &size);
+        auto laid_out = layout.lay_out(std::as_bytes(std::span(record.properties.data(), record.properties.size())));
+        if (laid_out.is_error()) {
+            LocalFree(buffer);
+            return laid_out;
+        }
+        auto* values = reinterpret_cast<CEPROPVAL*>(buffer);
+        for (WORD i = 0; i < count; ++i) {
+            auto type = type_of(values[i].propid);
+            if (type == ValueType::String)
+                values[i].val.lpwstr = reinterpret_cast<LPWSTR>(reinterpret_cast<BYTE*>(values[i].val.lpwstr) - buffer);
+            else if (type == ValueType::Blob)
+                values[i].val.blob.lpb = reinterpret_cast<LPBYTE>(values[i].val.blob.lpb - buffer);
+        }
+        record.unpacked.assign(reinterpret_cast<char const*>(buffer), size);
+        record.unpacked_count = count;
+        LocalFree(buffer);
+        return {};
+    }
+
+    Result<void> copy_unpacked(IndexedRecord const& record)
+    {
+        TRY(make_room(record.unpacked.size()));
+        BYTE* base = *m_buffer;
+        std::memcpy(base, record.unpacked.data(), record.unpacked.size());
+        auto* values = reinterpret_cast<CEPROPVAL*>(base);
+        for (WORD i = 0; i < record.unpacked_count; ++i) {
+            auto type = type_of(values[i].propid);
+            if (type == ValueType::String)
+                values[i].val.lpwstr = reinterpret_cast<LPWSTR>(base + reinterpret_cast<uintptr_t>(values[i].val.lpwstr));
+            else if (type == ValueType::Blob)
+                values[i].val.blob.lpb = base + reinterpret_cast<uintptr_t>(values[i].val.blob.lpb);
+        }
+        *m_count = record.unpacked_count;
+        return {};
+    }
+
+    Result<void> lay_out(std::span<std::byte const> record)
     {
         // Up to the first few properties are found without allocating.
         constexpr size_t inline_capacity = 16;
@@ -315,7 +370,6 @@ public:
         return {};
     }
 
-private:
     Result<void> make_room(size_t needed)
     {
         bool big_enough = *m_buffer && *m_size >= needed;

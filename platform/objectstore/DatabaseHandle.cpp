@@ -86,7 +86,7 @@ DatabaseHandle::Position DatabaseHandle::after_anchor(SortedRecords const& recor
 void DatabaseHandle::stand_on(SortedRecords const& records, Position position)
 {
     IndexedRecord const* record = records.at(position);
-    m_key = std::string(records.key_of(*record));
+    m_key.assign(records.key_of(*record));
     m_oid = record->oid;
     m_position = position;
     m_position_generation = m_store->generation();
@@ -224,7 +224,7 @@ Result<DatabaseHandle::Found> DatabaseHandle::seek_value(ValueSeek kind, Propert
 
 static Result<void> hand_out(ReadSink& sink, IndexedRecord const& record)
 {
-    return sink.accept(std::as_bytes(std::span(record.properties.data(), record.properties.size())));
+    return sink.accept(record);
 }
 
 Result<uint32_t> DatabaseHandle::read(ReadSink& sink)
@@ -235,7 +235,7 @@ Result<uint32_t> DatabaseHandle::read(ReadSink& sink)
             auto const* record = TRY(m_store->record(m_database.oid, static_cast<uint32_t>(m_oid)));
             if (record) {
                 TRY(hand_out(sink, *record));
-                m_key = std::string(records.key_of(*record));
+                m_key.assign(records.key_of(*record));
                 m_state = State::Gap;
                 return record->oid;
             }
@@ -262,7 +262,7 @@ Result<uint32_t> DatabaseHandle::read(ReadSink& sink)
     if (!record)
         return Error { ErrorKind::RecordDeleted, "the current record was deleted" };
     TRY(hand_out(sink, *record));
-    m_key = std::string(records.key_of(*record));
+    m_key.assign(records.key_of(*record));
     return record->oid;
 }
 

@@ -127,6 +127,8 @@ void RecordIndex::rewrite_record(
 {
     count(database, 0, static_cast<int64_t>(properties.size()) - static_cast<int64_t>(record.properties.size()));
     record.properties = std::move(properties);
+    record.unpacked.clear();
+    record.unpacked.shrink_to_fit();
     for (size_t slot = 0; slot < max_sort_orders; ++slot) {
         if (record.keys[slot] == keys[slot])
             continue;

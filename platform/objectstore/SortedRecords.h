@@ -14,12 +14,16 @@ namespace ObjectStore {
 
 constexpr size_t max_sort_orders = 4;
 
-// A record as the store holds it in memory: its stored properties and its key
-// in each sort order of its database.
+// A record as the store holds it in memory: its stored properties, its key
+// in each sort order of its database, and, once a read of every property
+// has laid it out, that layout (what the read call copies into the caller's
+// buffer, its pointers as offsets), dropped whenever the properties change.
 struct IndexedRecord {
     uint32_t oid { 0 };
     std::string properties;
     std::string keys[max_sort_orders];
+    mutable std::string unpacked;
+    mutable uint16_t unpacked_count { 0 };
 };
 
 class SortedRecords {

@@ -16,12 +16,12 @@ enum class ValueSeek {
     Smaller,
 };
 
-// Receives the properties of the record being read; an error refuses the
-// read (for example a buffer too small), and the position does not move.
+// Receives the record being read; an error refuses the read (for example a
+// buffer too small), and the position does not move.
 class ReadSink {
 public:
     virtual ~ReadSink() = default;
-    virtual Result<void> accept(std::span<std::byte const> properties) = 0;
+    virtual Result<void> accept(IndexedRecord const&) = 0;
 };
 
 class DatabaseHandle final : public Kernel::KernelObject {

@@ -1,0 +1,24 @@
+// The dues the benchmarks store: spread evenly over twenty years from
+// January 1995 (about 4, 41 and 269 of them in June 2005 for 1,000, 10,000
+// and 65,535), with texts of ordinary length; and the same dues as rows of
+// the tuned raw table.
+#pragma once
+
+#include "TunedSqlite.h"
+
+#include "../../store/DueRecord.h"
+
+#include <string>
+#include <vector>
+
+DueRecord sampleDue(int index, int count);
+
+// The raw table's rows for the same dues, with the texts they point to.
+struct TunedDues {
+    std::vector<DueRecord> records;
+    std::vector<TunedDue> rows;
+};
+TunedDues tunedDues(int count);
+
+// The resident set size of this process, in megabytes.
+double residentMegabytes();
