@@ -6,13 +6,95 @@
 
 #include <winbase.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 namespace {
+
+// The blocks handed out and their sizes: an open-addressing table (linear
+// probing, deletion by moving the probe chain back), since a list walk
+// allocates and frees one block per record and a node-based map would cost
+// two more heap calls each time.
+class BlockTable {
+public:
+    BlockTable() { m_slots.resize(1024); }
+
+    void insert(void* block, size_t size)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        size_t at = home(block);
+        while (m_slots[at].block)
+            at = (at + 1) & mask();
+        m_slots[at] = { block, size };
+        ++m_count;
+    }
+
+    size_t* find(void* block)
+    {
+        for (size_t at = home(block);; at = (at + 1) & mask()) {
+            if (!m_slots[at].block)
+                return nullptr;
+            if (m_slots[at].block == block)
+                return &m_slots[at].size;
+        }
+    }
+
+    bool erase(void* block)
+    {
+        size_t at = home(block);
+        while (m_slots[at].block != block) {
+            if (!m_slots[at].block)
+                return false;
+            at = (at + 1) & mask();
+        }
+        // Close the gap: later entries of the chain that would no longer be
+        // found move back into it.
+        size_t gap = at;
+        for (size_t next = (gap + 1) & mask(); m_slots[next].block; next = (next + 1) & mask()) {
+            size_t wanted = home(m_slots[next].block);
+            bool reachable = gap <= next ? (wanted <= gap || wanted > next) : (wanted <= gap && wanted > next);
+            if (reachable) {
+                m_slots[gap] = m_slots[next];
+                gap = next;
+            }
+        }
+        m_slots[gap] = {};
+        --m_count;
+        return true;
+    }
+
+private:
+    struct Slot {
+        void* block { nullptr };
+        size_t size { 0 };
+    };
+    size_t mask() const { return m_slots.size() - 1; }
+    size_t home(void* block) const
+    {
+        // Blocks are 16-byte aligned; mix the rest of the address.
+        uint64_t bits = reinterpret_cast<uintptr_t>(block) >> 4;
+        bits *= 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(bits >> 20) & mask();
+    }
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_count = 0;
+        for (auto const& slot : old) {
+            if (slot.block)
+                insert(slot.block, slot.size);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count { 0 };
+};
 
 class LocalHeap {
 public:
@@ -23,18 +105,18 @@ public:
         if (!block)
             return nullptr;
         std::lock_guard lock(m_mutex);
-        m_blocks.emplace(block, size);
+        m_blocks.insert(block, size);
         return block;
     }
 
     bool contains(void* block, size_t* size = nullptr)
     {
         std::lock_guard lock(m_mutex);
-        auto it = m_blocks.find(block);
-        if (it == m_blocks.end())
+        size_t* found = m_blocks.find(block);
+        if (!found)
             return false;
         if (size)
-            *size = it->second;
+            *size = *found;
         return true;
     }
 
@@ -43,13 +125,13 @@ public:
     void* reallocate(void* block, size_t size, bool zero, MayMove may_move, bool* unknown)
     {
         std::lock_guard lock(m_mutex);
-        auto it = m_blocks.find(block);
-        if (it == m_blocks.end()) {
+        size_t* found = m_blocks.find(block);
+        if (!found) {
             *unknown = true;
             return nullptr;
         }
         *unknown = false;
-        size_t old_size = it->second;
+        size_t old_size = *found;
         void* result = block;
         if (size > malloc_usable_size(block)) {
             // Growing past the block's room needs a move, which a fixed
@@ -59,12 +141,13 @@ public:
             result = std::realloc(block, size);
             if (!result)
                 return nullptr;
-            m_blocks.erase(it);
-            it = m_blocks.emplace(result, size).first;
+            m_blocks.erase(block);
+            m_blocks.insert(result, size);
+            found = m_blocks.find(result);
         }
         if (zero && size > old_size)
             std::memset(static_cast<char*>(result) + old_size, 0, size - old_size);
-        it->second = size;
+        *found = size;
         return result;
     }
 
@@ -72,7 +155,7 @@ public:
     {
         {
             std::lock_guard lock(m_mutex);
-            if (m_blocks.erase(block) == 0)
+            if (!m_blocks.erase(block))
                 return false;
         }
         std::free(block);
@@ -81,7 +164,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::unordered_map<void*, size_t> m_blocks;
+    BlockTable m_blocks;
 };
 
 LocalHeap& heap()

@@ -49,9 +49,14 @@ Store* DatabaseHandle::store() const
     return store_if_current(m_epoch) == m_store ? m_store : nullptr;
 }
 
+// The sort order's records, looked up again only after a change.
 Result<SortedRecords const*> DatabaseHandle::order()
 {
-    return m_store->sorted_records(m_database.oid, m_slot);
+    if (m_order && m_store->unchanged_since(m_order_generation))
+        return m_order;
+    m_order = TRY(m_store->sorted_records(m_database.oid, m_slot));
+    m_order_generation = m_store->generation();
+    return m_order;
 }
 
 // Keys are compared as (key, CEOID) pairs, so equal keys come in CEOID
@@ -222,6 +227,22 @@ Result<DatabaseHandle::Found> DatabaseHandle::seek_value(ValueSeek kind, Propert
     return Error { ErrorKind::InvalidParameter, "unknown seek" };
 }
 
+// A walk touches each record once, scattered over the heap: asking for the
+// next ones early hides most of the wait for memory.
+static void prefetch_ahead(SortedRecords const& records, SortedRecords::Position position)
+{
+    auto next = records.next(position);
+    if (records.is_end(next))
+        return;
+    IndexedRecord const* record = records.at(next);
+    __builtin_prefetch(record->unpacked.data());
+    __builtin_prefetch(record->unpacked.data() + 64);
+    __builtin_prefetch(&record->keys[0]);
+    auto after = records.next(next);
+    if (!records.is_end(after))
+        __builtin_prefetch(records.at(after));
+}
+
 static Result<void> hand_out(ReadSink& sink, IndexedRecord const& record)
 {
     return sink.accept(record);
@@ -253,6 +274,7 @@ Result<uint32_t> DatabaseHandle::read(ReadSink& sink)
         // A read that fails leaves the walk where it was.
         TRY(hand_out(sink, *records.at(position)));
         stand_on(records, position);
+        prefetch_ahead(records, position);
         return static_cast<uint32_t>(m_oid);
     }
     TRY(resolve());

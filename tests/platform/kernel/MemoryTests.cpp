@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,32 @@ TEST_F(MemoryTest, ForeignAndFreedBlocksFailCleanly)
     EXPECT_EQ(LocalSize(block), 0u);
     EXPECT_EQ(LocalReAlloc(block, 16, LMEM_MOVEABLE), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+}
+
+// Many blocks at once, freed in a scattered order: each keeps its own size
+// and stays ours until freed, whatever was freed around it.
+TEST_F(MemoryTest, ManyBlocksKeepTheirSizesWhileOthersAreFreed)
+{
+    constexpr size_t count = 20000;
+    std::vector<void*> blocks(count);
+    for (size_t i = 0; i < count; ++i) {
+        blocks[i] = LocalAlloc(LMEM_FIXED, i % 97 + 1);
+        ASSERT_NE(blocks[i], nullptr);
+    }
+    std::vector<bool> freed(count, false);
+    for (size_t step = 0; step < count; step += 2) {
+        size_t i = (step * 7919) % count;
+        if (freed[i])
+            continue;
+        ASSERT_EQ(LocalFree(blocks[i]), nullptr) << i;
+        freed[i] = true;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (freed[i])
+            continue;
+        ASSERT_EQ(LocalSize(blocks[i]), i % 97 + 1) << i;
+        ASSERT_EQ(LocalFree(blocks[i]), nullptr) << i;
+    }
 }
 
 TEST_F(MemoryTest, TheFaultSeamFailsTheChosenAllocationOnly)

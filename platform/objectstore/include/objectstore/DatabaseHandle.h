@@ -95,6 +95,8 @@ private:
     // (its generation): a walk steps from there instead of searching.
     Position m_position;
     uint64_t m_position_generation { 0 };
+    SortedRecords const* m_order { nullptr };
+    uint64_t m_order_generation { 0 };
 };
 
 }

@@ -63,6 +63,15 @@ public:
     // Changes whenever a record, a database or what memory holds of the file
     // changes: a position found before is then looked up again.
     uint64_t generation() const { return m_generation; }
+    // True when nothing has changed since `generation`, having first noticed
+    // a transaction SQLite ended by itself and SQL written beside the store
+    // (after which it is false).
+    bool unchanged_since(uint64_t generation) const
+    {
+        if (m_foreign_change || (m_in_transaction && sqlite3_get_autocommit(m_connection)))
+            return false;
+        return generation == m_generation;
+    }
     // Distinguishes this opening of a store from every other one.
     uint64_t epoch() const { return m_epoch; }
 
