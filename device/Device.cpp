@@ -213,6 +213,37 @@ void Device::run_on_gui_thread(std::function<void()> function)
     });
 }
 
+void Device::run_after_commit(std::function<void()> function)
+{
+    if (std::this_thread::get_id() == m_gui_thread_id || !m_started) {
+        function();
+        return;
+    }
+    std::mutex done_mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_after_commit.push_back([&] {
+            function();
+            std::lock_guard done_lock(done_mutex);
+            done = true;
+            done_changed.notify_all();
+        });
+    }
+    // Wakes a device that is already waiting, so it comes round to the read.
+    wake();
+    std::unique_lock lock(done_mutex);
+    // Looked at again now and then: a device that ends never runs the read.
+    while (!done_changed.wait_for(lock, std::chrono::milliseconds(50), [&] {
+        if (done)
+            return true;
+        std::lock_guard device_lock(m_mutex);
+        return m_thread_done;
+    })) {
+    }
+}
+
 bool Device::wait_for_idle(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_mutex);
@@ -305,7 +336,23 @@ std::optional<User::InputEvent> Device::wait_for_input(std::optional<std::chrono
 void Device::before_wait()
 {
     commit_store();
+    run_committed_reads();
     publish_frame();
+}
+
+void Device::run_committed_reads()
+{
+    for (;;) {
+        std::function<void()> read;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_after_commit.empty())
+                return;
+            read = std::move(m_after_commit.front());
+            m_after_commit.pop_front();
+        }
+        read();
+    }
 }
 
 void Device::commit_store()

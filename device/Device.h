@@ -81,6 +81,11 @@ public:
     void wake();
     // Runs `function` on the GUI thread and waits for it.
     void run_on_gui_thread(std::function<void()> function);
+    // The same, for reads that must see only committed data (the host's
+    // exports): the function runs when the device is about to wait for
+    // input, after the last action's changes were committed or undone,
+    // never between an action's changes and their commit.
+    void run_after_commit(std::function<void()> function);
 
     // True once every input so far has been handled, nothing is left to
     // paint, and the program waits for input (or has ended). False on
@@ -111,6 +116,7 @@ private:
     void before_wait();
     void publish_frame();
     void commit_store();
+    void run_committed_reads();
 
     DeviceConfig m_config;
     DeviceClock m_clock;
@@ -119,6 +125,7 @@ private:
     std::condition_variable m_input_ready;
     mutable std::condition_variable m_idle_changed;
     std::deque<User::InputEvent> m_input;
+    std::deque<std::function<void()>> m_after_commit;
     std::function<void()> m_home_key_handler;
     bool m_waiting { false }; // the GUI thread waits for input
     bool m_started { false };

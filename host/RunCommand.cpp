@@ -12,6 +12,7 @@
 // around the program; a script drives the program alone, so that no
 // reminder dialog covers the screens the script expects.
 #include "HostCommand.h"
+#include "StopSignals.h"
 
 #include <Device.h>
 #include <Keys.h>
@@ -53,12 +54,9 @@
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void on_interrupt(int)
-{
-    g_interrupted = 1;
-}
+// How long an orderly stop may take after a stop signal before the process
+// ends without it: well inside the half second a user waits for.
+constexpr std::chrono::milliseconds stop_grace { 300 };
 
 #ifdef RUN_HAS_WEB
 // The web page's view of the phone: frames as PNG, keys by name, typed text,
@@ -77,7 +75,11 @@ public:
             return std::nullopt;
         Web::PhoneFrame result;
         result.sequence = frame.sequence;
-        result.png = Device::encode_png(frame);
+        // An unchanged frame costs nothing: the stream only says it is
+        // still there.
+        if (frame.sequence <= after)
+            return result;
+        result.png = encoded_png(frame);
         m_device.run_on_gui_thread([&] {
             auto labels = Device::current_soft_key_labels();
             result.soft1_label = User::to_utf8(labels.left);
@@ -128,11 +130,27 @@ public:
 
     Export::DueReading read_dues() override
     {
-        return Web::read_dues_through([&](auto work) { m_device.run_on_gui_thread(work); });
+        // Taken after the last action's commit, so a download never shows a
+        // change the phone then undoes or loses.
+        return Web::read_dues_through([&](auto work) { m_device.run_after_commit(work); });
     }
 
 private:
+    // Every open page gets the same frame: it is encoded once.
+    std::string encoded_png(Device::Frame const& frame)
+    {
+        std::lock_guard lock(m_png_mutex);
+        if (m_png_sequence != frame.sequence) {
+            m_png = Device::encode_png(frame);
+            m_png_sequence = frame.sequence;
+        }
+        return m_png;
+    }
+
     Device::Device& m_device;
+    std::mutex m_png_mutex;
+    uint64_t m_png_sequence { 0 };
+    std::string m_png;
 };
 #endif
 
@@ -275,6 +293,13 @@ int run_phone(CommandLine const& line)
         time.second = c.second;
         device.clock().set_local_time(time);
     }
+    // From here a stop signal ends the phone within the grace, whatever its
+    // GUI thread is doing; what an orderly stop removes goes either way.
+    StopSignals stop_signals(stop_grace, [&state_folder, folder] {
+        ::unlink(Device::single_instance_socket_path(folder).c_str());
+        ::unlink(page_opener_path(folder).c_str());
+        state_folder.remove_record();
+    });
     std::optional<Device::PhoneSession> session;
     if (options.script)
         device.start_program(Device::vantrel_program_image());
@@ -347,11 +372,9 @@ int run_phone(CommandLine const& line)
             open_page(folder, Kernel::RunningDevice { ::getpid(), server.url() });
 #endif
     }
-    std::signal(SIGINT, on_interrupt);
-    std::signal(SIGTERM, on_interrupt);
-    while (!g_interrupted && device.program_running())
+    while (!stop_signals.requested() && device.program_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    bool interrupted = g_interrupted;
+    bool interrupted = stop_signals.requested();
     // A start from now on waits for this one to let the folder go; the open
     // pages hear of the end before anything else is taken down.
     state_folder.record_stopping();
@@ -365,6 +388,7 @@ int run_phone(CommandLine const& line)
 #endif
     ::unlink(page_opener_path(folder).c_str());
     device.stop();
+    stop_signals.stopped();
     if (interrupted)
         std::cout << "vantrel: the phone is off\n";
     else if (auto code = device.exit_code())

@@ -38,6 +38,7 @@ struct EditState {
     char16_t swallow_char { 0 };
     bool back_held { false };
     bool modified { false };
+    bool text_unsynced { false };
     HWND expander { nullptr };
     int scroll_x { 0 };
     int first_line { 0 };
@@ -89,8 +90,14 @@ size_t line_of_caret(std::vector<VisualLine> const& lines, size_t caret)
     return lines.empty() ? 0 : lines.size() - 1;
 }
 
+void sync_text(HWND hwnd, EditState& state);
+
 void paint_edit(HWND hwnd, EditState& state)
 {
+    if (state.text_unsynced) {
+        state.text_unsynced = false;
+        sync_text(hwnd, state);
+    }
     PAINTSTRUCT paint;
     HDC hdc = BeginPaint(hwnd, &paint);
     RECT client;
@@ -188,7 +195,10 @@ void sync_text(HWND hwnd, EditState& state)
 void changed(HWND hwnd, EditState& state)
 {
     state.modified = true;
-    sync_text(hwnd, state);
+    // Copying the whole text on every typed character would make typing
+    // quadratic; the copy is brought up to date once, when the change is
+    // painted (GetWindowTextW asks the buffer itself).
+    state.text_unsynced = true;
     InvalidateRect(hwnd, nullptr, TRUE);
     command_parent(hwnd, EN_UPDATE);
     command_parent(hwnd, EN_CHANGE);

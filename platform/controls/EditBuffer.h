@@ -23,7 +23,10 @@ enum class InputMode {
 
 class EditBuffer {
 public:
-    static constexpr size_t default_limit = 0x7FFFFFFE;
+    // Before EM_LIMITTEXT a user may type 32,767 characters, as the API
+    // documents; EM_LIMITTEXT with 0 lifts the limit to its largest value.
+    static constexpr size_t default_limit = 32767;
+    static constexpr size_t largest_limit = 0x7FFFFFFE;
 
     explicit EditBuffer(LineMode mode)
         : m_mode(mode)
@@ -48,7 +51,7 @@ public:
     bool delete_before_caret();
     bool clear();
 
-    void set_limit(size_t limit) { m_limit = limit == 0 ? default_limit : limit; }
+    void set_limit(size_t limit) { m_limit = limit == 0 ? largest_limit : limit; }
     size_t limit() const { return m_limit; }
 
     void select(size_t start, size_t end);

@@ -151,6 +151,8 @@ bool StateFolder::record_url(std::string const& url)
     return write_record(url);
 }
 
+void StateFolder::remove_record() const { ::unlink((m_path / record_file_name).c_str()); }
+
 bool StateFolder::record_stopping() { return write_record(m_url, true); }
 
 bool StateFolder::write_record(std::string const& url, bool stopping)

@@ -103,6 +103,26 @@ TEST_F(Controls_, EditTextLimitsAndGetTextBuffer)
     EXPECT_EQ(count_of(parent.notices(), WM_COMMAND, EN_MAXTEXT), 2);
 }
 
+TEST_F(Controls_, AnEditTakes32767CharactersUntilEmLimitTextSaysOtherwise)
+{
+    RecorderWindow parent;
+    HWND edit = child(parent.hwnd(), u"Edit", u"", ES_AUTOHSCROLL | ES_MULTILINE, 1008);
+    SetFocus(edit);
+    // Typed text stops at the documented default; what is past it is
+    // refused with EN_MAXTEXT, and the text the window reports is whole.
+    for (int i = 0; i < 32767 + 10; ++i)
+        SendMessageW(edit, WM_CHAR, u'a' + i % 26, 0);
+    EXPECT_EQ(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0), 32767);
+    EXPECT_EQ(count_of(parent.notices(), WM_COMMAND, EN_MAXTEXT), 10);
+    pump();
+    std::u16string whole(40000, u'\0');
+    EXPECT_EQ(GetWindowTextW(edit, whole.data(), int(whole.size())), 32767);
+    // EM_LIMITTEXT 0 lifts the limit to its largest value.
+    SendMessageW(edit, EM_LIMITTEXT, 0, 0);
+    SendMessageW(edit, WM_CHAR, u'z', 0);
+    EXPECT_EQ(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0), 32768);
+}
+
 TEST_F(Controls_, BackDeletesBeforeTheCaretAndHoldClearsWhereAsked)
 {
     RecorderWindow parent;

@@ -58,6 +58,9 @@ public:
     // Records that this device is going off, so a start meanwhile waits for
     // the folder instead of asking a device that will not answer.
     bool record_stopping();
+    // Removes the record at once, from any thread: for a process that is
+    // about to end without unwinding.
+    void remove_record() const;
 
 private:
     StateFolder(std::filesystem::path, int lock_fd);
