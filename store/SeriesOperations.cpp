@@ -8,6 +8,21 @@
 #include "Schema.h"
 #include "../reminders/ReminderScheduler.h"
 
+// The smallest identifier above 0 that no stored due carries; database is
+// open on the PROP_SERIES_ID order. 0 only if every identifier is taken.
+static DWORD smallestUnusedSeriesId(DueStore& store, HANDLE database)
+{
+    CEPROPVAL value;
+    ZeroMemory(&value, sizeof(value));
+    value.propid = PROP_SERIES_ID;
+    for (DWORD candidate = 1; candidate != 0; ++candidate) {
+        value.val.ulVal = candidate;
+        if (store.seekFirstEqual(database, &value) == 0)
+            return candidate;
+    }
+    return 0;
+}
+
 DWORD nextSeriesId()
 {
     DueStore store;
@@ -33,8 +48,15 @@ DWORD nextSeriesId()
         }
     }
     LocalFree(buffer);
+
+    // One more than 0xFFFFFFFF (a restored file may carry any identifier)
+    // would be 0, which means "no series": its members would show no sign
+    // and could not be changed or deleted as a series.
+    DWORD next = largest + 1;
+    if (next == 0)
+        next = smallestUnusedSeriesId(store, database);
     store.closeDatabase(database);
-    return largest + 1;
+    return next;
 }
 
 void deleteSeries(DWORD seriesId)

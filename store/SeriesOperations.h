@@ -8,8 +8,9 @@
 
 #include "DueRecord.h"
 
-// One more than the largest seriesId stored (1 when none is stored); 0 when
-// the database cannot be opened.
+// One more than the largest seriesId stored (1 when none is stored); when
+// the largest is 0xFFFFFFFF, the smallest identifier above 0 that no stored
+// due carries. 0 only when the database cannot be opened.
 DWORD nextSeriesId();
 
 // Deletes every due of the series with deleteDue and clears its reminder.

@@ -23,7 +23,7 @@ protected:
     }
 };
 
-TEST_F(SeriesOperationsTest, NextSeriesIdIsOneMoreThanTheLargestStored)
+TEST_F(SeriesOperationsTest, NextSeriesIdIsOneMoreThanTheLargestStoredAndNeverZero)
 {
     struct Case {
         char const* name;
@@ -34,6 +34,10 @@ TEST_F(SeriesOperationsTest, NextSeriesIdIsOneMoreThanTheLargestStored)
         { "no due stored", {}, 1 },
         { "only single dues", { 0, 0, 0 }, 1 },
         { "series 1, 2 and 7 with singles", { 1, 0, 7, 2, 7, 0 }, 8 },
+        { "one below the largest identifier", { 0xFFFFFFFE }, 0xFFFFFFFF },
+        { "the largest identifier alone", { 0xFFFFFFFF, 0 }, 1 },
+        { "the largest, then the first gap", { 0xFFFFFFFF, 1, 2, 2, 4, 0 }, 3 },
+        { "the largest and one below it", { 0xFFFFFFFF, 0xFFFFFFFE, 1 }, 2 },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -256,4 +256,59 @@ TEST_F(SeriesPages, DayPickersOfferEveryDayAndTheSuffixFollows)
     press(Key::Soft2);
 }
 
+// After a restored due with the largest identifier, a new series still gets
+// an identifier other than 0: the smallest one no stored due uses. Its rows
+// show the series sign and Delete offers the whole series, which removes
+// only its own members and their reminders.
+TEST_F(SeriesPages, ANewSeriesAfterTheLargestIdentifierIsNotSeriesZero)
+{
+    std::vector<CEOID> seeded = seed({ due(u"Restored", at(2005, 5, 3), 1.0, 0, 1, 0xFFFFFFFF),
+        due(u"One", at(2005, 6, 1), 1.0, 0, 1, 1), due(u"Two", at(2005, 6, 2), 1.0, 0, 0, 2) });
+    start();
+    choose(Key::Soft1, IDM_NEW_MONTHLY);
+    focus(IDC_SERIES_DAY);
+    pressDigits("10");
+    setMonthPicker(IDC_END_MONTH, 2005, 7);
+    press(Key::Soft1);
+    typeInto(IDC_TITLE, u"New");
+    toggle(IDC_REMIND);
+    press(Key::Soft1);
+
+    std::vector<DueRecord> members;
+    for (DueRecord const& record : storedDues()) {
+        if (std::u16string(record.title) == u"New")
+            members.push_back(record);
+    }
+    ASSERT_EQ(members.size(), 3u);
+    for (DueRecord const& member : members) {
+        EXPECT_EQ(member.seriesId, 3u);
+        EXPECT_TRUE(hasReminder(member.oid));
+    }
+
+    // The May member's row, right of the seeded one, shows the series sign.
+    ASSERT_EQ(rowTitles(), (std::vector<std::u16string> { u"Restored", u"New" }));
+    RECT row = device().on_gui([] {
+        RECT rect {};
+        rect.left = LVIR_BOUNDS;
+        SendMessageW(mainList(), LVM_GETITEMRECT, 1, (LPARAM)&rect);
+        MapWindowPoints(mainList(), nullptr, (POINT*)&rect, 2);
+        return rect;
+    });
+    EXPECT_EQ(device().pixel(row.right - 42 + 5, row.top + 2), 0x008000u) << "the series sign's arrow";
+
+    selectRow(1);
+    choose(Key::Soft2, IDM_DELETE);
+    // Only the series choice has "Whole Series" on its soft key.
+    choose(Key::Soft1, IDM_WHOLE_SERIES);
+    auto left = storedDues();
+    ASSERT_EQ(left.size(), 3u);
+    for (DueRecord const& member : members)
+        EXPECT_FALSE(hasReminder(member.oid));
+    EXPECT_EQ(seriesOf(u"Restored"), 0xFFFFFFFFu);
+    EXPECT_EQ(seriesOf(u"One"), 1u);
+    EXPECT_EQ(seriesOf(u"Two"), 2u);
+    EXPECT_TRUE(hasReminder(seeded[0]));
+    EXPECT_TRUE(hasReminder(seeded[1]));
+}
+
 }
