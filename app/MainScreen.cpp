@@ -26,6 +26,20 @@ static HMENU optionsMenu;
 
 static const COLORREF listBackground = RGB(214, 227, 206);
 
+// The list ends where the "Unpaid" label begins, as the dialog manager laid
+// it out from the template in this screen's dialog units, so both totals
+// stay whole below the list on every screen (32 pixels at 96 dpi).
+static int listHeight(HWND dialog, int clientHeight)
+{
+    HWND unpaid = GetDlgItem(dialog, IDC_UNPAID);
+    if (!unpaid)
+        return clientHeight - 32;
+    RECT label;
+    GetWindowRect(unpaid, &label);
+    MapWindowPoints(NULL, dialog, (POINT*)&label, 2);
+    return label.top;
+}
+
 static DueListItem* selectedDue(HWND dialog)
 {
     HWND list = mainScreenList(dialog);
@@ -197,7 +211,7 @@ INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_INITDIALOG:
         return initMainScreen(dialog);
     case WM_SIZE:
-        MoveWindow(mainScreenList(dialog), 0, 0, LOWORD(lParam), HIWORD(lParam) - 32, FALSE);
+        MoveWindow(mainScreenList(dialog), 0, 0, LOWORD(lParam), listHeight(dialog, HIWORD(lParam)), FALSE);
         return TRUE;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE)
