@@ -1,8 +1,11 @@
-// The kept token: read with O_NOFOLLOW and checked (regular file, ours,
-// 0600, one link); written aside with O_EXCL and renamed into place.
+// The kept token: read with O_NOFOLLOW and checked as every private file of
+// the state folder is, and readable by nobody else; written aside as a new
+// private file and renamed into place.
 #include "KeptToken.h"
 
 #include "Token.h"
+
+#include <kernel/PrivateFiles.h>
 
 #include <cerrno>
 #include <cstring>
@@ -49,19 +52,16 @@ ReadOutcome read_token(std::filesystem::path const& path, std::string& token, st
     struct stat info {};
     auto refuse = [&](std::string why) {
         ::close(fd);
-        error = path.string() + " " + why + "; remove it or start with --new-token";
+        error = "cannot use " + path.string() + ": " + why + "; remove it or start with --new-token";
         return ReadOutcome::Refused;
     };
     if (::fstat(fd, &info) != 0)
-        return refuse("cannot be examined: " + errno_text());
-    if (!S_ISREG(info.st_mode))
-        return refuse("is not a plain file");
-    if (info.st_uid != ::geteuid())
-        return refuse("belongs to another user");
-    if (info.st_mode & 077)
-        return refuse("may have been read or changed by others (its mode is not 0600)");
-    if (info.st_nlink != 1)
-        return refuse("has more than one link");
+        return refuse("it cannot be examined: " + errno_text());
+    if (auto problem = Kernel::private_entry_problem(info, Kernel::EntryKind::File))
+        return refuse(*problem);
+    // A secret: others must not even have been able to read it.
+    if (info.st_mode & (S_IRGRP | S_IROTH))
+        return refuse("other users may have read it (its mode is not 0600)");
     char buffer[token_length + 2] {};
     ssize_t got = ::read(fd, buffer, sizeof buffer);
     ::close(fd);
@@ -74,28 +74,33 @@ ReadOutcome read_token(std::filesystem::path const& path, std::string& token, st
     return ReadOutcome::Read;
 }
 
-bool write_token(std::filesystem::path const& path, std::string const& token, std::string& error)
+bool write_token(std::filesystem::path const& folder, std::string const& token, std::string& error)
 {
-    std::filesystem::path temporary = path;
-    temporary += ".new";
+    std::string const temporary = std::string(file_name) + ".new";
+    int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd < 0) {
+        error = "cannot open " + folder.string() + ": " + errno_text();
+        return false;
+    }
     // A temporary file left by a crash is never reopened: it goes, and the
     // new one is created afresh.
-    ::unlink(temporary.c_str());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = Kernel::recreate_private_file(folder_fd, temporary.c_str(), O_WRONLY);
     if (fd < 0) {
-        error = "cannot create " + temporary.string() + ": " + errno_text();
+        error = "cannot create " + (folder / temporary).string() + ": " + errno_text();
+        ::close(folder_fd);
         return false;
     }
     std::string text = token + "\n";
-    bool written = ::fchmod(fd, 0600) == 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size())
-        && ::fsync(fd) == 0;
+    bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
     if (::close(fd) != 0)
         written = false;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path.string() + ": " + errno_text();
-        ::unlink(temporary.c_str());
+    if (!written || ::renameat(folder_fd, temporary.c_str(), folder_fd, file_name) != 0) {
+        error = "cannot write " + kept_token_path(folder).string() + ": " + errno_text();
+        ::unlinkat(folder_fd, temporary.c_str(), 0);
+        ::close(folder_fd);
         return false;
     }
+    ::close(folder_fd);
     return true;
 }
 
@@ -131,7 +136,7 @@ KeptToken kept_token(std::filesystem::path const& folder, TokenRenewal renewal)
         result.error = "the system's random source cannot be read";
         return result;
     }
-    if (!write_token(path, token, result.error))
+    if (!write_token(folder, token, result.error))
         return result;
     result.token = std::move(token);
     return result;

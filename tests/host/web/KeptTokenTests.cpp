@@ -67,7 +67,7 @@ TEST_F(KeptTokenTest, AFileOthersCouldReachIsRefusedUntilRenewed)
         char const* said;
     };
     std::filesystem::path elsewhere = m_folder / "elsewhere";
-    Case const cases[] = {
+    std::vector<Case> cases {
         { "readable by others", [&] { write_file(token, 0644); }, "mode is not 0600" },
         { "a link", [&] {
               std::ofstream(elsewhere) << token;
@@ -77,9 +77,15 @@ TEST_F(KeptTokenTest, AFileOthersCouldReachIsRefusedUntilRenewed)
         { "hard-linked", [&] {
               write_file(token, 0600);
               std::filesystem::create_hard_link(file(), elsewhere);
-          }, "more than one link" },
-        { "a folder", [&] { std::filesystem::create_directory(file()); }, "not a plain file" },
+          }, "more than one hard link" },
+        { "a folder", [&] { std::filesystem::create_directory(file()); }, "it is a folder" },
     };
+    // Only root can give a file to another user.
+    if (::geteuid() == 0)
+        cases.push_back({ "another user's", [&] {
+                             write_file(token, 0600);
+                             ASSERT_EQ(::chown(file().c_str(), 65534, 65534), 0);
+                         }, "belongs to another user" });
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         c.make();
