@@ -120,8 +120,11 @@ void readEditorControls(HWND dialog)
     WCHAR amountText[100];
     readText(dialog, IDC_AMOUNT, amountText, 100);
     double amount = 0.0;
-    // No number (an emptied field) keeps the amount the editor opened with.
-    if (swscanf(amountText, TEXT("%lf"), &amount) == 1)
+    // No number (an emptied field) keeps the amount the editor opened with,
+    // and so does a text that reads as no finite number ("nan", "1e999"):
+    // it would turn every total into nonsense. A finite number minus itself
+    // is 0; NaN and the infinities are not.
+    if (swscanf(amountText, TEXT("%lf"), &amount) == 1 && amount - amount == 0.0)
         currentDue.amount = amount;
 
     readText(dialog, IDC_PAY_TO, currentDue.payTo, 100);

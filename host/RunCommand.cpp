@@ -14,6 +14,8 @@
 #include "HostCommand.h"
 #include "StopSignals.h"
 
+#include <ShownText.h>
+
 #include <Device.h>
 #include <Keys.h>
 #include <PhoneSession.h>
@@ -156,7 +158,9 @@ private:
 
 int fail(std::string const& message, int code = exit_failure)
 {
-    std::cerr << "vantrel: " << message << "\n";
+    // Messages quote script lines and file names: their control characters
+    // are shown as escapes, never sent to the terminal.
+    std::cerr << "vantrel: " << Export::terminal_text(message) << "\n";
     return code;
 }
 

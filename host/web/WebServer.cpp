@@ -139,6 +139,14 @@ bool WebServer::start(ServerOptions const& options)
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         m_listen_socket = sock;
     });
+    // Small responses on a kept connection go out at once, not after the
+    // kernel's wait for more data to send with them.
+    m_server->set_tcp_nodelay(true);
+    // The library's own refusals (400, 404, 413, 414, ...) carry the same
+    // headers as every other answer.
+    m_server->set_error_handler([](httplib::Request const&, httplib::Response& response) {
+        set_security_headers(response);
+    });
     m_server->set_read_timeout(5, 0);
     m_server->set_write_timeout(5, 0);
     m_server->set_keep_alive_timeout(5);
@@ -226,10 +234,17 @@ void WebServer::install_routes()
     server.set_pre_routing_handler([this](httplib::Request const& request, httplib::Response& response) {
         // The library bounds each header line but not their number; the page
         // sends a handful.
+        // The library adds the peer's and its own address as headers of its
+        // own: they are not the client's and are not counted.
         size_t header_bytes = 0;
-        for (auto const& [name, value] : request.headers)
+        size_t header_count = 0;
+        for (auto const& [name, value] : request.headers) {
+            if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+                continue;
+            ++header_count;
             header_bytes += name.size() + value.size() + 4;
-        if (request.headers.size() > max_header_count || header_bytes > max_header_bytes) {
+        }
+        if (header_count > max_header_count || header_bytes > max_header_bytes) {
             refuse(response, 431, "Request header fields too large.\n");
             return httplib::Server::HandlerResponse::Handled;
         }

@@ -172,7 +172,10 @@ bool StateFolder::write_record(std::string const& url, bool stopping)
     std::string text = "pid " + std::to_string(::getpid()) + "\nurl " + url + "\n" + (stopping ? "stopping\n" : "");
     bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
     if (::close(fd) != 0 || !written) {
+        // The caller tells the user why: the write's error, not the clean-up's.
+        int error = errno;
         ::unlink(temporary.c_str());
+        errno = error;
         return false;
     }
     return ::rename(temporary.c_str(), record.c_str()) == 0;

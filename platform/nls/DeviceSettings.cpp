@@ -4,7 +4,13 @@
 
 #include "Locale.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 
 namespace Nls {
@@ -93,12 +99,50 @@ std::string known_locale_list()
     return list;
 }
 
+namespace {
+
+// A settings file is a few lines; anything much larger is not one.
+constexpr size_t settings_size_limit = 64 * 1024;
+
+// The file's text when it is a regular file (not a link, a FIFO or a
+// device, which could block the start or never end) of a sensible size.
+// Nothing and no error when it does not exist.
+std::optional<std::string> read_settings_text(std::filesystem::path const& file, std::string& error)
+{
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            error = file.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    std::string text;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = file.string() + ": not a regular file";
+    } else if (size_t(info.st_size) > settings_size_limit) {
+        error = file.string() + ": larger than a settings file may be (" + std::to_string(settings_size_limit / 1024) + " KB)";
+    } else {
+        text.resize(settings_size_limit + 1);
+        ssize_t length = ::read(fd, text.data(), text.size());
+        if (length < 0 || size_t(length) > settings_size_limit)
+            error = file.string() + ": cannot be read whole";
+        text.resize(length > 0 ? size_t(length) : 0);
+    }
+    ::close(fd);
+    if (!error.empty())
+        return std::nullopt;
+    return text;
+}
+
+}
+
 SettingsReadResult read_regional_settings(std::filesystem::path const& file)
 {
     SettingsReadResult result;
-    std::ifstream in(file);
-    if (!in)
+    auto text = read_settings_text(file, result.error);
+    if (!text)
         return result;
+    std::istringstream in(*text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {

@@ -207,6 +207,42 @@ TEST_F(WebLoadTest, OversizedRequestsAreRefused)
     EXPECT_EQ(after->status, 200);
 }
 
+TEST_F(WebLoadTest, HeaderCountIsBoundedAtExactlySixtyFour)
+{
+    // A request written by hand, with exactly `total` header lines.
+    auto statusWith = [&](int total) {
+        std::string request = "POST /key HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
+            + "\r\nCookie: vantrel_session=" + m_server.token() + "\r\nOrigin: " + origin()
+            + "\r\nContent-Length: 5\r\nConnection: close\r\n";
+        for (int i = 5; i < total; ++i)
+            request += "X-Filler-" + std::to_string(i) + ": v\r\n";
+        request += "\r\nsoft1";
+        int sock = connectTo(m_server.port());
+        EXPECT_GE(sock, 0);
+        send(sock, request.data(), request.size(), MSG_NOSIGNAL);
+        char reply[64] = {};
+        recv(sock, reply, sizeof reply - 1, MSG_WAITALL);
+        close(sock);
+        return std::string(reply).substr(0, 12);
+    };
+    EXPECT_EQ(statusWith(64), "HTTP/1.1 204");
+    EXPECT_EQ(statusWith(65), "HTTP/1.1 431");
+}
+
+TEST_F(WebLoadTest, TheLibrarysOwnRefusalsCarryTheSecurityHeaders)
+{
+    auto unknown = client()->Get("/no-such-page", pageHeaders());
+    auto bigUri = client()->Get("/phone.js?" + std::string(10000, 'q'), pageHeaders());
+    auto bigBody = client()->Post("/type", pageHeaders(), std::string(64 * 1024, 'x'), "text/plain");
+    for (auto const* result : { &unknown, &bigUri, &bigBody }) {
+        ASSERT_TRUE(*result);
+        EXPECT_GE((*result)->status, 400);
+        EXPECT_EQ((*result)->get_header_value("X-Content-Type-Options"), "nosniff") << (*result)->status;
+        EXPECT_NE((*result)->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos)
+            << (*result)->status;
+    }
+}
+
 TEST_F(WebLoadTest, ForgedRequestsNeverReachThePhoneUnderLoad)
 {
     SlowClients slow(m_server.port(), 50, std::chrono::milliseconds(500));

@@ -6,6 +6,8 @@
 #include <nls/DeviceSettings.h>
 
 #include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 
@@ -159,6 +161,31 @@ TEST_F(NlsDeviceSettings, BadSettingsStopWithAClearMessageAndChangeNothing)
     EXPECT_FALSE(Nls::configure_device_locale(std::nullopt, m_folder).ok);
     write_settings("locale.SCURRENCY=\xFF\n");
     EXPECT_FALSE(Nls::configure_device_locale(std::nullopt, m_folder).ok);
+}
+
+TEST_F(NlsDeviceSettings, OnlyARegularSettingsFileOfASensibleSizeIsRead)
+{
+    // A FIFO would block the start for ever and a link to /dev/zero would
+    // never end: each is refused at once with a message.
+    auto file = m_folder / Nls::settings_file_name;
+    struct Case {
+        char const* name;
+        std::function<void()> make;
+        char const* said;
+    } const cases[] = {
+        { "a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "not a regular file" },
+        { "a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file); }, "settings" },
+        { "too large", [&] { std::ofstream(file) << std::string(100 * 1024, '#'); }, "larger than a settings file" },
+    };
+    for (auto const& c : cases) {
+        std::filesystem::remove(file);
+        c.make();
+        auto result = Nls::configure_device_locale(std::nullopt, m_folder);
+        EXPECT_FALSE(result.ok) << c.name;
+        EXPECT_NE(result.error.find(c.said), std::string::npos) << c.name << ": " << result.error;
+    }
+    std::filesystem::remove(file);
+    EXPECT_TRUE(Nls::configure_device_locale(std::nullopt, m_folder).ok);
 }
 
 }

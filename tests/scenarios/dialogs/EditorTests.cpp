@@ -117,6 +117,23 @@ TEST_F(Editor, AmountShowsTwoDecimalsAndAnEmptiedAmountKeepsTheOldValue)
     EXPECT_DOUBLE_EQ(storedDues()[0].amount, 12.3456);
 }
 
+TEST_F(Editor, AnAmountThatIsNoFiniteNumberKeepsTheOldValue)
+{
+    // "nan" or "1e999" would read as a number and turn the totals into
+    // "nan"; the editor keeps the amount it opened with instead.
+    seed({ due(u"Gym", at(2005, 5, 2), 12.5) });
+    start();
+    for (char16_t const* typed : { u"nan", u"1e999", u"-inf", u"-1e400" }) {
+        selectRow(0);
+        choose(Key::Soft2, IDM_MODIFY);
+        clearField(IDC_AMOUNT);
+        typeInto(IDC_AMOUNT, typed);
+        press(Key::Soft1);
+        ASSERT_EQ(storedDues().size(), 1u);
+        EXPECT_DOUBLE_EQ(storedDues()[0].amount, 12.5) << std::string(typed, typed + std::char_traits<char16_t>::length(typed));
+    }
+}
+
 TEST_F(Editor, HugeAmountsNeverOverrunTheField)
 {
     seed({ due(u"Huge", at(2005, 5, 2), 1e150) });
