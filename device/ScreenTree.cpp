@@ -19,6 +19,7 @@ static std::vector<User::SoftKeyNode> soft_keys_now()
 {
     if (!Shell::open_menus().empty())
         return { { "Select", true }, { "Cancel", true } };
+    // Always two keys, left first.
     std::vector<User::SoftKeyNode> keys(2);
     HWND bar = Shell::soft_key_bar_of(GetForegroundWindow());
     if (!bar)
@@ -34,11 +35,11 @@ void install_screen_tree()
     static std::once_flag installed;
     std::call_once(installed, [] {
         User::add_tree_extension([](User::WindowTree& tree) {
-            User::ScreenBarsNode bars;
-            bars.caption = User::to_utf8(title_bar_caption());
-            bars.time = User::to_utf8(title_bar_time());
-            bars.soft_keys = soft_keys_now();
-            tree.bars = std::move(bars);
+            // A bar with no labels at all is not shown.
+            auto keys = soft_keys_now();
+            if (!keys[0].label.empty() || !keys[1].label.empty())
+                tree.soft_keys = std::move(keys);
+            tree.title_bar = User::TitleBarNode { User::to_utf8(title_bar_caption()), User::to_utf8(title_bar_time()) };
         });
     });
 }

@@ -37,6 +37,7 @@
 
 #include <nls/DeviceSettings.h>
 #include <user/Text16.h>
+#include <user/WindowTree.h>
 
 #if __has_include(<WebServer.h>) && __has_include(<DueSource.h>)
 #include <DueSource.h>
@@ -89,6 +90,7 @@ public:
             result.input_mode = Device::focused_input_mode();
             for (auto const& shown : Device::presented_notifications())
                 result.reminders.push_back({ shown.handle, User::to_utf8(shown.title), User::to_utf8(shown.text) });
+            result.tree_json = User::window_tree_to_json(User::build_window_tree());
         });
         return result;
     }

@@ -29,6 +29,9 @@ struct PhoneFrame {
     // The focused text field's input mode ("abc", "123"); empty when no
     // text field has the focus.
     std::string input_mode;
+    // The window tree as JSON (what a script's `tree` writes), for the
+    // page's text mirror; empty when there is none.
+    std::string tree_json {};
 };
 
 class PhoneLink {

@@ -71,6 +71,20 @@ std::string reminders_json(std::vector<PhoneReminder> const& reminders)
     return json + "]";
 }
 
+// The tree as a member of the frame's JSON, on the event's one data line:
+// its line breaks sit only between values (strings carry theirs escaped).
+std::string tree_member(std::string const& tree_json)
+{
+    if (tree_json.empty())
+        return {};
+    std::string member = ",\"tree\":";
+    for (char c : tree_json) {
+        if (c != '\n' && c != '\r')
+            member += c;
+    }
+    return member;
+}
+
 std::string cookie_value(httplib::Request const& request)
 {
     auto header = request.get_header_value("Cookie");
@@ -309,7 +323,7 @@ void WebServer::install_routes()
                     event = "event: frame\ndata: {\"sequence\":" + std::to_string(frame->sequence)
                         + ",\"soft1\":" + json_string(frame->soft1_label) + ",\"soft2\":"
                         + json_string(frame->soft2_label) + ",\"reminders\":" + reminders_json(frame->reminders)
-                        + ",\"mode\":" + json_string(frame->input_mode)
+                        + ",\"mode\":" + json_string(frame->input_mode) + tree_member(frame->tree_json)
                         + ",\"png\":\"" + base64(frame->png) + "\"}\n\n";
                 } else {
                     event = ": still here\n\n";

@@ -209,21 +209,23 @@ std::string window_tree_to_json(WindowTree const& tree)
         if (i + 1 < tree.menus.size())
             out += ',';
     }
-    out += ']';
-    if (auto const& bars = tree.bars) {
-        out += ",\n\"title_bar\":{\"caption\":";
-        append_string(out, bars->caption);
+    out += "],\n\"soft_keys\":[";
+    for (size_t i = 0; i < tree.soft_keys.size(); ++i) {
+        out += "{\"label\":";
+        append_string(out, tree.soft_keys[i].label);
+        out += ',';
+        append_bool(out, "enabled", tree.soft_keys[i].enabled);
+        out += i + 1 < tree.soft_keys.size() ? "}," : "}";
+    }
+    out += "],\n\"title_bar\":";
+    if (tree.title_bar) {
+        out += "{\"caption\":";
+        append_string(out, tree.title_bar->caption);
         out += ",\"time\":";
-        append_string(out, bars->time);
-        out += "},\"soft_keys\":[";
-        for (size_t i = 0; i < bars->soft_keys.size(); ++i) {
-            out += i ? ",{\"label\":" : "{\"label\":";
-            append_string(out, bars->soft_keys[i].label);
-            out += ',';
-            append_bool(out, "enabled", bars->soft_keys[i].enabled);
-            out += '}';
-        }
-        out += ']';
+        append_string(out, tree.title_bar->time);
+        out += '}';
+    } else {
+        out += "null";
     }
     out += "}\n";
     return out;

@@ -65,23 +65,24 @@ struct WindowNode {
     std::vector<WindowNode> children;
 };
 
+// One soft key as the bar at the bottom shows it.
 struct SoftKeyNode {
-    std::string label; // UTF-8, empty for a key without one
+    std::string label; // UTF-8, empty when the key has none
     bool enabled { false };
 };
 
-// What the phone draws around the windows: the title bar's texts and the
-// soft-key bar's keys, left first. The device fills them in.
-struct ScreenBarsNode {
-    std::string caption;
-    std::string time;
-    std::vector<SoftKeyNode> soft_keys;
+// The title bar across the top of the screen.
+struct TitleBarNode {
+    std::string caption; // the foreground window's caption, UTF-8
+    std::string time;    // the device's local time as shown
 };
 
 struct WindowTree {
     std::vector<WindowNode> windows; // top-level windows, topmost first
     std::vector<OpenMenuNode> menus; // innermost last
-    std::optional<ScreenBarsNode> bars;
+    // The soft-key bar's left and right keys; empty where no bar is shown.
+    std::vector<SoftKeyNode> soft_keys;
+    std::optional<TitleBarNode> title_bar;
 };
 
 // Adds to a tree being built (open menus and the like). Extensions run in the

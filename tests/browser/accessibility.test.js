@@ -1,0 +1,176 @@
+// The page for screen readers and the keyboard: the hidden text mirror of
+// the phone's screen read through Chromium's accessibility tree (the
+// selected due's texts and pictures, an open menu and its highlighted item,
+// a question and its answers, a field's value as typed, a reminder), what
+// the live region announces, every page control reached with Tab alone,
+// and axe-core finding nothing serious or critical.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, mkdirSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { launchBrowser, shots, startPhone, vantrel } from "./support.js";
+
+const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+const folders = [];
+const phones = [];
+let browser, page;
+
+// A due with "Remind Me" for today and a paid one, entered on the phone's
+// keys the way a user does.
+const seed = [
+  "wait",
+  "key soft1", "key 1", "key down", 'type "Gas"', "key down 2", "key action",
+  "key down", "key back 4", 'type "42.50"', "key soft1",
+  "key soft1", "key 1", "key down", 'type "Rent"', "key down 3", "key back 4", 'type "650"',
+  "key down", "key action", "key soft1",
+  "wait",
+];
+
+// Runs a headless script on the folder with the clock at `clock`.
+function runScript(device, clock, lines) {
+  const script = path.join(device, "seed.vscript");
+  writeFileSync(script, lines.join("\n") + "\n");
+  execFileSync(vantrel, ["--headless", "--device", device, "--clock", clock, "--tz", "UTC", "--locale", "en-US",
+    "--script", script], { encoding: "utf8", cwd: device, timeout: 30000 });
+}
+
+async function openPhone(clock, seedClock) {
+  const device = mkdtempSync(path.join(tmpdir(), "vantrel-access-"));
+  folders.push(device);
+  runScript(device, seedClock, seed);
+  // The later --clock is the one that counts.
+  const started = await startPhone(device, ["--port", "0", "--clock", clock]);
+  phones.push(started.child);
+  return started.url;
+}
+
+async function mirror() {
+  return page.locator("#mirror").ariaSnapshot();
+}
+
+async function waitForMirror(pattern) {
+  const deadline = Date.now() + 5000;
+  let last = "";
+  while (Date.now() < deadline) {
+    last = await mirror();
+    if (pattern.test(last)) return last;
+    await page.waitForTimeout(50);
+  }
+  assert.fail(`the mirror never matched ${pattern}:\n${last}`);
+}
+
+async function waitForAnnouncement(pattern) {
+  await page.waitForFunction((source) => new RegExp(source).test(document.getElementById("mirror-status").textContent),
+    pattern.source, { timeout: 5000 }).catch(async () => {
+    assert.fail(`announced "${await page.locator("#mirror-status").textContent()}", not ${pattern}`);
+  });
+}
+
+async function seriousFindings() {
+  await page.evaluate(axeSource);
+  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ["violations"] }));
+  return result.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
+    .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+}
+
+before(async () => {
+  assert.ok(vantrel, "VANTREL_BIN names the vantrel executable");
+  // The dues are entered a day ahead of the phone's clock, so their
+  // reminders are not due while these tests run.
+  const url = await openPhone("2005-05-13T10:00:00", "2005-05-14T10:00:00");
+  browser = await launchBrowser();
+  page = await browser.newPage({ viewport: { width: 1366, height: 900 } });
+  await page.goto(url);
+  await page.waitForSelector("#screen[data-sequence]", { timeout: 10000 });
+  mkdirSync(shots, { recursive: true });
+});
+
+after(async () => {
+  await browser?.close();
+  for (const child of phones) if (child.exitCode === null) child.kill("SIGTERM");
+  for (const folder of folders) rmSync(folder, { recursive: true, force: true });
+});
+
+test("at start the mirror reads the title bar, the selected due with its pictures, and the soft keys", async () => {
+  const tree = await waitForMirror(/option "Gas, 5\/14\/2005 10:00 AM, \$42\.50, reminder" \[selected\]/);
+  assert.match(tree, /Vantrel, 10:0\d AM/);
+  assert.match(tree, /option "Rent \[Paid\], 5\/14\/2005 10:00 AM, \$650\.00"/);
+  assert.match(tree, /Selected: 1 of 2/);
+  assert.match(tree, /Soft keys: New on the left, Options on the right/);
+  await page.keyboard.press("ArrowDown");
+  await waitForAnnouncement(/^Rent \[Paid\], 5\/14\/2005 10:00 AM, \$650\.00, 2 of 2$/);
+  await page.keyboard.press("ArrowUp");
+  await waitForAnnouncement(/^Gas, .*, 1 of 2$/);
+});
+
+test("Options opens a menu of numbered items with the highlighted one", async () => {
+  await page.keyboard.press("F2");
+  const tree = await waitForMirror(/menu "Menu"/);
+  for (const item of ["1 Status", "2 Show Dues by Month", "3 Detail View", "4 Modify", "5 Delete", "6 About", "7 Exit"])
+    assert.ok(tree.includes(`menuitem "${item}"`), `${item} in\n${tree}`);
+  assert.match(tree, /Highlighted: 1 Status/);
+  await waitForAnnouncement(/^Menu\. Highlighted: Status$/);
+  assert.deepEqual(await seriousFindings(), []);
+  await page.keyboard.press("ArrowDown");
+  await waitForMirror(/Highlighted: 2 Show Dues by Month/);
+  await waitForAnnouncement(/^Show Dues by Month$/);
+  await page.screenshot({ path: path.join(shots, "access-menu.png") });
+  await page.keyboard.press("Escape");
+  await waitForMirror(/listbox/);
+});
+
+test("Delete asks a question whose answers are the soft keys", async () => {
+  await page.keyboard.press("F2");
+  await waitForMirror(/menu "Menu"/);
+  await page.keyboard.press("5");
+  const tree = await waitForMirror(/alertdialog "Question"/);
+  assert.match(tree, /Answers: Yes \(left soft key\) or No \(right soft key\)/);
+  await waitForAnnouncement(/^Question: .+ Yes \(left soft key\) or No \(right soft key\)\.$/);
+  assert.deepEqual(await seriousFindings(), []);
+  await page.keyboard.press("F2"); // No
+  await waitForMirror(/option "Gas, [^"]*" \[selected\]/);
+});
+
+test("what is typed into Title is the field's value", async () => {
+  await page.keyboard.press("F1");
+  await waitForMirror(/menu "Menu"/);
+  await page.keyboard.press("1");
+  await waitForMirror(/Soft keys: Save on the left, Cancel on the right/);
+  await page.keyboard.press("ArrowDown");
+  await waitForAnnouncement(/^Title, edit, blank/);
+  await page.keyboard.type("Water");
+  const tree = await waitForMirror(/textbox "Title": Water/);
+  assert.match(tree, /textbox "Amount": "0\.00"|textbox "Amount": 0\.00/);
+  assert.match(tree, /checkbox "Remind Me"/);
+  assert.match(tree, /group "Due Date"/);
+  await page.keyboard.press("ArrowDown");
+  await waitForAnnouncement(/^Due Date, .+, changing the /);
+  assert.deepEqual(await seriousFindings(), []);
+  await page.screenshot({ path: path.join(shots, "access-editor.png") });
+  await page.keyboard.press("F2"); // Cancel
+  await waitForMirror(/listbox/);
+});
+
+test("the page passes axe-core at a phone's size and at a desktop's", async () => {
+  for (const viewport of [{ width: 390, height: 844 }, { width: 1366, height: 768 }]) {
+    await page.setViewportSize(viewport);
+    assert.deepEqual(await seriousFindings(), [], `at ${viewport.width} x ${viewport.height}`);
+    await page.screenshot({ path: path.join(shots, `access-${viewport.width}.png`), fullPage: true });
+  }
+});
+
+test("a reminder that falls due is announced with its text and answers", async () => {
+  // Another phone whose clock is past the due's time: the reminder is up at once.
+  const url = await openPhone("2005-05-14T10:05:00", "2005-05-14T10:00:00");
+  await page.goto(url);
+  await page.waitForSelector("#screen[data-sequence]", { timeout: 10000 });
+  const tree = await waitForMirror(/alertdialog "Reminder: [^"]+"/);
+  assert.match(tree, /Gas/);
+  assert.match(tree, /Answers: Dismiss \(left soft key\) or Snooze \(right soft key\)/);
+  await waitForAnnouncement(/^Reminder: .*Gas.*Dismiss \(left soft key\) or Snooze \(right soft key\)\.$/);
+  assert.deepEqual(await seriousFindings(), []);
+  await page.screenshot({ path: path.join(shots, "access-reminder.png") });
+});
