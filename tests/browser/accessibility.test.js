@@ -11,7 +11,7 @@ import { mkdtempSync, readFileSync, rmSync, mkdirSync, writeFileSync } from "nod
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { launchBrowser, shots, startPhone, vantrel } from "./support.js";
+import { exited, launchBrowser, shots, startPhone, vantrel } from "./support.js";
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 const folders = [];
@@ -90,7 +90,11 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  for (const child of phones) if (child.exitCode === null) child.kill("SIGTERM");
+  // The folders go once their phones have stopped writing to them.
+  for (const child of phones) {
+    if (child.exitCode === null) child.kill("SIGTERM");
+    await exited(child);
+  }
   for (const folder of folders) rmSync(folder, { recursive: true, force: true });
 });
 
@@ -141,8 +145,14 @@ test("what is typed into Title is the field's value", async () => {
   await waitForMirror(/Soft keys: Save on the left, Cancel on the right/);
   await page.keyboard.press("ArrowDown");
   await waitForAnnouncement(/^Title, edit, blank/);
-  await page.keyboard.type("Water");
-  const tree = await waitForMirror(/textbox "Title": Water/);
+  // One key at a time, each seen in the field before the next.
+  let typed = "";
+  for (const ch of "Water") {
+    await page.keyboard.press(ch);
+    typed += ch;
+    await waitForMirror(new RegExp(`textbox "Title": ${typed}\n`));
+  }
+  const tree = await mirror();
   assert.match(tree, /textbox "Amount": "0\.00"|textbox "Amount": 0\.00/);
   assert.match(tree, /checkbox "Remind Me"/);
   assert.match(tree, /group "Due Date"/);
