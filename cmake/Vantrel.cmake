@@ -30,6 +30,36 @@ function(vantrel_define_platform_target)
   target_include_directories(vantrel_platform_internals INTERFACE ${CMAKE_SOURCE_DIR}/platform ${own_public_folders})
 endfunction()
 
+# Every target's links to our own libraries (vantrel_*, platform_*) name a
+# target that exists; otherwise the configure fails with the missing name,
+# instead of the link line asking for a library file of that name.
+function(vantrel_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    vantrel_targets_below(${child} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(vantrel_check_links)
+  vantrel_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(links ${target} LINK_LIBRARIES)
+    endif()
+    foreach(link IN LISTS links)
+      if(link MATCHES "^(vantrel|platform)_[A-Za-z0-9_]+$" AND NOT TARGET ${link})
+        message(FATAL_ERROR "${target} links ${link}, which is not defined")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # Adds every immediate subfolder of the current folder that has a
 # CMakeLists.txt (tests/platform/kernel, bench/store, ...).
 function(vantrel_add_subfolders)

@@ -37,14 +37,10 @@
 
 #include <nls/DeviceSettings.h>
 #include <user/Text16.h>
-#include <user/WindowTree.h>
 
-#if __has_include(<WebServer.h>) && __has_include(<DueSource.h>)
-#include <DueSource.h>
+#include <DevicePhone.h>
 #include <KeptToken.h>
 #include <WebServer.h>
-#define RUN_HAS_WEB 1
-#endif
 
 #include <csignal>
 #include <fcntl.h>
@@ -60,103 +56,6 @@ namespace {
 // How long an orderly stop may take after a stop signal before the process
 // ends without it: well inside the half second a user waits for.
 constexpr std::chrono::milliseconds stop_grace { 300 };
-
-#ifdef RUN_HAS_WEB
-// The web page's view of the phone: frames as PNG, keys by name, typed text,
-// and the dues for the export downloads, read on the device's GUI thread.
-class DevicePhone final : public Web::PhoneLink, public Web::DueSource {
-public:
-    explicit DevicePhone(Device::Device& device)
-        : m_device(device)
-    {
-    }
-
-    std::optional<Web::PhoneFrame> wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) override
-    {
-        auto frame = m_device.wait_for_frame(after, timeout);
-        if (frame.sequence == 0)
-            return std::nullopt;
-        Web::PhoneFrame result;
-        result.sequence = frame.sequence;
-        // An unchanged frame costs nothing: the stream only says it is
-        // still there.
-        if (frame.sequence <= after)
-            return result;
-        result.png = encoded_png(frame);
-        m_device.run_on_gui_thread([&] {
-            auto labels = Device::current_soft_key_labels();
-            result.soft1_label = User::to_utf8(labels.left);
-            result.soft2_label = User::to_utf8(labels.right);
-            result.input_mode = Device::focused_input_mode();
-            for (auto const& shown : Device::presented_notifications())
-                result.reminders.push_back({ shown.handle, User::to_utf8(shown.title), User::to_utf8(shown.text) });
-            result.tree_json = User::window_tree_to_json(User::build_window_tree());
-        });
-        return result;
-    }
-
-    bool press_key(std::string_view name) override
-    {
-        auto key = Device::key_from_name(name);
-        if (!key)
-            return false;
-        m_device.press_key(*key);
-        return true;
-    }
-
-    // The PC's digit keys are the phone's keypad keys: a menu picks an entry
-    // by them, and a focused edit field gets the digit from the key press,
-    // as on the phone. Other characters go straight to the focused field.
-    void type_text(std::string_view utf8) override
-    {
-        std::u16string text;
-        for (char16_t c : User::from_utf8(utf8)) {
-            if (c < u'0' || c > u'9') {
-                text += c;
-                continue;
-            }
-            if (!text.empty())
-                m_device.type_text(std::exchange(text, {}));
-            m_device.press_key(c);
-        }
-        if (!text.empty())
-            m_device.type_text(text);
-    }
-
-    std::optional<std::string> ended() const override
-    {
-        if (m_device.program_running())
-            return std::nullopt;
-        return std::string("The phone is off.");
-    }
-
-    void release_frame_waits() override { m_device.release_frame_waits(); }
-
-    Export::DueReading read_dues() override
-    {
-        // Taken after the last action's commit, so a download never shows a
-        // change the phone then undoes or loses.
-        return Web::read_dues_through([&](auto work) { m_device.run_after_commit(work); });
-    }
-
-private:
-    // Every open page gets the same frame: it is encoded once.
-    std::string encoded_png(Device::Frame const& frame)
-    {
-        std::lock_guard lock(m_png_mutex);
-        if (m_png_sequence != frame.sequence) {
-            m_png = Device::encode_png(frame);
-            m_png_sequence = frame.sequence;
-        }
-        return m_png;
-    }
-
-    Device::Device& m_device;
-    std::mutex m_png_mutex;
-    uint64_t m_png_sequence { 0 };
-    std::string m_png;
-};
-#endif
 
 int fail(std::string const& message, int code = exit_failure)
 {
@@ -328,8 +227,7 @@ int run_phone(CommandLine const& line)
         return exit_success;
     }
 
-#ifdef RUN_HAS_WEB
-    DevicePhone phone(device);
+    Web::DevicePhone phone(device);
     Web::WebServer server(phone);
     if (!options.headless) {
         Web::ServerOptions server_options;
@@ -354,10 +252,6 @@ int run_phone(CommandLine const& line)
         std::cout << "vantrel: the phone is at " << server.url() << "\n";
         state_folder.record_url(server.url());
     }
-#else
-    if (!options.headless)
-        std::cout << "vantrel: this build has no web page; the phone runs headless\n";
-#endif
     std::optional<Device::SingleInstanceListener> listener;
     listener.emplace(folder, [&] { session->show_program(); });
     if (!listener->listening())
@@ -373,10 +267,8 @@ int run_phone(CommandLine const& line)
             desktop_reminders.emplace(device, say);
         else
             say("no session bus for desktop notifications; reminders go to the page only");
-#ifdef RUN_HAS_WEB
         if (line.has("--open"))
             open_page(folder, Kernel::RunningDevice { ::getpid(), server.url() });
-#endif
     }
     while (!stop_signals.requested() && device.program_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -384,14 +276,10 @@ int run_phone(CommandLine const& line)
     // A start from now on waits for this one to let the folder go; the open
     // pages hear of the end before anything else is taken down.
     state_folder.record_stopping();
-#ifdef RUN_HAS_WEB
     server.announce_end("The phone is off.");
-#endif
     listener.reset();
     desktop_reminders.reset();
-#ifdef RUN_HAS_WEB
     server.stop();
-#endif
     ::unlink(page_opener_path(folder).c_str());
     device.stop();
     stop_signals.stopped();
