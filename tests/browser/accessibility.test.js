@@ -11,12 +11,13 @@ import { mkdtempSync, readFileSync, rmSync, mkdirSync, writeFileSync } from "nod
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { exited, launchBrowser, shots, startPhone, vantrel } from "./support.js";
+import { chromium } from "playwright-core";
+import { exited, findChromium, launchBrowser, shots, startPhone, vantrel } from "./support.js";
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 const folders = [];
 const phones = [];
-let browser, page;
+let browser, page, phoneUrl;
 
 // A due with "Remind Me" for today and a paid one, entered on the phone's
 // keys the way a user does.
@@ -44,6 +45,7 @@ async function openPhone(clock, seedClock) {
   // The later --clock is the one that counts.
   const started = await startPhone(device, ["--port", "0", "--clock", clock]);
   phones.push(started.child);
+  phoneUrl = started.url;
   return started.url;
 }
 
@@ -169,6 +171,112 @@ test("the page passes axe-core at a phone's size and at a desktop's", async () =
     await page.setViewportSize(viewport);
     assert.deepEqual(await seriousFindings(), [], `at ${viewport.width} x ${viewport.height}`);
     await page.screenshot({ path: path.join(shots, `access-${viewport.width}.png`), fullPage: true });
+  }
+});
+
+// The WCAG contrast ratio of two CSS colours "rgb(r, g, b)".
+function contrast(a, b) {
+  const luminance = (css) => {
+    const [r, g, bl] = css.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number).map((v) => {
+      const c = v / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [high, low] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (high + 0.05) / (low + 0.05);
+}
+
+test("every label on the skin meets WCAG AA contrast against both ends of its key", async () => {
+  // axe leaves text on gradients undecided, so the keys are measured here:
+  // each text's colour against the colours its key's gradient runs between.
+  const samples = await page.evaluate(() => {
+    const out = [];
+    for (const node of document.querySelectorAll(".phone button span, .phone button small, .phone button kbd, .phone button")) {
+      const text = [...node.childNodes].filter((c) => c.nodeType === Node.TEXT_NODE).map((c) => c.textContent).join("").trim();
+      if (!text || node.getClientRects().length === 0) continue;
+      const key = node.closest("button");
+      const stops = getComputedStyle(key).backgroundImage.match(/rgba?\([^)]*\)/g) || [getComputedStyle(key).backgroundColor];
+      out.push({ text, color: getComputedStyle(node).color, stops });
+    }
+    return out;
+  });
+  assert.ok(samples.length >= 20, `labels found: ${samples.length}`);
+  for (const sample of samples) {
+    for (const stop of sample.stops) {
+      const ratio = contrast(sample.color, stop);
+      assert.ok(ratio >= 4.5, `"${sample.text}" ${sample.color} on ${stop}: ${ratio.toFixed(2)}`);
+    }
+  }
+});
+
+test("Tab alone reaches every page control, each with a visible focus ring, and the phone takes keys", async () => {
+  await page.goto(page.url());
+  await page.waitForSelector("#screen[data-sequence]", { timeout: 10000 });
+  const where = () => page.evaluate(() => {
+    const el = document.activeElement;
+    const style = getComputedStyle(el);
+    // An outline, or the phone's own blue ring.
+    const ring = (style.outlineStyle !== "none" && parseFloat(style.outlineWidth) > 0)
+      || style.boxShadow.includes("rgb(11, 87, 208)");
+    return { name: el.id || el.getAttribute("href") || el.tagName, ring };
+  });
+  // The page starts with the phone focused; Tab goes on from there.
+  const seen = [await where()];
+  for (let i = 0; i < 8; ++i) {
+    await page.keyboard.press("Tab");
+    const now = await where();
+    // Past the last control the focus leaves the page.
+    if (now.name === "BODY" || seen.some((s) => s.name === now.name)) break;
+    seen.push(now);
+  }
+  const names = seen.map((s) => s.name);
+  for (const control of ["phone", "zoom", "/export.ics", "/export.csv"])
+    assert.ok(names.includes(control), `Tab reaches ${control}: ${names.join(", ")}`);
+  for (const s of seen) assert.ok(s.ring, `${s.name} shows where the focus is`);
+  await page.keyboard.press("Shift+Tab");
+  await page.screenshot({ path: path.join(shots, "access-focus-ring.png") });
+  // A download by the keyboard alone.
+  while (await page.evaluate(() => document.activeElement.getAttribute("href")) !== "/export.csv")
+    await page.keyboard.press("Tab");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("Enter")]);
+  assert.match(download.suggestedFilename(), /\.csv$/);
+  // Back on the phone, the PC keys are the phone's keys again.
+  await page.focus("#phone");
+  await page.keyboard.press("F2");
+  await waitForMirror(/menu "Menu"/);
+  await page.keyboard.press("Escape");
+  await waitForMirror(/listbox/);
+});
+
+test("the page's own texts follow the browser's text size", async () => {
+  // A browser whose default text size is 24 pixels instead of 16.
+  const profile = mkdtempSync(path.join(tmpdir(), "vantrel-profile-"));
+  folders.push(profile);
+  mkdirSync(path.join(profile, "Default"), { recursive: true });
+  writeFileSync(path.join(profile, "Default", "Preferences"), JSON.stringify({ webkit: { webprefs: { default_font_size: 24 } } }));
+  const sizes = async (context) => {
+    const other = await context.newPage();
+    await other.setViewportSize({ width: 1366, height: 900 });
+    await other.goto(phoneUrl);
+    await other.waitForSelector("#screen[data-sequence]", { timeout: 10000 });
+    const result = await other.evaluate(() => ({
+      help: parseFloat(getComputedStyle(document.querySelector(".help p:last-child")).fontSize),
+      key: parseFloat(getComputedStyle(document.querySelector(".keypad small")).fontSize),
+    }));
+    await other.close();
+    return result;
+  };
+  const usualContext = await browser.newContext();
+  const usual = await sizes(usualContext);
+  await usualContext.close();
+  const context = await chromium.launchPersistentContext(profile, { executablePath: findChromium(), headless: true });
+  try {
+    const bigger = await sizes(context);
+    assert.ok(Math.abs(bigger.help / usual.help - 1.5) < 0.01, `help text ${usual.help}px became ${bigger.help}px`);
+    assert.ok(bigger.key >= usual.key, `key labels ${usual.key}px became ${bigger.key}px`);
+  } finally {
+    await context.close();
   }
 });
 
