@@ -70,35 +70,15 @@ struct ManyReminders : DialogScenario, ::testing::WithParamInterface<int> {
         return counts;
     }
 
-    // One walk of the store: the argument text of every stored unpaid due
-    // with "Remind Me", each once.
+    // The argument text of every stored unpaid due with "Remind Me".
     std::map<std::u16string, int> unpaidRemindedDues()
     {
-        return device().on_gui([] {
-            std::map<std::u16string, int> dues;
-            DueStore store;
-            HANDLE database = store.openDatabase(DUE_DATABASE_NAME, PROP_OID, true);
-            if (database == INVALID_HANDLE_VALUE || !store.seekFirst(database))
-                return dues;
-            for (;;) {
-                WORD count = 0;
-                LPBYTE buffer = nullptr;
-                DWORD size = 0;
-                CEOID oid = store.readRecord(database, &count, &buffer, &size);
-                if (oid == 0) {
-                    LocalFree(buffer);
-                    break;
-                }
-                DueRecord record;
-                resetDue(record);
-                fillDueFromProps(record, (const CEPROPVAL*)buffer, count);
-                LocalFree(buffer);
-                if (record.remind == 1 && record.paid == 0)
-                    dues[oidText(record.oid)] = 1;
-            }
-            store.closeDatabase(database);
-            return dues;
-        });
+        std::map<std::u16string, int> dues;
+        for (DueRecord const& record : storedDues()) {
+            if (record.remind == 1 && record.paid == 0)
+                dues[oidText(record.oid)] = 1;
+        }
+        return dues;
     }
 
     void expectOneReminderPerUnpaidRemindedDue() { EXPECT_EQ(remindersByOid(), unpaidRemindedDues()); }

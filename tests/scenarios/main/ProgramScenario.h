@@ -221,22 +221,25 @@ protected:
             HANDLE database = store.openDatabase(DUE_DATABASE_NAME, PROP_OID, true);
             if (database == INVALID_HANDLE_VALUE)
                 return dues;
-            std::vector<CEOID> oids;
+            // One walk, each record read as loadDue reads it.
             if (store.seekFirst(database)) {
                 for (;;) {
                     WORD count = 0;
                     LPBYTE buffer = nullptr;
                     DWORD size = 0;
                     CEOID oid = store.readRecord(database, &count, &buffer, &size);
+                    if (oid != 0) {
+                        DueRecord record;
+                        resetDue(record);
+                        fillDueFromProps(record, (const CEPROPVAL*)buffer, count);
+                        dues.push_back(record);
+                    }
                     LocalFree(buffer);
                     if (oid == 0)
                         break;
-                    oids.push_back(oid);
                 }
             }
             store.closeDatabase(database);
-            for (CEOID oid : oids)
-                dues.push_back(loadDue(oid));
             return dues;
         });
     }
