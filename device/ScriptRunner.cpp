@@ -1,6 +1,6 @@
 // The script runner: parsing every line first, then driving the device.
 #include "ScriptRunner.h"
-#include "TestDevice.h"
+#include "Keys.h"
 
 #include <user/Text16.h>
 #include <user/WindowTree.h>

@@ -3,7 +3,6 @@
 #include "ProgramImage.h"
 
 #include <ProgramResources.h>
-#include <TestDevice.h>
 
 #include <windows.h>
 
@@ -23,14 +22,6 @@ ProgramImage vantrel_program_image()
     image.resources = program_resources();
     image.win_main = &run_win_main;
     return image;
-}
-
-std::unique_ptr<TestDevice> TestDevice::start_program(TestDeviceOptions options)
-{
-    std::unique_ptr<TestDevice> device(new TestDevice(options));
-    device->m_device->start_program(vantrel_program_image());
-    device->wait_for_idle();
-    return device;
 }
 
 }

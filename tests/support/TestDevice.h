@@ -43,7 +43,7 @@ class TestDevice {
 public:
     ~TestDevice();
 
-    // Runs the program (links vantrel_device_program).
+    // Runs the program (link vantrel_test_program).
     static std::unique_ptr<TestDevice> start_program(TestDeviceOptions = {});
     // Runs DialogBoxIndirectParamW with the template and procedure; the
     // dialog's result becomes the exit code.
