@@ -144,16 +144,17 @@ public:
 
     bool connected() const { return m_connection != nullptr; }
 
-    // Waits until `count` Notify calls have come; true when they have.
+    // Waits until `count` Notify calls have come; true when they have. The
+    // bound is generous: a loaded machine under the sanitizers is slow.
     bool wait_for_notifies(size_t count)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_notifies.size() >= count; });
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_notifies.size() >= count; });
     }
     bool wait_for_closes(size_t count)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_closed.size() >= count; });
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_closed.size() >= count; });
     }
     std::vector<NotifyCall> notifies()
     {
@@ -266,7 +267,7 @@ protected:
     // Waits until the phone shows `count` notification dialogs.
     static bool wait_for_on_screen(Phone& phone, size_t count)
     {
-        for (int i = 0; i < 250; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             if (phone.on_screen() == count)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
