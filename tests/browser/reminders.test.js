@@ -63,7 +63,14 @@ test("a due reminder changes the tab's title and icon and comes as a browser not
   await context.grantPermissions(["notifications"], { origin });
   await page.goto(phone.url);
   await page.waitForSelector("#screen[data-sequence]", { timeout: 10000 });
-  await page.waitForFunction(() => document.documentElement.dataset.reminders === "1", null, { timeout: 10000 });
+  // First the phone's own dialog (its soft keys say so), then the page.
+  try {
+    await page.waitForFunction(() => document.getElementById("soft1-label").textContent === "Dismiss", null, { timeout: 20000 });
+    await page.waitForFunction(() => document.documentElement.dataset.reminders === "1", null, { timeout: 5000 });
+  } catch (error) {
+    await page.screenshot({ path: path.join(shots, "browser-reminder-missing.png") });
+    throw new Error(`${error.message}\nvantrel said:\n${phone.output()}`);
+  }
   assert.match(await page.title(), /Reminder/);
   assert.match(await page.locator("#favicon").getAttribute("href"), /^data:image\/png/);
   await page.waitForFunction(() => window.shownNotifications.length === 1, null, { timeout: 5000 });
