@@ -98,14 +98,14 @@ static HBITMAP copy_bitmap(HBITMAP source, int& width, int& height)
 
 using Controls::ImageList;
 
-HIMAGELIST ImageList_Create(int cx, int cy, UINT, int, int)
+HIMAGELIST WINAPI ImageList_Create(int cx, int cy, UINT, int, int)
 {
     if (cx <= 0 || cy <= 0)
         return nullptr;
     return Controls::handle_of(new ImageList(cx, cy, CLR_NONE));
 }
 
-BOOL ImageList_Destroy(HIMAGELIST handle)
+BOOL WINAPI ImageList_Destroy(HIMAGELIST handle)
 {
     auto* list = Controls::image_list_from_handle(handle);
     if (!list)
@@ -115,13 +115,13 @@ BOOL ImageList_Destroy(HIMAGELIST handle)
     return TRUE;
 }
 
-int ImageList_GetImageCount(HIMAGELIST handle)
+int WINAPI ImageList_GetImageCount(HIMAGELIST handle)
 {
     auto* list = Controls::image_list_from_handle(handle);
     return list ? list->count() : 0;
 }
 
-BOOL ImageList_GetIconSize(HIMAGELIST handle, int* cx, int* cy)
+BOOL WINAPI ImageList_GetIconSize(HIMAGELIST handle, int* cx, int* cy)
 {
     auto* list = Controls::image_list_from_handle(handle);
     if (!list || !cx || !cy)
@@ -131,7 +131,7 @@ BOOL ImageList_GetIconSize(HIMAGELIST handle, int* cx, int* cy)
     return TRUE;
 }
 
-int ImageList_Add(HIMAGELIST handle, HBITMAP image, HBITMAP)
+int WINAPI ImageList_Add(HIMAGELIST handle, HBITMAP image, HBITMAP)
 {
     auto* list = Controls::image_list_from_handle(handle);
     if (!list || !image)
@@ -144,7 +144,7 @@ int ImageList_Add(HIMAGELIST handle, HBITMAP image, HBITMAP)
     return list->add_strip(copy, width);
 }
 
-int ImageList_AddMasked(HIMAGELIST handle, HBITMAP image, COLORREF mask)
+int WINAPI ImageList_AddMasked(HIMAGELIST handle, HBITMAP image, COLORREF mask)
 {
     auto* list = Controls::image_list_from_handle(handle);
     if (!list)
@@ -153,7 +153,7 @@ int ImageList_AddMasked(HIMAGELIST handle, HBITMAP image, COLORREF mask)
     return ImageList_Add(handle, image, nullptr);
 }
 
-HIMAGELIST ImageList_LoadImageW(HINSTANCE instance, LPCWSTR name, int cx, int, COLORREF mask, UINT type, UINT flags)
+HIMAGELIST WINAPI ImageList_LoadImageW(HINSTANCE instance, LPCWSTR name, int cx, int, COLORREF mask, UINT type, UINT flags)
 {
     if (type != IMAGE_BITMAP || cx <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -173,12 +173,12 @@ HIMAGELIST ImageList_LoadImageW(HINSTANCE instance, LPCWSTR name, int cx, int, C
     return Controls::handle_of(list);
 }
 
-HIMAGELIST ImageList_LoadBitmapW(HINSTANCE instance, LPCWSTR name, int cx, int grow, COLORREF mask)
+HIMAGELIST WINAPI ImageList_LoadBitmapW(HINSTANCE instance, LPCWSTR name, int cx, int grow, COLORREF mask)
 {
     return ImageList_LoadImageW(instance, name, cx, grow, mask, IMAGE_BITMAP, 0);
 }
 
-BOOL ImageList_Draw(HIMAGELIST handle, int index, HDC hdc, int x, int y, UINT style)
+BOOL WINAPI ImageList_Draw(HIMAGELIST handle, int index, HDC hdc, int x, int y, UINT style)
 {
     auto* list = Controls::image_list_from_handle(handle);
     if (!list || !hdc)

@@ -34,12 +34,12 @@ void register_classes()
 
 }
 
-void InitCommonControls(void)
+void WINAPI InitCommonControls(void)
 {
     Controls::register_classes();
 }
 
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
+BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
 {
     if (!init || init->dwSize != sizeof(INITCOMMONCONTROLSEX))
         return FALSE;

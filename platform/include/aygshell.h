@@ -62,15 +62,15 @@ WINAPI_BEGIN
 
 // SHIDIF_SIZEDLGFULLSCREEN sizes the dialog to the work area (between the
 // title bar and the soft-key bar). Fails for a null structure or window.
-BOOL SHInitDialog(PSHINITDLGINFO pshidi);
+BOOL WINAPI SHInitDialog(PSHINITDLGINFO pshidi);
 // Creates the soft-key bar of hwndParent from the menu-bar definition
 // nToolBarId in hInstRes and stores its window in hwndMB. On the phone at most
 // two soft keys and no bitmaps are allowed; otherwise it fails. The bar is
 // destroyed with its parent.
-BOOL SHCreateMenuBar(SHMENUBARINFO* pmbi);
+BOOL WINAPI SHCreateMenuBar(SHMENUBARINFO* pmbi);
 // Passes a Back press (usually the WM_HOTKEY the menu bar sent for an
 // overridden VK_TBACK) to the window that has the keyboard focus.
-void SHSendBackToFocusWindow(UINT uMsg, WPARAM wp, LPARAM lp);
+void WINAPI SHSendBackToFocusWindow(UINT uMsg, WPARAM wp, LPARAM lp);
 
 WINAPI_END
 

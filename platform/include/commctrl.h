@@ -367,25 +367,25 @@ WINAPI_BEGIN
 // Registers the common control classes. The classes are registered once, on
 // the first call; every class is available after either call. Fails (FALSE)
 // for a null pointer or a dwSize other than sizeof(INITCOMMONCONTROLSEX).
-void InitCommonControls(void);
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* lpInitCtrls);
+void WINAPI InitCommonControls(void);
+BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* lpInitCtrls);
 
 // Image lists: a strip of equal-width images with an optional mask colour.
 // The caller owns the list until ImageList_Destroy; a list view given one with
 // LVM_SETIMAGELIST destroys it with itself unless it has LVS_SHAREIMAGELISTS.
-HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int cInitial, int cGrow);
-BOOL ImageList_Destroy(HIMAGELIST himl);
-int ImageList_GetImageCount(HIMAGELIST himl);
-BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy);
+HIMAGELIST WINAPI ImageList_Create(int cx, int cy, UINT flags, int cInitial, int cGrow);
+BOOL WINAPI ImageList_Destroy(HIMAGELIST himl);
+int WINAPI ImageList_GetImageCount(HIMAGELIST himl);
+BOOL WINAPI ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy);
 // Adds the images of a bitmap strip (cut into the list's width); the list
 // keeps its own copy. Returns the index of the first new image, or -1.
-int ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask);
-int ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask);
+int WINAPI ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask);
+int WINAPI ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask);
 // Loads a bitmap resource as a strip of cx-wide images; crMask CLR_NONE for
 // no mask colour. uType must be IMAGE_BITMAP (0).
-HIMAGELIST ImageList_LoadImageW(HINSTANCE hi, LPCWSTR lpbmp, int cx, int cGrow, COLORREF crMask, UINT uType, UINT uFlags);
-HIMAGELIST ImageList_LoadBitmapW(HINSTANCE hi, LPCWSTR lpbmp, int cx, int cGrow, COLORREF crMask);
-BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle);
+HIMAGELIST WINAPI ImageList_LoadImageW(HINSTANCE hi, LPCWSTR lpbmp, int cx, int cGrow, COLORREF crMask, UINT uType, UINT uFlags);
+HIMAGELIST WINAPI ImageList_LoadBitmapW(HINSTANCE hi, LPCWSTR lpbmp, int cx, int cGrow, COLORREF crMask);
+BOOL WINAPI ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle);
 
 WINAPI_END
 

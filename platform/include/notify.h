@@ -75,28 +75,28 @@ WINAPI_BEGIN
 // same handle. Every string is copied. Returns NULL on failure
 // (ERROR_INVALID_PARAMETER for a malformed trigger, ERROR_INVALID_HANDLE for
 // an unknown handle). Handles are never 0 and never used twice.
-HANDLE CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIGGER* pcnt, CE_USER_NOTIFICATION* pceun);
+HANDLE WINAPI CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIGGER* pcnt, CE_USER_NOTIFICATION* pceun);
 
 // Fills rghNotifications with the handles of every registered notification,
 // oldest first, and sets *pcHandlesNeeded to their number. Fails with
 // ERROR_INSUFFICIENT_BUFFER (the number still reported) when cHandles is too
 // small; (NULL, 0, &n) asks for the number.
-BOOL CeGetUserNotificationHandles(HANDLE* rghNotifications, DWORD cHandles, LPDWORD pcHandlesNeeded);
+BOOL WINAPI CeGetUserNotificationHandles(HANDLE* rghNotifications, DWORD cHandles, LPDWORD pcHandlesNeeded);
 
 // Writes a CE_NOTIFICATION_INFO_HEADER followed by copies of the trigger,
 // the user notification and their strings into pBuffer, with the pointers
 // set into the buffer, and the bytes needed into *pcBytesNeeded. Fails with
 // ERROR_INSUFFICIENT_BUFFER when cBufferSize is too small (size 0 asks for
 // the size) and ERROR_INVALID_HANDLE for an unknown handle.
-BOOL CeGetUserNotification(HANDLE hNotification, DWORD cBufferSize, LPDWORD pcBytesNeeded, LPBYTE pBuffer);
+BOOL WINAPI CeGetUserNotification(HANDLE hNotification, DWORD cBufferSize, LPDWORD pcBytesNeeded, LPBYTE pBuffer);
 
 // Removes a registered notification; FALSE with ERROR_INVALID_HANDLE when
 // there is none with that handle.
-BOOL CeClearUserNotification(HANDLE hNotification);
+BOOL WINAPI CeClearUserNotification(HANDLE hNotification);
 
 // Marks every notification of the application that has been shown to the
 // user as handled, so the device stops presenting it.
-BOOL CeHandleAppNotifications(TCHAR* pwszAppName);
+BOOL WINAPI CeHandleAppNotifications(TCHAR* pwszAppName);
 
 WINAPI_END
 

@@ -26,7 +26,7 @@ WINAPI_BEGIN
 // "\My Documents") into lpszPath, which must hold MAX_PATH characters. With
 // fCreate the folder is created when missing. FALSE for an unknown folder
 // or when it cannot be created.
-BOOL SHGetSpecialFolderPathW(HWND hwndOwner, LPWSTR lpszPath, int nFolder, BOOL fCreate);
+BOOL WINAPI SHGetSpecialFolderPathW(HWND hwndOwner, LPWSTR lpszPath, int nFolder, BOOL fCreate);
 
 WINAPI_END
 

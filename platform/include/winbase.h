@@ -63,66 +63,66 @@ WINAPI_BEGIN
 // LocalReAlloc keeps the contents up to the smaller size and zero-fills
 // growth when LMEM_ZEROINIT is given; it may move the block only with
 // LMEM_MOVEABLE (without it, growth in place fails as documented).
-HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes);
-HLOCAL LocalReAlloc(HLOCAL hMem, SIZE_T uBytes, UINT uFlags);
-HLOCAL LocalFree(HLOCAL hMem);
-SIZE_T LocalSize(HLOCAL hMem);
+HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes);
+HLOCAL WINAPI LocalReAlloc(HLOCAL hMem, SIZE_T uBytes, UINT uFlags);
+HLOCAL WINAPI LocalFree(HLOCAL hMem);
+SIZE_T WINAPI LocalSize(HLOCAL hMem);
 // Blocks never move: LocalLock gives the block's address; LocalUnlock
 // returns FALSE with NO_ERROR, as for a block whose lock count reached 0.
-LPVOID LocalLock(HLOCAL hMem);
-BOOL LocalUnlock(HLOCAL hMem);
+LPVOID WINAPI LocalLock(HLOCAL hMem);
+BOOL WINAPI LocalUnlock(HLOCAL hMem);
 
-DWORD GetLastError(void);
-void SetLastError(DWORD dwErrCode);
+DWORD WINAPI GetLastError(void);
+void WINAPI SetLastError(DWORD dwErrCode);
 
 // Closes any kernel handle the platform hands out. An unknown, closed or
 // pseudo handle fails with ERROR_INVALID_HANDLE.
-BOOL CloseHandle(HANDLE hObject);
+BOOL WINAPI CloseHandle(HANDLE hObject);
 
 // Time. The device clock is UTC; GetLocalTime applies the device's time
 // zone. The FILETIME calls reject impossible dates (ERROR_INVALID_PARAMETER)
 // and ignore wDayOfWeek on input; FileTimeToSystemTime fills it.
-void GetSystemTime(LPSYSTEMTIME lpSystemTime);
-void GetLocalTime(LPSYSTEMTIME lpSystemTime);
-BOOL SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, LPFILETIME lpFileTime);
-BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime);
-BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileTime);
-BOOL LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, LPFILETIME lpFileTime);
-LONG CompareFileTime(const FILETIME* lpFileTime1, const FILETIME* lpFileTime2);
-DWORD GetTickCount(void);
-void Sleep(DWORD dwMilliseconds);
+void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime);
+void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
+BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, LPFILETIME lpFileTime);
+BOOL WINAPI FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime);
+BOOL WINAPI FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileTime);
+BOOL WINAPI LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, LPFILETIME lpFileTime);
+LONG WINAPI CompareFileTime(const FILETIME* lpFileTime1, const FILETIME* lpFileTime2);
+DWORD WINAPI GetTickCount(void);
+void WINAPI Sleep(DWORD dwMilliseconds);
 
 // The program image: GetModuleFileNameW copies the module's device path
 // (truncated to nSize - 1 characters plus terminator, with
 // ERROR_INSUFFICIENT_BUFFER); GetModuleHandleW(NULL) is the program's
 // instance.
-DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
-HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
+DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
+HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
 
 // Files on device paths ("\My Documents\x"). A path that would leave the
 // device's file system fails with ERROR_ACCESS_DENIED or ERROR_INVALID_NAME.
-BOOL DeleteFileW(LPCWSTR lpFileName);
-BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName);
-BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
-BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
-BOOL RemoveDirectoryW(LPCWSTR lpPathName);
-DWORD GetFileAttributesW(LPCWSTR lpFileName);
+BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);
+BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName);
+BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
+BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName);
+DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName);
 
 // UTF-16 strings. The copies and concatenations do not check sizes (as
 // documented); use the StringCch* calls of strsafe.h where a size is known.
-int lstrlenW(LPCWSTR lpString);
-LPWSTR lstrcpyW(LPWSTR lpString1, LPCWSTR lpString2);
-LPWSTR lstrcpynW(LPWSTR lpString1, LPCWSTR lpString2, int iMaxLength);
-LPWSTR lstrcatW(LPWSTR lpString1, LPCWSTR lpString2);
-int lstrcmpW(LPCWSTR lpString1, LPCWSTR lpString2);
-int lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
+int WINAPI lstrlenW(LPCWSTR lpString);
+LPWSTR WINAPI lstrcpyW(LPWSTR lpString1, LPCWSTR lpString2);
+LPWSTR WINAPI lstrcpynW(LPWSTR lpString1, LPCWSTR lpString2, int iMaxLength);
+LPWSTR WINAPI lstrcatW(LPWSTR lpString1, LPCWSTR lpString2);
+int WINAPI lstrcmpW(LPCWSTR lpString1, LPCWSTR lpString2);
+int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
 // Formats into a buffer of at most 1024 characters, as documented; returns
 // the characters written without the terminator. %s is a wide string, %S a
 // narrow one.
-int wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...);
-int wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist);
+int WINAPI wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...);
+int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist);
 
-int MulDiv(int nNumber, int nNumerator, int nDenominator);
+int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
 
 WINAPI_END
 

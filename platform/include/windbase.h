@@ -151,13 +151,13 @@ WINAPI_BEGIN
 // Creates a database with up to CEDB_MAXSORTORDER sort orders. Returns its
 // CEOID, or 0 with ERROR_DUP_NAME (name taken), ERROR_INVALID_PARAMETER (bad
 // name, too many sort orders, a BLOB sort key) or a store error.
-CEOID CeCreateDatabase(LPWSTR lpszName, DWORD dwDbaseType, WORD wNumSortOrder, SORTORDERSPEC* rgSortSpecs);
+CEOID WINAPI CeCreateDatabase(LPWSTR lpszName, DWORD dwDbaseType, WORD wNumSortOrder, SORTORDERSPEC* rgSortSpecs);
 // The same from a CEDBASEINFO: CEDB_VALIDNAME is required, CEDB_VALIDTYPE and
 // CEDB_VALIDSORTSPEC are used when set.
-CEOID CeCreateDatabaseEx(CEDBASEINFO* lpCEDBInfo);
+CEOID WINAPI CeCreateDatabaseEx(CEDBASEINFO* lpCEDBInfo);
 // Deletes a database and all its records. Fails with ERROR_SHARING_VIOLATION
 // while a handle on it is open.
-BOOL CeDeleteDatabase(CEOID oidDbase);
+BOOL WINAPI CeDeleteDatabase(CEOID oidDbase);
 
 // Opens a database by name (lpszName not NULL; its CEOID is written to
 // *poid when poid is not NULL) or by *poid. propid chooses the sort order (0:
@@ -165,14 +165,14 @@ BOOL CeDeleteDatabase(CEOID oidDbase);
 // read moves the position one record on. hwndNotify is accepted and ignored:
 // this store sends no change notifications. Returns INVALID_HANDLE_VALUE on
 // failure (ERROR_FILE_NOT_FOUND, ERROR_INVALID_PARAMETER, a store error).
-HANDLE CeOpenDatabase(PCEOID poid, LPWSTR lpszName, CEPROPID propid, DWORD dwFlags, HWND hwndNotify);
+HANDLE WINAPI CeOpenDatabase(PCEOID poid, LPWSTR lpszName, CEPROPID propid, DWORD dwFlags, HWND hwndNotify);
 
 // Moves the position of an open database. dwValue is a CEOID, a record count
 // or a pointer to a CEPROPVAL, depending on the seek type; *lpdwIndex (when
 // not NULL) receives the index of the record found in the sort order.
 // Returns the CEOID found, or 0 (value seeks then leave the position at the
 // end).
-CEOID CeSeekDatabase(HANDLE hDatabase, DWORD dwSeekType, DWORD_PTR dwValue, LPDWORD lpdwIndex);
+CEOID WINAPI CeSeekDatabase(HANDLE hDatabase, DWORD dwSeekType, DWORD_PTR dwValue, LPDWORD lpdwIndex);
 
 // Reads the current record: every property when rgPropID is NULL (*lpcPropID
 // receives the count), else the listed ones (missing ones come back with
@@ -183,7 +183,7 @@ CEOID CeSeekDatabase(HANDLE hDatabase, DWORD dwSeekType, DWORD_PTR dwValue, LPDW
 // ERROR_NO_MORE_ITEMS (no current record), ERROR_KEY_DELETED (the current
 // record was deleted), ERROR_INSUFFICIENT_BUFFER (*lpcbBuffer then holds the
 // size needed), ERROR_NO_DATA (none of the listed properties exists).
-CEOID CeReadRecordProps(HANDLE hDbase, DWORD dwFlags, LPWORD lpcPropID, CEPROPID* rgPropID,
+CEOID WINAPI CeReadRecordProps(HANDLE hDbase, DWORD dwFlags, LPWORD lpcPropID, CEPROPID* rgPropID,
     LPBYTE* lplpBuffer, LPDWORD lpcbBuffer);
 
 // oidRecord 0 creates a record with the given properties; an existing record
@@ -191,21 +191,21 @@ CEOID CeReadRecordProps(HANDLE hDbase, DWORD dwFlags, LPWORD lpcPropID, CEPROPID
 // CEDB_PROPDELETE removed. Does not move the position. Returns the record's
 // CEOID, or 0 (ERROR_INVALID_PARAMETER, a store error); a failed write
 // changes nothing.
-CEOID CeWriteRecordProps(HANDLE hDbase, CEOID oidRecord, WORD cPropID, CEPROPVAL* rgPropVal);
+CEOID WINAPI CeWriteRecordProps(HANDLE hDbase, CEOID oidRecord, WORD cPropID, CEPROPVAL* rgPropVal);
 
 // Removes a record of the open database.
-BOOL CeDeleteRecord(HANDLE hDatabase, CEOID oidRecord);
+BOOL WINAPI CeDeleteRecord(HANDLE hDatabase, CEOID oidRecord);
 
 // Describes a database (OBJTYPE_DATABASE with CEDBASEINFO) or a record
 // (OBJTYPE_RECORD with its database). FALSE with ERROR_INVALID_HANDLE for an
 // unknown CEOID.
-BOOL CeOidGetInfo(CEOID oid, CEOIDINFO* oidInfo);
+BOOL WINAPI CeOidGetInfo(CEOID oid, CEOIDINFO* oidInfo);
 
 // Enumerates the databases of one type (0: all). The handle is closed with
 // CloseHandle; CeFindNextDatabase returns 0 with ERROR_NO_MORE_ITEMS at the
 // end.
-HANDLE CeFindFirstDatabase(DWORD dwDbaseType);
-CEOID CeFindNextDatabase(HANDLE hEnum);
+HANDLE WINAPI CeFindFirstDatabase(DWORD dwDbaseType);
+CEOID WINAPI CeFindNextDatabase(HANDLE hEnum);
 
 WINAPI_END
 

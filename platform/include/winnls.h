@@ -178,32 +178,32 @@ typedef LPCURRENCYFMTW LPCURRENCYFMT;
 
 WINAPI_BEGIN
 
-LCID GetUserDefaultLCID(void);
-LCID GetSystemDefaultLCID(void);
+LCID WINAPI GetUserDefaultLCID(void);
+LCID WINAPI GetSystemDefaultLCID(void);
 
 // Copies one locale value into lpLCData. Returns the characters written,
 // terminator included; with cchData 0 the characters needed. 0 on failure
 // (unknown locale: ERROR_INVALID_PARAMETER; unknown LCTYPE:
 // ERROR_INVALID_FLAGS; too small: ERROR_INSUFFICIENT_BUFFER).
-int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
+int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
 
 // lpValue: an optional leading '-', digits and at most one '.', nothing
 // else (ERROR_INVALID_PARAMETER otherwise). Extra decimals are rounded half
 // away from zero. dwFlags must be 0 when lpFormat is given. Results as for
 // GetLocaleInfoW.
-int GetNumberFormatW(LCID Locale, DWORD dwFlags, LPCWSTR lpValue, const NUMBERFMTW* lpFormat,
+int WINAPI GetNumberFormatW(LCID Locale, DWORD dwFlags, LPCWSTR lpValue, const NUMBERFMTW* lpFormat,
     LPWSTR lpNumberStr, int cchNumber);
-int GetCurrencyFormatW(LCID Locale, DWORD dwFlags, LPCWSTR lpValue, const CURRENCYFMTW* lpFormat,
+int WINAPI GetCurrencyFormatW(LCID Locale, DWORD dwFlags, LPCWSTR lpValue, const CURRENCYFMTW* lpFormat,
     LPWSTR lpCurrencyStr, int cchCurrency);
 
 // lpDate NULL formats the current local time. A date that does not exist
 // fails with ERROR_INVALID_PARAMETER; the day of the week is computed, not
 // read. lpFormat NULL takes the locale's short (default), long or
 // year-month picture.
-int GetDateFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCWSTR lpFormat,
+int WINAPI GetDateFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCWSTR lpFormat,
     LPWSTR lpDateStr, int cchDate);
 // Only the time fields of lpTime are read (hour < 24, minute and second < 60).
-int GetTimeFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCWSTR lpFormat,
+int WINAPI GetTimeFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCWSTR lpFormat,
     LPWSTR lpTimeStr, int cchTime);
 
 WINAPI_END

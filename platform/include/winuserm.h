@@ -309,37 +309,37 @@ WINAPI_BEGIN
 // Menus. A menu handle stays valid until DestroyMenu; a pop-up attached to a
 // menu is destroyed with it. By command (MF_BYCOMMAND) the search reaches
 // items inside sub-menus.
-HMENU LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName);
-HMENU CreateMenu(void);
-HMENU CreatePopupMenu(void);
-BOOL DestroyMenu(HMENU hMenu);
-BOOL AppendMenuW(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem);
-BOOL InsertMenuW(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem);
-BOOL DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags);
-BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags);
-HMENU GetSubMenu(HMENU hMenu, int nPos);
-int GetMenuItemCount(HMENU hMenu);
-UINT GetMenuItemID(HMENU hMenu, int nPos);
+HMENU WINAPI LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName);
+HMENU WINAPI CreateMenu(void);
+HMENU WINAPI CreatePopupMenu(void);
+BOOL WINAPI DestroyMenu(HMENU hMenu);
+BOOL WINAPI AppendMenuW(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem);
+BOOL WINAPI InsertMenuW(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem);
+BOOL WINAPI DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags);
+BOOL WINAPI RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags);
+HMENU WINAPI GetSubMenu(HMENU hMenu, int nPos);
+int WINAPI GetMenuItemCount(HMENU hMenu);
+UINT WINAPI GetMenuItemID(HMENU hMenu, int nPos);
 // Returns the previous enabled state (MF_ENABLED / MF_GRAYED) or -1 when the
 // item does not exist.
-BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
+BOOL WINAPI EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
 // Returns the previous check state (MF_CHECKED / MF_UNCHECKED) or -1.
-DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck);
+DWORD WINAPI CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck);
 // The item's MF_ flags; for a pop-up its item count in the high byte of the
 // low word; 0xFFFFFFFF when the item does not exist.
-UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
-int GetMenuStringW(HMENU hMenu, UINT uIDItem, LPWSTR lpString, int cchMax, UINT flags);
-BOOL GetMenuItemInfoW(HMENU hMenu, UINT uItem, BOOL fByPosition, LPMENUITEMINFOW lpmii);
-BOOL SetMenuItemInfoW(HMENU hMenu, UINT uItem, BOOL fByPosition, LPCMENUITEMINFOW lpmii);
+UINT WINAPI GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
+int WINAPI GetMenuStringW(HMENU hMenu, UINT uIDItem, LPWSTR lpString, int cchMax, UINT flags);
+BOOL WINAPI GetMenuItemInfoW(HMENU hMenu, UINT uItem, BOOL fByPosition, LPMENUITEMINFOW lpmii);
+BOOL WINAPI SetMenuItemInfoW(HMENU hMenu, UINT uItem, BOOL fByPosition, LPCMENUITEMINFOW lpmii);
 // Shows the pop-up at (x, y) in the phone's menu style and runs until the user
 // chooses or cancels. The chosen command goes to hWnd as WM_COMMAND, or is
 // returned with TPM_RETURNCMD (0 when cancelled).
-BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd, LPTPMPARAMS lptpm);
+BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd, LPTPMPARAMS lptpm);
 
 // A full-screen message page with the buttons on the soft keys. Only MB_OK,
 // MB_OKCANCEL, MB_YESNO and MB_RETRYCANCEL are allowed; other button types
 // fail with 0. The owner is disabled while the page is shown.
-int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 
 WINAPI_END
 

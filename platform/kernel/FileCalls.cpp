@@ -41,7 +41,7 @@ bool sync_folder(int folder) { return ::fsync(folder) == 0; }
 
 }
 
-extern "C" BOOL DeleteFileW(LPCWSTR path)
+BOOL WINAPI DeleteFileW(LPCWSTR path)
 {
     auto parent = parent_of_entry(path);
     if (!parent)
@@ -58,7 +58,7 @@ extern "C" BOOL DeleteFileW(LPCWSTR path)
     return TRUE;
 }
 
-extern "C" BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
+BOOL WINAPI MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
 {
     constexpr DWORD supported = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
     // Moves at the next restart do not exist on this device.
@@ -123,9 +123,9 @@ extern "C" BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
     return TRUE;
 }
 
-extern "C" BOOL MoveFileW(LPCWSTR from, LPCWSTR to) { return MoveFileExW(from, to, 0); }
+BOOL WINAPI MoveFileW(LPCWSTR from, LPCWSTR to) { return MoveFileExW(from, to, 0); }
 
-extern "C" BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES)
+BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES)
 {
     if (!path)
         return fail(ERROR_INVALID_PARAMETER);
@@ -139,7 +139,7 @@ extern "C" BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES)
     return TRUE;
 }
 
-extern "C" BOOL RemoveDirectoryW(LPCWSTR path)
+BOOL WINAPI RemoveDirectoryW(LPCWSTR path)
 {
     auto parent = parent_of_entry(path);
     if (!parent)
@@ -155,7 +155,7 @@ extern "C" BOOL RemoveDirectoryW(LPCWSTR path)
     return TRUE;
 }
 
-extern "C" DWORD GetFileAttributesW(LPCWSTR path)
+DWORD WINAPI GetFileAttributesW(LPCWSTR path)
 {
     if (!path) {
         set_last_error(ERROR_INVALID_PARAMETER);

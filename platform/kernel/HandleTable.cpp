@@ -71,7 +71,7 @@ bool close_handle(void* handle)
 
 }
 
-extern "C" BOOL CloseHandle(HANDLE handle)
+BOOL WINAPI CloseHandle(HANDLE handle)
 {
     if (!Kernel::close_handle(handle)) {
         Kernel::set_last_error(ERROR_INVALID_HANDLE);

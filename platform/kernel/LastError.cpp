@@ -12,5 +12,5 @@ ErrorCode last_error() { return s_last_error; }
 
 }
 
-extern "C" DWORD GetLastError(void) { return Kernel::last_error(); }
-extern "C" void SetLastError(DWORD code) { Kernel::set_last_error(code); }
+DWORD WINAPI GetLastError(void) { return Kernel::last_error(); }
+void WINAPI SetLastError(DWORD code) { Kernel::set_last_error(code); }

@@ -178,7 +178,7 @@ constexpr UINT known_flags = LMEM_MOVEABLE | LMEM_NOCOMPACT | LMEM_NODISCARD | L
 
 }
 
-extern "C" HLOCAL LocalAlloc(UINT flags, SIZE_T bytes)
+HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes)
 {
     if (flags & ~known_flags & ~LMEM_INVALID_HANDLE) {
         Kernel::set_last_error(ERROR_INVALID_PARAMETER);
@@ -194,7 +194,7 @@ extern "C" HLOCAL LocalAlloc(UINT flags, SIZE_T bytes)
     return block;
 }
 
-extern "C" HLOCAL LocalReAlloc(HLOCAL block, SIZE_T bytes, UINT flags)
+HLOCAL WINAPI LocalReAlloc(HLOCAL block, SIZE_T bytes, UINT flags)
 {
     if (flags & ~known_flags) {
         Kernel::set_last_error(ERROR_INVALID_PARAMETER);
@@ -220,7 +220,7 @@ extern "C" HLOCAL LocalReAlloc(HLOCAL block, SIZE_T bytes, UINT flags)
     return result;
 }
 
-extern "C" HLOCAL LocalFree(HLOCAL block)
+HLOCAL WINAPI LocalFree(HLOCAL block)
 {
     if (!block)
         return nullptr;
@@ -231,7 +231,7 @@ extern "C" HLOCAL LocalFree(HLOCAL block)
     return nullptr;
 }
 
-extern "C" SIZE_T LocalSize(HLOCAL block)
+SIZE_T WINAPI LocalSize(HLOCAL block)
 {
     size_t size = 0;
     if (!heap().contains(block, &size)) {
@@ -242,7 +242,7 @@ extern "C" SIZE_T LocalSize(HLOCAL block)
 }
 
 // Blocks never move, so a moveable block's handle already is its address.
-extern "C" LPVOID LocalLock(HLOCAL block)
+LPVOID WINAPI LocalLock(HLOCAL block)
 {
     if (!heap().contains(block)) {
         Kernel::set_last_error(ERROR_INVALID_HANDLE);
@@ -251,7 +251,7 @@ extern "C" LPVOID LocalLock(HLOCAL block)
     return block;
 }
 
-extern "C" BOOL LocalUnlock(HLOCAL block)
+BOOL WINAPI LocalUnlock(HLOCAL block)
 {
     if (!heap().contains(block))
         Kernel::set_last_error(ERROR_INVALID_HANDLE);

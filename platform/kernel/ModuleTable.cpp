@@ -92,7 +92,7 @@ void* latest_module() { return table().latest(); }
 
 }
 
-extern "C" DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
+DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
 {
     void* instance = module ? static_cast<void*>(module) : Kernel::latest_module();
     auto const* info = Kernel::module_from_instance(instance);
@@ -118,7 +118,7 @@ extern "C" DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
     return size;
 }
 
-extern "C" HMODULE GetModuleHandleW(LPCWSTR name)
+HMODULE WINAPI GetModuleHandleW(LPCWSTR name)
 {
     void* instance = name ? Kernel::table().find_by_name(name) : Kernel::latest_module();
     if (!instance)

@@ -30,7 +30,7 @@ char16_t const* device_path_of(int folder)
 
 }
 
-extern "C" BOOL SHGetSpecialFolderPathW(HWND, LPWSTR buffer, int folder, BOOL create)
+BOOL WINAPI SHGetSpecialFolderPathW(HWND, LPWSTR buffer, int folder, BOOL create)
 {
     if (!buffer) {
         Kernel::set_last_error(ERROR_INVALID_PARAMETER);

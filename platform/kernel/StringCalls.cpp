@@ -53,9 +53,9 @@ HRESULT append_bounded(LPWSTR dest, size_t cch, LPCWSTR source, size_t count)
 
 }
 
-extern "C" int lstrlenW(LPCWSTR text) { return text ? int(Kernel::wide_length(text)) : 0; }
+int WINAPI lstrlenW(LPCWSTR text) { return text ? int(Kernel::wide_length(text)) : 0; }
 
-extern "C" LPWSTR lstrcpyW(LPWSTR dest, LPCWSTR source)
+LPWSTR WINAPI lstrcpyW(LPWSTR dest, LPCWSTR source)
 {
     if (!dest || !source)
         return nullptr;
@@ -64,7 +64,7 @@ extern "C" LPWSTR lstrcpyW(LPWSTR dest, LPCWSTR source)
     return dest;
 }
 
-extern "C" LPWSTR lstrcpynW(LPWSTR dest, LPCWSTR source, int max_length)
+LPWSTR WINAPI lstrcpynW(LPWSTR dest, LPCWSTR source, int max_length)
 {
     // Copies at most max_length - 1 units and always terminates.
     if (!dest || max_length <= 0)
@@ -75,7 +75,7 @@ extern "C" LPWSTR lstrcpynW(LPWSTR dest, LPCWSTR source, int max_length)
     return dest;
 }
 
-extern "C" LPWSTR lstrcatW(LPWSTR dest, LPCWSTR source)
+LPWSTR WINAPI lstrcatW(LPWSTR dest, LPCWSTR source)
 {
     if (!dest || !source)
         return nullptr;
@@ -83,20 +83,20 @@ extern "C" LPWSTR lstrcatW(LPWSTR dest, LPCWSTR source)
     return dest;
 }
 
-extern "C" int lstrcmpW(LPCWSTR a, LPCWSTR b) { return Kernel::compare_text(view(a), view(b), Kernel::CaseSensitivity::Sensitive); }
-extern "C" int lstrcmpiW(LPCWSTR a, LPCWSTR b) { return Kernel::compare_text(view(a), view(b), Kernel::CaseSensitivity::Insensitive); }
+int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b) { return Kernel::compare_text(view(a), view(b), Kernel::CaseSensitivity::Sensitive); }
+int WINAPI lstrcmpiW(LPCWSTR a, LPCWSTR b) { return Kernel::compare_text(view(a), view(b), Kernel::CaseSensitivity::Insensitive); }
 
 // wsprintfW writes at most 1024 units with the terminator, as documented.
 static constexpr size_t wsprintf_limit = 1024;
 
-extern "C" int wvsprintfW(LPWSTR out, LPCWSTR format, va_list args)
+int WINAPI wvsprintfW(LPWSTR out, LPCWSTR format, va_list args)
 {
     if (!out)
         return 0;
     return int(Kernel::format_wide_into(out, wsprintf_limit, format, args).length);
 }
 
-extern "C" int wsprintfW(LPWSTR out, LPCWSTR format, ...)
+int WINAPI wsprintfW(LPWSTR out, LPCWSTR format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -105,30 +105,30 @@ extern "C" int wsprintfW(LPWSTR out, LPCWSTR format, ...)
     return length;
 }
 
-extern "C" HRESULT StringCchCopyW(LPWSTR dest, size_t cch, LPCWSTR source)
+HRESULT WINAPI StringCchCopyW(LPWSTR dest, size_t cch, LPCWSTR source)
 {
     if (!valid_cch(dest, cch))
         return STRSAFE_E_INVALID_PARAMETER;
     return copy_bounded(dest, cch, source, STRSAFE_MAX_CCH);
 }
 
-extern "C" HRESULT StringCchCopyNW(LPWSTR dest, size_t cch, LPCWSTR source, size_t count)
+HRESULT WINAPI StringCchCopyNW(LPWSTR dest, size_t cch, LPCWSTR source, size_t count)
 {
     if (!valid_cch(dest, cch) || count > STRSAFE_MAX_CCH)
         return STRSAFE_E_INVALID_PARAMETER;
     return copy_bounded(dest, cch, source, count);
 }
 
-extern "C" HRESULT StringCchCatW(LPWSTR dest, size_t cch, LPCWSTR source) { return append_bounded(dest, cch, source, STRSAFE_MAX_CCH); }
+HRESULT WINAPI StringCchCatW(LPWSTR dest, size_t cch, LPCWSTR source) { return append_bounded(dest, cch, source, STRSAFE_MAX_CCH); }
 
-extern "C" HRESULT StringCchCatNW(LPWSTR dest, size_t cch, LPCWSTR source, size_t count)
+HRESULT WINAPI StringCchCatNW(LPWSTR dest, size_t cch, LPCWSTR source, size_t count)
 {
     if (count > STRSAFE_MAX_CCH)
         return STRSAFE_E_INVALID_PARAMETER;
     return append_bounded(dest, cch, source, count);
 }
 
-extern "C" HRESULT StringCchLengthW(LPCWSTR text, size_t cch_max, size_t* length)
+HRESULT WINAPI StringCchLengthW(LPCWSTR text, size_t cch_max, size_t* length)
 {
     if (!text || cch_max > STRSAFE_MAX_CCH) {
         if (length)
@@ -146,7 +146,7 @@ extern "C" HRESULT StringCchLengthW(LPCWSTR text, size_t cch_max, size_t* length
     return S_OK;
 }
 
-extern "C" HRESULT StringCchVPrintfW(LPWSTR dest, size_t cch, LPCWSTR format, va_list args)
+HRESULT WINAPI StringCchVPrintfW(LPWSTR dest, size_t cch, LPCWSTR format, va_list args)
 {
     if (!valid_cch(dest, cch))
         return STRSAFE_E_INVALID_PARAMETER;
@@ -158,7 +158,7 @@ extern "C" HRESULT StringCchVPrintfW(LPWSTR dest, size_t cch, LPCWSTR format, va
     return result.truncated ? STRSAFE_E_INSUFFICIENT_BUFFER : S_OK;
 }
 
-extern "C" HRESULT StringCchPrintfW(LPWSTR dest, size_t cch, LPCWSTR format, ...)
+HRESULT WINAPI StringCchPrintfW(LPWSTR dest, size_t cch, LPCWSTR format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -167,10 +167,10 @@ extern "C" HRESULT StringCchPrintfW(LPWSTR dest, size_t cch, LPCWSTR format, ...
     return result;
 }
 
-extern "C" HRESULT StringCbCopyW(LPWSTR dest, size_t cb, LPCWSTR source) { return StringCchCopyW(dest, cb / sizeof(WCHAR), source); }
-extern "C" HRESULT StringCbCatW(LPWSTR dest, size_t cb, LPCWSTR source) { return StringCchCatW(dest, cb / sizeof(WCHAR), source); }
+HRESULT WINAPI StringCbCopyW(LPWSTR dest, size_t cb, LPCWSTR source) { return StringCchCopyW(dest, cb / sizeof(WCHAR), source); }
+HRESULT WINAPI StringCbCatW(LPWSTR dest, size_t cb, LPCWSTR source) { return StringCchCatW(dest, cb / sizeof(WCHAR), source); }
 
-extern "C" HRESULT StringCbLengthW(LPCWSTR text, size_t cb_max, size_t* length)
+HRESULT WINAPI StringCbLengthW(LPCWSTR text, size_t cb_max, size_t* length)
 {
     size_t cch = 0;
     HRESULT result = StringCchLengthW(text, cb_max / sizeof(WCHAR), &cch);
@@ -179,7 +179,7 @@ extern "C" HRESULT StringCbLengthW(LPCWSTR text, size_t cb_max, size_t* length)
     return result;
 }
 
-extern "C" HRESULT StringCbPrintfW(LPWSTR dest, size_t cb, LPCWSTR format, ...)
+HRESULT WINAPI StringCbPrintfW(LPWSTR dest, size_t cb, LPCWSTR format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -216,7 +216,7 @@ int _snwprintf(char16_t* buffer, size_t count, char16_t const* format, ...)
     return text.size() > count ? -1 : int(text.size());
 }
 
-extern "C" int MulDiv(int number, int numerator, int denominator)
+int WINAPI MulDiv(int number, int numerator, int denominator)
 {
     // Rounded to the nearest integer, halves away from zero; -1 when
     // dividing by zero or the result does not fit, as documented.

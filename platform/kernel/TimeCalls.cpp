@@ -34,13 +34,13 @@ void fill_systemtime(Kernel::Ticks ticks, SYSTEMTIME* out)
 
 }
 
-extern "C" void GetSystemTime(LPSYSTEMTIME out)
+void WINAPI GetSystemTime(LPSYSTEMTIME out)
 {
     if (out)
         fill_systemtime(Kernel::clock().utc_now(), out);
 }
 
-extern "C" void GetLocalTime(LPSYSTEMTIME out)
+void WINAPI GetLocalTime(LPSYSTEMTIME out)
 {
     if (out) {
         auto const& clock = Kernel::clock();
@@ -48,7 +48,7 @@ extern "C" void GetLocalTime(LPSYSTEMTIME out)
     }
 }
 
-extern "C" BOOL SystemTimeToFileTime(const SYSTEMTIME* in, LPFILETIME out)
+BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* in, LPFILETIME out)
 {
     if (!in || !out) {
         Kernel::set_last_error(ERROR_INVALID_PARAMETER);
@@ -65,7 +65,7 @@ extern "C" BOOL SystemTimeToFileTime(const SYSTEMTIME* in, LPFILETIME out)
     return TRUE;
 }
 
-extern "C" BOOL FileTimeToSystemTime(const FILETIME* in, LPSYSTEMTIME out)
+BOOL WINAPI FileTimeToSystemTime(const FILETIME* in, LPSYSTEMTIME out)
 {
     if (!in || !out) {
         Kernel::set_last_error(ERROR_INVALID_PARAMETER);
@@ -81,7 +81,7 @@ extern "C" BOOL FileTimeToSystemTime(const FILETIME* in, LPSYSTEMTIME out)
     return TRUE;
 }
 
-extern "C" BOOL FileTimeToLocalFileTime(const FILETIME* in, LPFILETIME out)
+BOOL WINAPI FileTimeToLocalFileTime(const FILETIME* in, LPFILETIME out)
 {
     if (!in || !out || ticks_of(*in) < 0) {
         Kernel::set_last_error(ERROR_INVALID_PARAMETER);
@@ -91,7 +91,7 @@ extern "C" BOOL FileTimeToLocalFileTime(const FILETIME* in, LPFILETIME out)
     return TRUE;
 }
 
-extern "C" BOOL LocalFileTimeToFileTime(const FILETIME* in, LPFILETIME out)
+BOOL WINAPI LocalFileTimeToFileTime(const FILETIME* in, LPFILETIME out)
 {
     if (!in || !out || ticks_of(*in) < 0) {
         Kernel::set_last_error(ERROR_INVALID_PARAMETER);
@@ -107,14 +107,14 @@ extern "C" BOOL LocalFileTimeToFileTime(const FILETIME* in, LPFILETIME out)
     return TRUE;
 }
 
-extern "C" LONG CompareFileTime(const FILETIME* a, const FILETIME* b)
+LONG WINAPI CompareFileTime(const FILETIME* a, const FILETIME* b)
 {
     uint64_t x = uint64_t(ticks_of(*a));
     uint64_t y = uint64_t(ticks_of(*b));
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-extern "C" DWORD GetTickCount(void)
+DWORD WINAPI GetTickCount(void)
 {
     // Milliseconds since the host started, wrapping after 49.7 days as on
     // the device.
@@ -123,7 +123,7 @@ extern "C" DWORD GetTickCount(void)
     return DWORD(uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000);
 }
 
-extern "C" void Sleep(DWORD milliseconds)
+void WINAPI Sleep(DWORD milliseconds)
 {
     if (milliseconds == INFINITE) {
         for (;;)

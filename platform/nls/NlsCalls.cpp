@@ -82,17 +82,17 @@ bool layout_from_format(Format const& format, Nls::NumberLayout& layout)
 
 WINAPI_BEGIN
 
-LCID GetUserDefaultLCID(void)
+LCID WINAPI GetUserDefaultLCID(void)
 {
     return Nls::device_locale()->id();
 }
 
-LCID GetSystemDefaultLCID(void)
+LCID WINAPI GetSystemDefaultLCID(void)
 {
     return Nls::device_locale()->id();
 }
 
-int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData)
+int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData)
 {
     if (bad_buffer(lpLCData, cchData)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -124,7 +124,7 @@ int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData)
     return needed;
 }
 
-int GetNumberFormatW(LCID Locale, DWORD dwFlags, LPCWSTR lpValue, const NUMBERFMTW* lpFormat, LPWSTR lpNumberStr,
+int WINAPI GetNumberFormatW(LCID Locale, DWORD dwFlags, LPCWSTR lpValue, const NUMBERFMTW* lpFormat, LPWSTR lpNumberStr,
     int cchNumber)
 {
     if (!lpValue || bad_buffer(lpNumberStr, cchNumber)) {
@@ -154,7 +154,7 @@ int GetNumberFormatW(LCID Locale, DWORD dwFlags, LPCWSTR lpValue, const NUMBERFM
     return copy_out(Nls::format_number(*value, pattern), lpNumberStr, cchNumber);
 }
 
-int GetCurrencyFormatW(LCID Locale, DWORD dwFlags, LPCWSTR lpValue, const CURRENCYFMTW* lpFormat,
+int WINAPI GetCurrencyFormatW(LCID Locale, DWORD dwFlags, LPCWSTR lpValue, const CURRENCYFMTW* lpFormat,
     LPWSTR lpCurrencyStr, int cchCurrency)
 {
     if (!lpValue || bad_buffer(lpCurrencyStr, cchCurrency)) {
@@ -187,7 +187,7 @@ int GetCurrencyFormatW(LCID Locale, DWORD dwFlags, LPCWSTR lpValue, const CURREN
     return copy_out(Nls::format_currency(*value, pattern), lpCurrencyStr, cchCurrency);
 }
 
-int GetDateFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCWSTR lpFormat, LPWSTR lpDateStr,
+int WINAPI GetDateFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCWSTR lpFormat, LPWSTR lpDateStr,
     int cchDate)
 {
     if (bad_buffer(lpDateStr, cchDate)) {
@@ -224,7 +224,7 @@ int GetDateFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCWSTR
     return copy_out(formatted.text, lpDateStr, cchDate);
 }
 
-int GetTimeFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCWSTR lpFormat, LPWSTR lpTimeStr,
+int WINAPI GetTimeFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCWSTR lpFormat, LPWSTR lpTimeStr,
     int cchTime)
 {
     if (bad_buffer(lpTimeStr, cchTime)) {

@@ -186,7 +186,7 @@ private:
 
 WINAPI_BEGIN
 
-HANDLE CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIGGER* pcnt, CE_USER_NOTIFICATION* pceun)
+HANDLE WINAPI CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIGGER* pcnt, CE_USER_NOTIFICATION* pceun)
 {
     if (!pcnt || !trigger_is_valid(*pcnt, pceun)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -224,7 +224,7 @@ HANDLE CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIGGER* pc
     return handle_of(stored.value());
 }
 
-BOOL CeGetUserNotificationHandles(HANDLE* rghNotifications, DWORD cHandles, LPDWORD pcHandlesNeeded)
+BOOL WINAPI CeGetUserNotificationHandles(HANDLE* rghNotifications, DWORD cHandles, LPDWORD pcHandlesNeeded)
 {
     if (!pcHandlesNeeded || (cHandles > 0 && !rghNotifications)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -244,7 +244,7 @@ BOOL CeGetUserNotificationHandles(HANDLE* rghNotifications, DWORD cHandles, LPDW
     return TRUE;
 }
 
-BOOL CeGetUserNotification(HANDLE hNotification, DWORD cBufferSize, LPDWORD pcBytesNeeded, LPBYTE pBuffer)
+BOOL WINAPI CeGetUserNotification(HANDLE hNotification, DWORD cBufferSize, LPDWORD pcBytesNeeded, LPBYTE pBuffer)
 {
     if (!pcBytesNeeded || (cBufferSize > 0 && !pBuffer)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -274,7 +274,7 @@ BOOL CeGetUserNotification(HANDLE hNotification, DWORD cBufferSize, LPDWORD pcBy
     return TRUE;
 }
 
-BOOL CeClearUserNotification(HANDLE hNotification)
+BOOL WINAPI CeClearUserNotification(HANDLE hNotification)
 {
     auto removed = Notify::remove_notification(id_of(hNotification));
     if (removed.is_error()) {
@@ -288,7 +288,7 @@ BOOL CeClearUserNotification(HANDLE hNotification)
     return TRUE;
 }
 
-BOOL CeHandleAppNotifications(TCHAR* pwszAppName)
+BOOL WINAPI CeHandleAppNotifications(TCHAR* pwszAppName)
 {
     std::optional<std::u16string> application;
     if (!pwszAppName || !copy_string(pwszAppName, application)) {

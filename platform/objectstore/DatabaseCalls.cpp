@@ -456,13 +456,13 @@ CEOID create_database(WCHAR const* name, DWORD type, WORD count, SORTORDERSPEC c
 
 extern "C" {
 
-CEOID CeCreateDatabase(LPWSTR lpszName, DWORD dwDbaseType, WORD wNumSortOrder, SORTORDERSPEC* rgSortSpecs)
+CEOID WINAPI CeCreateDatabase(LPWSTR lpszName, DWORD dwDbaseType, WORD wNumSortOrder, SORTORDERSPEC* rgSortSpecs)
 {
     auto lock = lock_store();
     return create_database(lpszName, dwDbaseType, wNumSortOrder, rgSortSpecs);
 }
 
-CEOID CeCreateDatabaseEx(CEDBASEINFO* lpCEDBInfo)
+CEOID WINAPI CeCreateDatabaseEx(CEDBASEINFO* lpCEDBInfo)
 {
     auto lock = lock_store();
     if (!lpCEDBInfo || !(lpCEDBInfo->dwFlags & CEDB_VALIDNAME))
@@ -477,7 +477,7 @@ CEOID CeCreateDatabaseEx(CEDBASEINFO* lpCEDBInfo)
     return create_database(name, type, count, lpCEDBInfo->rgSortSpecs);
 }
 
-BOOL CeDeleteDatabase(CEOID oidDbase)
+BOOL WINAPI CeDeleteDatabase(CEOID oidDbase)
 {
     auto lock = lock_store();
     auto store = current_store();
@@ -491,7 +491,7 @@ BOOL CeDeleteDatabase(CEOID oidDbase)
     return TRUE;
 }
 
-HANDLE CeOpenDatabase(PCEOID poid, LPWSTR lpszName, CEPROPID propid, DWORD dwFlags, HWND)
+HANDLE WINAPI CeOpenDatabase(PCEOID poid, LPWSTR lpszName, CEPROPID propid, DWORD dwFlags, HWND)
 {
     auto lock = lock_store();
     if ((!lpszName && !poid) || (dwFlags & ~DWORD(CEDB_AUTOINCREMENT)))
@@ -520,7 +520,7 @@ HANDLE CeOpenDatabase(PCEOID poid, LPWSTR lpszName, CEPROPID propid, DWORD dwFla
     return Kernel::register_handle(opened.release_value());
 }
 
-CEOID CeSeekDatabase(HANDLE hDatabase, DWORD dwSeekType, DWORD_PTR dwValue, LPDWORD lpdwIndex)
+CEOID WINAPI CeSeekDatabase(HANDLE hDatabase, DWORD dwSeekType, DWORD_PTR dwValue, LPDWORD lpdwIndex)
 {
     auto lock = lock_store();
     auto* database = database_from(hDatabase);
@@ -565,7 +565,7 @@ CEOID CeSeekDatabase(HANDLE hDatabase, DWORD dwSeekType, DWORD_PTR dwValue, LPDW
     return result.value().oid;
 }
 
-CEOID CeReadRecordProps(HANDLE hDbase, DWORD dwFlags, LPWORD lpcPropID, CEPROPID* rgPropID,
+CEOID WINAPI CeReadRecordProps(HANDLE hDbase, DWORD dwFlags, LPWORD lpcPropID, CEPROPID* rgPropID,
     LPBYTE* lplpBuffer, LPDWORD lpcbBuffer)
 {
     auto lock = lock_store();
@@ -581,7 +581,7 @@ CEOID CeReadRecordProps(HANDLE hDbase, DWORD dwFlags, LPWORD lpcPropID, CEPROPID
     return read.value();
 }
 
-CEOID CeWriteRecordProps(HANDLE hDbase, CEOID oidRecord, WORD cPropID, CEPROPVAL* rgPropVal)
+CEOID WINAPI CeWriteRecordProps(HANDLE hDbase, CEOID oidRecord, WORD cPropID, CEPROPVAL* rgPropVal)
 {
     auto lock = lock_store();
     auto* database = database_from(hDbase);
@@ -603,7 +603,7 @@ CEOID CeWriteRecordProps(HANDLE hDbase, CEOID oidRecord, WORD cPropID, CEPROPVAL
     return written.value();
 }
 
-BOOL CeDeleteRecord(HANDLE hDatabase, CEOID oidRecord)
+BOOL WINAPI CeDeleteRecord(HANDLE hDatabase, CEOID oidRecord)
 {
     auto lock = lock_store();
     auto* database = database_from(hDatabase);
@@ -615,7 +615,7 @@ BOOL CeDeleteRecord(HANDLE hDatabase, CEOID oidRecord)
     return TRUE;
 }
 
-BOOL CeOidGetInfo(CEOID oid, CEOIDINFO* oidInfo)
+BOOL WINAPI CeOidGetInfo(CEOID oid, CEOIDINFO* oidInfo)
 {
     auto lock = lock_store();
     if (!oidInfo)
@@ -645,7 +645,7 @@ BOOL CeOidGetInfo(CEOID oid, CEOIDINFO* oidInfo)
     return TRUE;
 }
 
-HANDLE CeFindFirstDatabase(DWORD dwDbaseType)
+HANDLE WINAPI CeFindFirstDatabase(DWORD dwDbaseType)
 {
     auto lock = lock_store();
     auto store = current_store();
@@ -660,7 +660,7 @@ HANDLE CeFindFirstDatabase(DWORD dwDbaseType)
     return Kernel::register_handle(std::make_unique<DatabaseEnumeration>(std::move(oids)));
 }
 
-CEOID CeFindNextDatabase(HANDLE hEnum)
+CEOID WINAPI CeFindNextDatabase(HANDLE hEnum)
 {
     auto lock = lock_store();
     auto* enumeration = Kernel::object_from_handle<DatabaseEnumeration>(hEnum);

@@ -67,7 +67,7 @@ bool make_item(UINT flags, UINT_PTR id, LPCWSTR text, MenuItem& item)
 
 }
 
-HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name)
+HMENU WINAPI LoadMenuW(HINSTANCE instance, LPCWSTR name)
 {
     HRSRC resource = FindResourceW(instance, name, RT_MENU);
     if (!resource) {
@@ -89,17 +89,17 @@ HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name)
     return static_cast<HMENU>(Shell::register_menu(std::move(menu)));
 }
 
-HMENU CreateMenu(void)
+HMENU WINAPI CreateMenu(void)
 {
     return static_cast<HMENU>(Shell::register_menu(std::make_unique<Menu>()));
 }
 
-HMENU CreatePopupMenu(void)
+HMENU WINAPI CreatePopupMenu(void)
 {
     return CreateMenu();
 }
 
-BOOL DestroyMenu(HMENU handle)
+BOOL WINAPI DestroyMenu(HMENU handle)
 {
     if (!Shell::destroy_menu(handle)) {
         SetLastError(ERROR_INVALID_MENU_HANDLE);
@@ -108,7 +108,7 @@ BOOL DestroyMenu(HMENU handle)
     return TRUE;
 }
 
-BOOL AppendMenuW(HMENU handle, UINT flags, UINT_PTR id, LPCWSTR text)
+BOOL WINAPI AppendMenuW(HMENU handle, UINT flags, UINT_PTR id, LPCWSTR text)
 {
     Menu* menu = menu_or_fail(handle);
     MenuItem item;
@@ -118,7 +118,7 @@ BOOL AppendMenuW(HMENU handle, UINT flags, UINT_PTR id, LPCWSTR text)
     return TRUE;
 }
 
-BOOL InsertMenuW(HMENU handle, UINT position, UINT flags, UINT_PTR id, LPCWSTR text)
+BOOL WINAPI InsertMenuW(HMENU handle, UINT position, UINT flags, UINT_PTR id, LPCWSTR text)
 {
     Menu* menu = menu_or_fail(handle);
     MenuItem item;
@@ -152,17 +152,17 @@ static BOOL remove_item(HMENU handle, UINT position, UINT flags, bool destroy)
     return parent->remove(at, destroy);
 }
 
-BOOL DeleteMenu(HMENU handle, UINT position, UINT flags)
+BOOL WINAPI DeleteMenu(HMENU handle, UINT position, UINT flags)
 {
     return remove_item(handle, position, flags, true);
 }
 
-BOOL RemoveMenu(HMENU handle, UINT position, UINT flags)
+BOOL WINAPI RemoveMenu(HMENU handle, UINT position, UINT flags)
 {
     return remove_item(handle, position, flags, false);
 }
 
-HMENU GetSubMenu(HMENU handle, int position)
+HMENU WINAPI GetSubMenu(HMENU handle, int position)
 {
     Menu* menu = Shell::menu_from_handle(handle);
     if (!menu || position < 0)
@@ -171,13 +171,13 @@ HMENU GetSubMenu(HMENU handle, int position)
     return item && item->popup ? static_cast<HMENU>(Shell::menu_handle(item->popup)) : nullptr;
 }
 
-int GetMenuItemCount(HMENU handle)
+int WINAPI GetMenuItemCount(HMENU handle)
 {
     Menu* menu = menu_or_fail(handle);
     return menu ? menu->count() : -1;
 }
 
-UINT GetMenuItemID(HMENU handle, int position)
+UINT WINAPI GetMenuItemID(HMENU handle, int position)
 {
     Menu* menu = Shell::menu_from_handle(handle);
     if (!menu || position < 0)
@@ -188,7 +188,7 @@ UINT GetMenuItemID(HMENU handle, int position)
     return item->id;
 }
 
-BOOL EnableMenuItem(HMENU handle, UINT id, UINT flags)
+BOOL WINAPI EnableMenuItem(HMENU handle, UINT id, UINT flags)
 {
     Menu* menu = Shell::menu_from_handle(handle);
     MenuItem* item = menu ? menu->find(id, flags) : nullptr;
@@ -200,7 +200,7 @@ BOOL EnableMenuItem(HMENU handle, UINT id, UINT flags)
     return static_cast<BOOL>(previous);
 }
 
-DWORD CheckMenuItem(HMENU handle, UINT id, UINT flags)
+DWORD WINAPI CheckMenuItem(HMENU handle, UINT id, UINT flags)
 {
     Menu* menu = Shell::menu_from_handle(handle);
     MenuItem* item = menu ? menu->find(id, flags) : nullptr;
@@ -212,7 +212,7 @@ DWORD CheckMenuItem(HMENU handle, UINT id, UINT flags)
     return previous;
 }
 
-UINT GetMenuState(HMENU handle, UINT id, UINT flags)
+UINT WINAPI GetMenuState(HMENU handle, UINT id, UINT flags)
 {
     Menu* menu = Shell::menu_from_handle(handle);
     MenuItem* item = menu ? menu->find(id, flags) : nullptr;
@@ -224,7 +224,7 @@ UINT GetMenuState(HMENU handle, UINT id, UINT flags)
     return state;
 }
 
-int GetMenuStringW(HMENU handle, UINT id, LPWSTR buffer, int capacity, UINT flags)
+int WINAPI GetMenuStringW(HMENU handle, UINT id, LPWSTR buffer, int capacity, UINT flags)
 {
     Menu* menu = Shell::menu_from_handle(handle);
     MenuItem* item = menu ? menu->find(id, flags) : nullptr;
@@ -239,7 +239,7 @@ int GetMenuStringW(HMENU handle, UINT id, LPWSTR buffer, int capacity, UINT flag
     return count;
 }
 
-BOOL GetMenuItemInfoW(HMENU handle, UINT id, BOOL by_position, LPMENUITEMINFOW info)
+BOOL WINAPI GetMenuItemInfoW(HMENU handle, UINT id, BOOL by_position, LPMENUITEMINFOW info)
 {
     Menu* menu = menu_or_fail(handle);
     MenuItem* item = menu ? menu->find(id, by_position ? MF_BYPOSITION : MF_BYCOMMAND) : nullptr;
@@ -267,7 +267,7 @@ BOOL GetMenuItemInfoW(HMENU handle, UINT id, BOOL by_position, LPMENUITEMINFOW i
     return TRUE;
 }
 
-BOOL SetMenuItemInfoW(HMENU handle, UINT id, BOOL by_position, LPCMENUITEMINFOW info)
+BOOL WINAPI SetMenuItemInfoW(HMENU handle, UINT id, BOOL by_position, LPCMENUITEMINFOW info)
 {
     Menu* menu = menu_or_fail(handle);
     MenuItem* item = menu ? menu->find(id, by_position ? MF_BYPOSITION : MF_BYCOMMAND) : nullptr;
@@ -285,7 +285,7 @@ BOOL SetMenuItemInfoW(HMENU handle, UINT id, BOOL by_position, LPCMENUITEMINFOW 
     return TRUE;
 }
 
-BOOL TrackPopupMenuEx(HMENU handle, UINT flags, int x, int y, HWND owner, LPTPMPARAMS)
+BOOL WINAPI TrackPopupMenuEx(HMENU handle, UINT flags, int x, int y, HWND owner, LPTPMPARAMS)
 {
     if (!Shell::menu_from_handle(handle) || !IsWindow(owner)) {
         SetLastError(ERROR_INVALID_PARAMETER);

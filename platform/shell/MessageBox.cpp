@@ -169,7 +169,7 @@ private:
 
 }
 
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
     auto buttons = Shell::buttons_for(type);
     if (!buttons || (owner && !IsWindow(owner))) {

@@ -30,7 +30,7 @@ BOOL fail(DWORD error)
 
 }
 
-BOOL SHInitDialog(PSHINITDLGINFO info)
+BOOL WINAPI SHInitDialog(PSHINITDLGINFO info)
 {
     if (!info || !IsWindow(info->hDlg))
         return fail(ERROR_INVALID_PARAMETER);
@@ -49,7 +49,7 @@ BOOL SHInitDialog(PSHINITDLGINFO info)
     return TRUE;
 }
 
-BOOL SHCreateMenuBar(SHMENUBARINFO* info)
+BOOL WINAPI SHCreateMenuBar(SHMENUBARINFO* info)
 {
     if (!info || (info->cbSize != sizeof(SHMENUBARINFO) && info->cbSize != device_menu_bar_info_size))
         return fail(ERROR_INVALID_PARAMETER);
@@ -128,7 +128,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info)
     return TRUE;
 }
 
-void SHSendBackToFocusWindow(UINT message, WPARAM wParam, LPARAM lParam)
+void WINAPI SHSendBackToFocusWindow(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (HWND focus = GetFocus())
         SendMessageW(focus, message, wParam, lParam);

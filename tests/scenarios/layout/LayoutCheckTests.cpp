@@ -275,8 +275,9 @@ TEST_P(LayoutCheck, EveryScreen)
             out << run << ": " << finding << "\n";
     }
     // The phone's own screen is clean in every locale.
-    if (std::string(GetParam().profile) == "176x220")
+    if (std::string(GetParam().profile) == "176x220") {
         EXPECT_TRUE(m_findings.empty()) << m_findings.size() << " findings";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ProfilesAndLocales, LayoutCheck, ::testing::ValuesIn(every_run()),
