@@ -4,9 +4,9 @@
 
 #include "HostCommand.h"
 
-#include "kernel/CivilTime.h"
-#include "kernel/PrivateFiles.h"
-#include "kernel/StateFolder.h"
+#include <kernel/CivilTime.h>
+#include <kernel/PrivateFiles.h>
+#include <kernel/StateFolder.h>
 
 #include <charconv>
 #include <iostream>

@@ -6,8 +6,8 @@
 #include <ProgramResources.h>
 #include <TestDevice.h>
 
-#include "kernel/Environment.h"
-#include "objectstore/ObjectStore.h"
+#include <kernel/Environment.h>
+#include <objectstore/ObjectStore.h>
 
 #include "../../reminders/ReminderScheduler.h"
 #include "../../store/DueOperations.h"

@@ -6,9 +6,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "kernel/Environment.h"
-#include "nls/Locale.h"
-#include "objectstore/ObjectStore.h"
+#include <kernel/Environment.h>
+#include <nls/Locale.h>
+#include <objectstore/ObjectStore.h>
 
 #include "../../app/DueList.h"
 #include "../../app/ProgramState.h"

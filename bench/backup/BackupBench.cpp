@@ -6,9 +6,9 @@
 #include <windows.h>
 #include <windbase.h>
 
-#include "kernel/Environment.h"
-#include "nls/Locale.h"
-#include "objectstore/ObjectStore.h"
+#include <kernel/Environment.h>
+#include <nls/Locale.h>
+#include <objectstore/ObjectStore.h>
 
 #include "../../backup/Backup.h"
 #include "../../backup/BackupPath.h"

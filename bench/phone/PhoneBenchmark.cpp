@@ -12,8 +12,8 @@
 #include <ProgramRestart.h>
 #include <TestDevice.h>
 
-#include "kernel/Environment.h"
-#include "objectstore/ObjectStore.h"
+#include <kernel/Environment.h>
+#include <objectstore/ObjectStore.h>
 
 #include "../../reminders/ReminderScheduler.h"
 #include "../../store/DueOperations.h"

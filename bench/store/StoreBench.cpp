@@ -10,8 +10,8 @@
 #include "DueRecord.h"
 #include "DueStore.h"
 #include "Schema.h"
-#include "kernel/Environment.h"
-#include "objectstore/ObjectStore.h"
+#include <kernel/Environment.h>
+#include <objectstore/ObjectStore.h>
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -20,8 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "kernel/Environment.h"
-#include "objectstore/ObjectStore.h"
+#include <kernel/Environment.h>
+#include <objectstore/ObjectStore.h>
 
 // A failed check names itself before the fuzzer records the input.
 #define require(condition) \

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <vector>
 
-#include "nls/Locale.h"
-#include "nls/PictureFormatter.h"
+#include <nls/Locale.h>
+#include <nls/PictureFormatter.h>
 
 // A failed check names itself before the fuzzer records the input.
 #define require(condition) \

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "user/DialogTemplate.h"
-#include "user/ResourceFile.h"
+#include <user/DialogTemplate.h>
+#include <user/ResourceFile.h>
 
 // A failed check names itself before the fuzzer records the input.
 #define require(condition) \

@@ -4,7 +4,7 @@
 #include "DevicePath.h"
 #include "FaultInjection.h"
 #include "LastError.h"
-#include "kernel/PrivateFiles.h"
+#include <kernel/PrivateFiles.h>
 
 #include <stdio.h>
 #include <winerror.h>

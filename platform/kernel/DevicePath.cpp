@@ -3,7 +3,7 @@
 #include "DevicePath.h"
 
 #include "Environment.h"
-#include "kernel/PrivateFiles.h"
+#include <kernel/PrivateFiles.h>
 #include "Utf.h"
 
 #include <winerror.h>

@@ -1,6 +1,6 @@
 // Ownership, rights and link checks for the state folder's entries, and the
 // exclusive creation of new ones.
-#include "kernel/PrivateFiles.h"
+#include <kernel/PrivateFiles.h>
 
 #include <cerrno>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include "Environment.h"
 #include "DevicePath.h"
-#include "kernel/PrivateFiles.h"
+#include <kernel/PrivateFiles.h>
 
 #include <cerrno>
 #include <cstdlib>

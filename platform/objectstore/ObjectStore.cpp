@@ -4,7 +4,7 @@
 #include "ObjectStore.h"
 
 #include "StoreInstance.h"
-#include "kernel/Environment.h"
+#include <kernel/Environment.h>
 
 #include <algorithm>
 #include <mutex>

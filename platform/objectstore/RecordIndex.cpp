@@ -1,7 +1,7 @@
 // The catalog and the records in memory, kept in step with the file.
 #include "RecordIndex.h"
 
-#include "kernel/Environment.h"
+#include <kernel/Environment.h>
 
 namespace ObjectStore {
 

@@ -4,8 +4,8 @@
 // change updates once the file has taken it and every rollback drops.
 #include "Store.h"
 
-#include "kernel/Environment.h"
-#include "kernel/PrivateFiles.h"
+#include <kernel/Environment.h>
+#include <kernel/PrivateFiles.h>
 
 #include <cerrno>
 #include <fcntl.h>

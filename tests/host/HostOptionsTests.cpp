@@ -4,7 +4,7 @@
 
 #include "HostCommand.h"
 
-#include "kernel/StateFolder.h"
+#include <kernel/StateFolder.h>
 
 #include <fstream>
 #include <sys/wait.h>

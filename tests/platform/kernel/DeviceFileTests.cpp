@@ -8,8 +8,8 @@
 
 #include "SecondUser.h"
 #include "TemporaryStateFolder.h"
-#include "kernel/FaultInjection.h"
-#include "kernel/Utf.h"
+#include <kernel/FaultInjection.h>
+#include <kernel/Utf.h>
 
 #include <fstream>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include <stdio.h>
 
 #include "TemporaryStateFolder.h"
-#include "kernel/DevicePath.h"
+#include <kernel/DevicePath.h>
 
 #include <fstream>
 

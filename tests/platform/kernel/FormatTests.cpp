@@ -5,7 +5,7 @@
 #include <strsafe.h>
 #include <stdio.h>
 
-#include "kernel/Utf.h"
+#include <kernel/Utf.h>
 
 #include <array>
 #include <cstdarg>

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "kernel/Environment.h"
-#include "kernel/Utf.h"
+#include <kernel/Environment.h>
+#include <kernel/Utf.h>
 
 namespace {
 

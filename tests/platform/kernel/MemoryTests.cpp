@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "kernel/FaultInjection.h"
+#include <kernel/FaultInjection.h>
 
 #include <cstring>
 #include <thread>

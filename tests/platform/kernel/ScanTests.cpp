@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <stdio.h>
 
-#include "kernel/Utf.h"
+#include <kernel/Utf.h>
 
 #include <cmath>
 #include <string>

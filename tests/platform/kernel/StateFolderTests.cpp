@@ -2,8 +2,8 @@
 // the lock that keeps a second device process off a folder in use.
 #include <gtest/gtest.h>
 
-#include "kernel/Environment.h"
-#include "kernel/StateFolder.h"
+#include <kernel/Environment.h>
+#include <kernel/StateFolder.h>
 #include "SecondUser.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // removed afterwards.
 #pragma once
 
-#include "kernel/Environment.h"
+#include <kernel/Environment.h>
 
 #include <cstdlib>
 #include <filesystem>

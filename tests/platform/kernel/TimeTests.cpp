@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "kernel/Environment.h"
+#include <kernel/Environment.h>
 
 #include <cstdlib>
 #include <ctime>

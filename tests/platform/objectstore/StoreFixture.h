@@ -5,8 +5,8 @@
 #include <windbase.h>
 #include <windows.h>
 
-#include "kernel/Environment.h"
-#include "objectstore/ObjectStore.h"
+#include <kernel/Environment.h>
+#include <objectstore/ObjectStore.h>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 #include <commctrl.h>
 #include <windbase.h>
 
-#include "kernel/Environment.h"
-#include "nls/Locale.h"
-#include "objectstore/ObjectStore.h"
+#include <kernel/Environment.h>
+#include <nls/Locale.h>
+#include <objectstore/ObjectStore.h>
 
 #include "../../../app/DueList.h"
 #include "../../../app/ProgramState.h"

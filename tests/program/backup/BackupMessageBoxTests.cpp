@@ -6,8 +6,8 @@
 
 #include <TestDevice.h>
 
-#include "kernel/Environment.h"
-#include "kernel/FaultInjection.h"
+#include <kernel/Environment.h>
+#include <kernel/FaultInjection.h>
 
 #include "../../../backup/Backup.h"
 #include "../../../store/DueOperations.h"

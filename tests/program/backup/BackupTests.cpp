@@ -7,7 +7,7 @@
 #include "../../../backup/BackupPath.h"
 #include "../../../backup/BinaryArchive.h"
 #include "../../../store/SeriesOperations.h"
-#include "kernel/FaultInjection.h"
+#include <kernel/FaultInjection.h>
 
 #include <algorithm>
 #include <cmath>

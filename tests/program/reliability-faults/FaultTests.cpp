@@ -6,7 +6,7 @@
 #include "FaultRun.h"
 #include "FaultVfs.h"
 
-#include "kernel/FaultInjection.h"
+#include <kernel/FaultInjection.h>
 
 #include <cstdio>
 #include <gtest/gtest.h>

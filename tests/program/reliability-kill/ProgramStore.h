@@ -7,9 +7,9 @@
 
 #include <windows.h>
 
-#include "kernel/Environment.h"
-#include "nls/Locale.h"
-#include "objectstore/ObjectStore.h"
+#include <kernel/Environment.h>
+#include <nls/Locale.h>
+#include <objectstore/ObjectStore.h>
 
 #include "../../../reminders/ReminderScheduler.h"
 #include "../../../store/Schema.h"

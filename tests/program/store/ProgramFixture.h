@@ -8,9 +8,9 @@
 #include <windbase.h>
 #include <notify.h>
 
-#include "kernel/Environment.h"
-#include "nls/Locale.h"
-#include "objectstore/ObjectStore.h"
+#include <kernel/Environment.h>
+#include <nls/Locale.h>
+#include <objectstore/ObjectStore.h>
 
 #include "../../../reminders/ReminderScheduler.h"
 #include "../../../store/DueOperations.h"

@@ -9,8 +9,8 @@
 #include "DueRecord.h"
 #include "DueStore.h"
 #include "Schema.h"
-#include "kernel/Environment.h"
-#include "objectstore/ObjectStore.h"
+#include <kernel/Environment.h>
+#include <objectstore/ObjectStore.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -15,8 +15,8 @@
 #include <TestDevice.h>
 #include <ProgramResources.h>
 
-#include "kernel/Environment.h"
-#include "objectstore/ObjectStore.h"
+#include <kernel/Environment.h>
+#include <objectstore/ObjectStore.h>
 
 #include "../../../app/DueList.h"
 #include "../../../app/ProgramState.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Store.h"
-#include "kernel/Environment.h"
+#include <kernel/Environment.h>
 #include <optional>
 
 namespace ObjectStore {
