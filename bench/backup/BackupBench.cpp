@@ -1,8 +1,7 @@
-// Backup and restore at the sizes a phone can hold, each against a raw
-// baseline of the same work measured in the same run: a plain SQLite ordered
-// read plus fwrite and fsync of the same bytes for the backup, a plain bulk
-// insert in one transaction for the restore. Also a 1,200-member series
-// added and deleted as a whole.
+// Backup at the size a phone can hold against a raw baseline of the same
+// work measured in the same run (a plain SQLite ordered read plus fwrite and
+// fsync of the same bytes), and a whole series deleted against its own
+// creation. The restore, key to idle, is in bench/app.
 #include <windows.h>
 #include <windbase.h>
 
@@ -20,6 +19,7 @@
 #include "RawBaseline.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sqlite3.h>
@@ -132,85 +132,56 @@ void BM_RawOrderedReadFwriteFsync(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (4 + 1152 * n)));
 }
 
-// Restore of a backup holding n dues, half of them with "Remind Me" (none
-// with remind:0, to show what the reminders cost), into an empty store,
-// committed once as the device commits one user action.
-void BM_Restore(benchmark::State& state)
+// A monthly series of n members (19,200 is sixteen hundred years) added with
+// addDue and then deleted as a whole with deleteSeries, each committed as
+// the one user action it is; with "Remind Me" on every member or on none.
+// The anchor of the delete is the series' own creation in the same
+// iteration: the goal is a delete at most twice as long.
+void BM_SeriesAddThenDelete(benchmark::State& state)
 {
-    size_t n = static_cast<size_t>(state.range(0));
-    bool reminders = state.range(1) != 0;
-    freshDevice("restore-source");
-    DueStore store;
-    {
-        HANDLE database = store.openDatabase(DUE_DATABASE_NAME, PROP_OID, false);
-        for (size_t i = 0; i < n; ++i) {
-            DueRecord due = sampleDue(i, reminders && i % 2 == 0);
-            CEPROPVAL props[DUE_PROP_COUNT];
-            buildDueProps(due, props);
-            CEOID oid = store.writeNewRecord(database, DUE_PROP_COUNT, props);
-            due.oid = oid;
-            buildDueProps(due, props);
-            store.writeRecord(database, oid, DUE_PROP_COUNT, props);
-        }
-        store.closeDatabase(database);
-        ObjectStore::commit_pending();
-    }
-    auto source = benchRoot() / "restore-source" / "My Documents" / "Vantrel.dat";
-    auto path = backupPath(BACKUP_FILE_NAME);
-    auto temp = backupPath(BACKUP_TEMP_FILE_NAME);
-    if (writeBackup(path.c_str(), temp.c_str()).result != BACKUP_WRITTEN) {
-        state.SkipWithError("could not write the backup to restore");
-        return;
-    }
-    auto kept = benchRoot() / "restore.dat";
-    std::filesystem::copy_file(source, kept, std::filesystem::copy_options::overwrite_existing);
-
+    int members = static_cast<int>(state.range(0));
+    bool remind = state.range(1) != 0;
+    double addSeconds = 0;
+    double deleteSeconds = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        freshDevice("restore");
-        std::filesystem::copy_file(kept, benchRoot() / "restore" / "My Documents" / "Vantrel.dat");
-        state.ResumeTiming();
-        RestoreReport report;
-        restoreFromFile(path.c_str(), &report);
-        ObjectStore::commit_pending();
-        if (report.end != RESTORE_COMPLETE || static_cast<size_t>(report.added) != n)
-            state.SkipWithError("restore failed");
-    }
-}
-
-void BM_RawBulkInsertOneTransaction(benchmark::State& state)
-{
-    size_t n = static_cast<size_t>(state.range(0));
-    for (auto _ : state)
-        RawBaseline::bulk_insert(benchRoot() / "raw-insert", n);
-}
-
-// A monthly series of 1,200 members (a hundred years) added with addDue and
-// deleted with deleteSeries, with "Remind Me" set on every member.
-void BM_SeriesAddAndDelete1200(benchmark::State& state)
-{
-    freshDevice("series");
-    for (auto _ : state) {
+        freshDevice("series");
         DWORD seriesId = nextSeriesId();
-        for (int i = 0; i < 1200; ++i) {
-            DueRecord due = sampleDue(static_cast<size_t>(i), state.range(0) != 0);
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < members; ++i) {
+            DueRecord due = sampleDue(static_cast<size_t>(i), remind);
             due.seriesId = seriesId;
             due.dueDate.wYear = static_cast<WORD>(2005 + i / 12);
             due.dueDate.wMonth = static_cast<WORD>(1 + i % 12);
             due.dueDate.wDay = 15;
             addDue(due);
         }
+        ObjectStore::commit_pending();
+        auto middle = std::chrono::steady_clock::now();
         deleteSeries(seriesId);
         ObjectStore::commit_pending();
+        auto end = std::chrono::steady_clock::now();
+        if (DueStore().countRecords(DUE_DATABASE_NAME) != 0)
+            state.SkipWithError("members were left");
+        addSeconds += std::chrono::duration<double>(middle - start).count();
+        double removal = std::chrono::duration<double>(end - middle).count();
+        deleteSeconds += removal;
+        state.SetIterationTime(removal);
     }
+    state.counters["add_ms"] = benchmark::Counter(addSeconds * 1000 / static_cast<double>(state.iterations()));
+    state.counters["ratio"] = benchmark::Counter(deleteSeconds / addSeconds);
 }
-
 }
 
 BENCHMARK(BM_Backup)->Arg(65535)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawOrderedReadFwriteFsync)->Arg(65535)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Restore)->Args({ 10000, 1 })->Args({ 65535, 1 })->Args({ 10000, 0 })->Args({ 65535, 0 })->ArgNames({ "dues", "remind" })->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_RawBulkInsertOneTransaction)->Arg(10000)->Arg(65535)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SeriesAddAndDelete1200)->Arg(0)->Arg(1)->ArgNames({ "remind" })->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SeriesAddThenDelete)
+    ->Args({ 3000, 1 })
+    ->Args({ 6000, 1 })
+    ->Args({ 19200, 0 })
+    ->Args({ 19200, 1 })
+    ->ArgNames({ "members", "remind" })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -1,10 +1,12 @@
 // How long the reminder search takes with 10, 100 and 1,000 notifications
-// registered (the due's own one last, so the whole list is walked), against
-// one SQLite point query on the same store file in the same run.
+// registered (the due's own one last, so the whole list is walked): warm,
+// and as the device runs it, first after a committed change; beside one
+// SQLite point query on the same store file in the same run.
 #include "ReminderScheduler.h"
 
 #include <kernel/Environment.h>
 #include <objectstore/ObjectStore.h>
+#include <windbase.h>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -69,6 +71,35 @@ void BM_FindNotification(benchmark::State& state)
         state.SkipWithError("the due's notification was not found");
 }
 BENCHMARK(BM_FindNotification)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The search as the device runs it: the first one after a user action that
+// changed the store and was committed (the goal: under 1 ms with 1,000
+// registered).
+void BM_FindNotificationAfterCommit(benchmark::State& state)
+{
+    Device device(static_cast<int>(state.range(0)));
+    CEOID oid = 0;
+    CeCreateDatabase(const_cast<LPWSTR>(u"Bench_Changes"), 0, 0, nullptr);
+    HANDLE changes = CeOpenDatabase(&oid, const_cast<LPWSTR>(u"Bench_Changes"), 0, 0, nullptr);
+    ObjectStore::commit();
+    HANDLE found = nullptr;
+    ULONG round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CEPROPVAL value {};
+        value.propid = 0x00010013; // a CEVT_UI4 property
+        value.val.ulVal = ++round;
+        if (CeWriteRecordProps(changes, 0, 1, &value) == 0 || !ObjectStore::commit())
+            state.SkipWithError("the change between the searches failed");
+        state.ResumeTiming();
+        found = device.scheduler.findNotification(7);
+        benchmark::DoNotOptimize(found);
+    }
+    CloseHandle(changes);
+    if (!found)
+        state.SkipWithError("the due's notification was not found");
+}
+BENCHMARK(BM_FindNotificationAfterCommit)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // One indexed lookup of one row, prepared once: the unit the search pays
 // about once per registered notification.
