@@ -82,7 +82,14 @@ std::optional<CivilTime> civil_from_ticks(Ticks ticks)
     CivilTime t;
     // 1 January 1601 was a Monday.
     t.day_of_week = int((days + 1) % 7);
-    CivilDate date = civil_from_days(days);
+    // A walk in date order converts the same day many times in a row.
+    thread_local int64_t last_days = -1;
+    thread_local CivilDate last_date;
+    if (days != last_days) {
+        last_date = civil_from_days(days);
+        last_days = days;
+    }
+    CivilDate const& date = last_date;
     t.year = int(date.year);
     t.month = date.month;
     t.day = date.day;

@@ -28,8 +28,16 @@ public:
     KernelObject* find(void* handle)
     {
         std::lock_guard lock(m_mutex);
-        auto it = m_objects.find(reinterpret_cast<uintptr_t>(handle));
-        return it == m_objects.end() ? nullptr : it->second.get();
+        // A walk passes the same handle call after call.
+        uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+        if (value == m_last_value && m_last_object)
+            return m_last_object;
+        auto it = m_objects.find(value);
+        if (it == m_objects.end())
+            return nullptr;
+        m_last_value = value;
+        m_last_object = it->second.get();
+        return m_last_object;
     }
 
     std::unique_ptr<KernelObject> remove(void* handle)
@@ -40,6 +48,8 @@ public:
             return nullptr;
         auto object = std::move(it->second);
         m_objects.erase(it);
+        if (m_last_object == object.get())
+            m_last_object = nullptr;
         return object;
     }
 
@@ -48,6 +58,8 @@ private:
     std::mutex m_mutex;
     uintptr_t m_next { 0 };
     std::unordered_map<uintptr_t, std::unique_ptr<KernelObject>> m_objects;
+    uintptr_t m_last_value { 0 };
+    KernelObject* m_last_object { nullptr };
 };
 
 HandleTable& table()

@@ -228,16 +228,19 @@ Result<DatabaseHandle::Found> DatabaseHandle::seek_value(ValueSeek kind, Propert
 }
 
 // A walk touches each record once, scattered over the heap: asking for the
-// next ones early hides most of the wait for memory.
-static void prefetch_ahead(SortedRecords const& records, SortedRecords::Position position)
+// next one's laid-out form and key, and the one after it, early hides most
+// of the wait for memory.
+static void prefetch_ahead(SortedRecords const& records, SortedRecords::Position position, int slot)
 {
     auto next = records.next(position);
     if (records.is_end(next))
         return;
     IndexedRecord const* record = records.at(next);
-    __builtin_prefetch(record->unpacked.data());
-    __builtin_prefetch(record->unpacked.data() + 64);
-    __builtin_prefetch(&record->keys[0]);
+    char const* data = record->unpacked.data();
+    for (size_t offset = 0; offset < record->unpacked.size(); offset += 64)
+        __builtin_prefetch(data + offset);
+    if (slot >= 0)
+        __builtin_prefetch(&record->keys[slot]);
     auto after = records.next(next);
     if (!records.is_end(after))
         __builtin_prefetch(records.at(after));
@@ -274,7 +277,7 @@ Result<uint32_t> DatabaseHandle::read(ReadSink& sink)
         // A read that fails leaves the walk where it was.
         TRY(hand_out(sink, *records.at(position)));
         stand_on(records, position);
-        prefetch_ahead(records, position);
+        prefetch_ahead(records, position, m_slot);
         return static_cast<uint32_t>(m_oid);
     }
     TRY(resolve());

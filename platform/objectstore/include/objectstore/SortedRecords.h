@@ -19,11 +19,12 @@ constexpr size_t max_sort_orders = 4;
 // has laid it out, that layout (what the read call copies into the caller's
 // buffer, its pointers as offsets), dropped whenever the properties change.
 struct IndexedRecord {
-    uint32_t oid { 0 };
-    std::string properties;
-    std::string keys[max_sort_orders];
+    // What a walk reads first, together at the front.
     mutable std::string unpacked;
     mutable uint16_t unpacked_count { 0 };
+    uint32_t oid { 0 };
+    std::string keys[max_sort_orders];
+    std::string properties;
 };
 
 class SortedRecords {
