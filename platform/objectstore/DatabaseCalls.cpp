@@ -5,6 +5,7 @@
 #include "StoreInstance.h"
 
 #include <cstring>
+#include <typeinfo>
 #include <windbase.h>
 #include <windows.h>
 
@@ -110,10 +111,16 @@ struct Handle {
     DatabaseHandle* database { nullptr };
 };
 
+// Every call that looks a handle up holds lock_store().
 DatabaseHandle* database_from(HANDLE handle)
 {
-    auto* database = Kernel::object_from_handle<DatabaseHandle>(handle);
-    if (!database || !database->store())
+    // The class is final: comparing the exact type is enough, and cheaper
+    // than a cast on a call made once per record of a walk.
+    auto* object = Kernel::object_from_handle_untyped(handle);
+    if (!object || typeid(*object) != typeid(DatabaseHandle))
+        return nullptr;
+    auto* database = static_cast<DatabaseHandle*>(object);
+    if (!database->store_locked())
         return nullptr;
     return database;
 }

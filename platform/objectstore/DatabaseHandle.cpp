@@ -49,6 +49,11 @@ Store* DatabaseHandle::store() const
     return store_if_current(m_epoch) == m_store ? m_store : nullptr;
 }
 
+Store* DatabaseHandle::store_locked() const
+{
+    return store_if_current_locked(m_epoch) == m_store ? m_store : nullptr;
+}
+
 // The sort order's records, looked up again only after a change.
 Result<SortedRecords const*> DatabaseHandle::order()
 {

@@ -128,6 +128,11 @@ Result<Store*> current_store()
 Store* store_if_current(uint64_t epoch)
 {
     auto lock = lock_store();
+    return store_if_current_locked(epoch);
+}
+
+Store* store_if_current_locked(uint64_t epoch)
+{
     auto& the = instance();
     return the.store && the.store->epoch() == epoch ? the.store.get() : nullptr;
 }

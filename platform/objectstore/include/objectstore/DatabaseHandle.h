@@ -37,6 +37,8 @@ public:
 
     // Null once the store this handle was opened on has been closed.
     Store* store() const;
+    // The same for a caller holding lock_store().
+    Store* store_locked() const;
     DatabaseInfo const& database() const { return m_database; }
     bool is_sorted() const { return m_slot >= 0; }
     SortSpec sort_spec() const { return is_sorted() ? m_database.sort_specs[m_slot] : SortSpec {}; }

@@ -16,5 +16,7 @@ std::unique_lock<std::recursive_mutex> lock_store();
 Result<Store*> current_store();
 // The open store if it is still the opening `epoch` names, else null.
 Store* store_if_current(uint64_t epoch);
+// The same for a caller that holds lock_store() (every database call does).
+Store* store_if_current_locked(uint64_t epoch);
 
 }
