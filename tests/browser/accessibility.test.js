@@ -120,6 +120,14 @@ test("Options opens a menu of numbered items with the highlighted one", async ()
   assert.match(tree, /Highlighted: 1 Status/);
   await waitForAnnouncement(/^Menu\. Highlighted: Status$/);
   assert.deepEqual(await seriousFindings(), []);
+  // Status opens its own menu, named after it, with the check mark of the
+  // due's state.
+  await page.keyboard.press("ArrowRight");
+  const sub = await waitForMirror(/menu "Status menu"/);
+  assert.match(sub, /menuitem "1 Paid"/);
+  assert.match(sub, /menuitem "2 UnPaid"|menuitemcheckbox "2 UnPaid"/);
+  await page.keyboard.press("ArrowLeft");
+  await waitForMirror(/^(?![\s\S]*Status menu)/);
   await page.keyboard.press("ArrowDown");
   await waitForMirror(/Highlighted: 2 Show Dues by Month/);
   await waitForAnnouncement(/^Show Dues by Month$/);
@@ -146,7 +154,7 @@ test("what is typed into Title is the field's value", async () => {
   await page.keyboard.press("1");
   await waitForMirror(/Soft keys: Save on the left, Cancel on the right/);
   await page.keyboard.press("ArrowDown");
-  await waitForAnnouncement(/^Title, edit, blank/);
+  await waitForAnnouncement(/^Title, edit, blank, abc$/);
   // One key at a time, each seen in the field before the next.
   let typed = "";
   for (const ch of "Water") {

@@ -234,8 +234,10 @@
     const bar = tree.title_bar;
     if (bar) parts.push(element("p", { id: "mirror-title" }, [bar.caption, bar.time].filter(Boolean).join(", ")));
     if (state.window && state.kind !== "reminder") parts.push(renderWindow(state.window));
+    // A sub-menu is named after the item of the level above that opened it.
     (tree.menus || []).forEach((menu, level) => {
-      parts.push(...renderMenu(menu, level, level === 0 ? "Menu" : "Sub-menu").parts);
+      const opener = level > 0 && tree.menus[level - 1].items.find((item) => item.highlighted);
+      parts.push(...renderMenu(menu, level, opener ? `${opener.text} menu` : "Menu").parts);
     });
     if (state.kind === "message") {
       parts.push(element("div", { role: "alertdialog", "aria-labelledby": "mirror-message-kind", "aria-describedby": "mirror-message-text" },
@@ -255,8 +257,14 @@
     view.replaceChildren(...parts);
   }
 
-  function show(tree) {
+  // The frame's own report of the focused field's input mode stands in for
+  // a tree that does not carry it.
+  function show(tree, mode) {
     if (!tree || !view || !status) return;
+    if (mode) {
+      const focused = find(tree.windows || [], (node) => node.focused && node.role === "edit");
+      if (focused && !focused.input_mode) focused.input_mode = mode;
+    }
     const state = stateOf(tree);
     render(tree, state);
     const changed = !lastState || lastState.key !== state.key || lastState.detail !== state.detail;
@@ -264,5 +272,5 @@
     lastState = state;
   }
 
-  document.addEventListener("phoneframe", (event) => show(event.detail.tree));
+  document.addEventListener("phoneframe", (event) => show(event.detail.tree, event.detail.mode));
 })();
