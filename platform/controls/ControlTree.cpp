@@ -4,6 +4,9 @@
 #include "ControlTree.h"
 #include "ControlSupport.h"
 
+#include <controls/Controls.h>
+#include <user/Text16.h>
+
 #include <commctrl.h>
 
 #include <mutex>
@@ -43,6 +46,7 @@ void describe(User::WindowNode& node)
             a.checked = SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
     } else if (name == "Edit") {
         a.role = "edit";
+        a.input_mode = User::to_utf8(edit_input_mode_indicator(hwnd));
     } else if (name == "SysDateTimePick32") {
         a.role = "datetime";
         describe_date_time_picker(hwnd, a);

@@ -92,6 +92,17 @@ size_t line_of_caret(std::vector<VisualLine> const& lines, size_t caret)
 
 void sync_text(HWND hwnd, EditState& state);
 
+// The input-mode indicator a focused, writable single-line field shows;
+// empty where none shows.
+// FIXME: a multi-line field shows no indicator; it would cover its text.
+std::u16string indicator(HWND hwnd, EditState const& state)
+{
+    LONG style = style_of(hwnd);
+    if (!is_focused(hwnd) || state.buffer.line_mode() == LineMode::Multi || (style & ES_READONLY))
+        return {};
+    return state.mode == InputMode::Numbers || (style & ES_NUMBER) ? u"123" : u"abc";
+}
+
 void paint_edit(HWND hwnd, EditState& state)
 {
     if (state.text_unsynced) {
@@ -164,9 +175,9 @@ void paint_edit(HWND hwnd, EditState& state)
             fill_rect(hdc, { x + d, y - 3 + d, x + d + 1, y + 4 - d }, enabled ? Look::focus_border : Look::grey_text);
     }
     // The input mode shows at the right end of the focused field.
-    // FIXME: a multi-line field shows no indicator; it would cover its text.
-    if (focused && !multi && !(style & ES_READONLY)) {
-        char16_t const* indicator = state.mode == InputMode::Numbers ? u"123" : u"abc";
+    auto indicator_text = indicator(hwnd, state);
+    if (!indicator_text.empty()) {
+        char16_t const* indicator = indicator_text.c_str();
         HGDIOBJ previous = SelectObject(hdc, default_font());
         int width = text_width(hdc, indicator) + 4;
         // As tall as the indicator's own face, centred in the field.
@@ -551,6 +562,12 @@ LRESULT CALLBACK edit_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 WNDPROC edit_window_procedure()
 {
     return edit_procedure;
+}
+
+std::u16string edit_input_mode_indicator(HWND hwnd)
+{
+    auto* state = states.get(hwnd);
+    return state ? indicator(hwnd, *state) : std::u16string();
 }
 
 }

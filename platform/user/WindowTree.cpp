@@ -118,6 +118,7 @@ static void append_accessible(std::string& out, AccessibleNode const& a)
     append_text_field(out, "value", a.value);
     append_text_field(out, "field", a.field);
     append_text_field(out, "kind", a.kind);
+    append_text_field(out, "input_mode", a.input_mode);
     if (a.checked) {
         out += ',';
         append_bool(out, "checked", *a.checked);

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace Controls {
 
 // Registers every control class that is not registered yet. Safe to call
@@ -23,6 +25,10 @@ WNDPROC date_time_window_procedure();
 WNDPROC up_down_window_procedure();
 WNDPROC month_page_window_procedure();
 WNDPROC value_page_window_procedure();
+
+// What the edit field's input-mode indicator shows ("abc", "123"), empty
+// when it shows none (not focused, multi-line, read-only, not an edit).
+std::u16string edit_input_mode_indicator(HWND);
 
 constexpr char16_t const* month_page_class = u"VantrelMonthPage";
 constexpr char16_t const* value_page_class = u"VantrelValuePage";

@@ -45,6 +45,7 @@ struct AccessibleNode {
     std::string value; // what a control shows as its value beyond its text
     std::string field; // the part of the value being edited (a picker's "month")
     std::string kind;  // what sort of message: "Question", "Warning", ...
+    std::string input_mode; // a focused edit field's mode indicator: "abc", "123"
     std::optional<bool> checked;
     int row_count { -1 };    // lists: how many rows, and which one is selected
     int selected_row { -1 };

@@ -1,0 +1,33 @@
+// The window tree shows what the screen shows: the soft keys' labels and
+// the title bar as drawn, and the input mode of the focused edit field.
+#include "DialogScenario.h"
+
+namespace {
+
+using ScreenTree = DialogScenario;
+
+TEST_F(ScreenTree, ShowsTheFocusedFieldsInputModeAndTheBars)
+{
+    start();
+    choose(Key::Soft1, IDM_NEW_DUE);
+    focus(IDC_AMOUNT);
+    auto tree = device().tree();
+    auto const* amount = User::find_node(tree, [](auto const& n) { return n.focused; });
+    ASSERT_TRUE(amount);
+    EXPECT_EQ(amount->id, IDC_AMOUNT);
+    EXPECT_EQ(amount->accessible.input_mode, "123");
+    focus(IDC_PAY_TO);
+    tree = device().tree();
+    EXPECT_EQ(User::find_node(tree, [](auto const& n) { return n.focused; })->accessible.input_mode, "abc");
+    // Only the focused field shows an indicator.
+    EXPECT_EQ(User::find_node(tree, [](auto const& n) { return n.id == IDC_AMOUNT; })->accessible.input_mode, "");
+    ASSERT_TRUE(tree.bars);
+    ASSERT_EQ(tree.bars->soft_keys.size(), 2u);
+    EXPECT_EQ(tree.bars->soft_keys[0].label, "Save");
+    EXPECT_EQ(tree.bars->time, "10:30 AM");
+
+    auto json = device().tree_json();
+    EXPECT_NE(json.find("\"input_mode\":\"abc\""), std::string::npos) << json;
+}
+
+}
