@@ -3,7 +3,10 @@
 
 #include <kernel/CivilTime.h>
 
+#include <winnls.h>
+
 #include <algorithm>
+#include <optional>
 
 namespace Controls {
 
@@ -15,10 +18,15 @@ static bool is_editable(PictureField field)
     return field != PictureField::Era && field != PictureField::DayName;
 }
 
+static bool same(CalendarDateTime const& a, CalendarDateTime const& b)
+{
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute
+        && a.second == b.second;
+}
+
 DateTimeFields::DateTimeFields()
 {
     m_value = { 2000, 1, 1, 0, 0, 0 };
-    m_before_typing = m_value;
 }
 
 void DateTimeFields::set_format(std::u16string picture)
@@ -40,12 +48,42 @@ bool DateTimeFields::set_value(CalendarDateTime value)
         return false;
     m_value = value;
     m_typed.clear();
+    m_wanted_day = 0;
     return true;
 }
 
 Nls::FormattedPicture DateTimeFields::render(Nls::Locale const& locale) const
 {
-    return Nls::format_picture(m_format, m_value, locale, Nls::PictureLetters::DateAndTime);
+    // A time marker with empty designators would be a field nobody sees
+    // (22:30 and 10:30 drawn alike); the picker shows the English ones.
+    std::optional<Nls::Locale> with_markers;
+    if (shows(PictureField::TimeMarker)) {
+        auto const* am = locale.value(LOCALE_S1159);
+        auto const* pm = locale.value(LOCALE_S2359);
+        if ((am && am->empty()) || (pm && pm->empty())) {
+            with_markers.emplace(locale);
+            with_markers->set_value(LOCALE_S1159, u"AM");
+            with_markers->set_value(LOCALE_S2359, u"PM");
+        }
+    }
+    auto formatted = Nls::format_picture(
+        m_format, m_value, with_markers ? *with_markers : locale, Nls::PictureLetters::DateAndTime);
+    if (m_typed.empty() || m_current < 0)
+        return formatted;
+    // The pending entry stands in for its field's text.
+    int seen = 0;
+    for (size_t i = 0; i < formatted.fields.size(); ++i) {
+        auto& span = formatted.fields[i];
+        if (!is_editable(span.field) || seen++ != m_current)
+            continue;
+        formatted.text.replace(span.start, span.length, m_typed);
+        ptrdiff_t growth = ptrdiff_t(m_typed.size()) - ptrdiff_t(span.length);
+        span.length = m_typed.size();
+        for (size_t j = i + 1; j < formatted.fields.size(); ++j)
+            formatted.fields[j].start = size_t(ptrdiff_t(formatted.fields[j].start) + growth);
+        break;
+    }
+    return formatted;
 }
 
 std::optional<PictureField> DateTimeFields::current_field() const
@@ -65,30 +103,37 @@ bool DateTimeFields::shows(PictureField kind) const
     return std::any_of(m_fields.begin(), m_fields.end(), [&](Field const& field) { return field.kind == kind; });
 }
 
-void DateTimeFields::next_field()
+bool DateTimeFields::next_field()
 {
-    m_typed.clear();
+    bool changed = complete_entry();
     if (!m_fields.empty())
         m_current = (m_current + 1) % field_count();
+    return changed;
 }
 
-void DateTimeFields::previous_field()
+bool DateTimeFields::previous_field()
 {
-    m_typed.clear();
+    bool changed = complete_entry();
     if (!m_fields.empty())
         m_current = (m_current + field_count() - 1) % field_count();
+    return changed;
 }
 
-void DateTimeFields::select_field(int index)
+bool DateTimeFields::select_field(int index)
 {
-    m_typed.clear();
+    bool changed = complete_entry();
     if (index >= 0 && index < field_count())
         m_current = index;
+    return changed;
 }
 
-void DateTimeFields::clamp_day()
+// A new month or year keeps the day the user asked for, inside the month.
+void DateTimeFields::set_month_keeping_day(CalendarDateTime& value, int year, int month) const
 {
-    m_value.day = std::min(m_value.day, Kernel::days_in_month(m_value.year, m_value.month));
+    int day = m_wanted_day ? m_wanted_day : value.day;
+    value.year = year;
+    value.month = month;
+    value.day = std::min(day, Kernel::days_in_month(year, month));
 }
 
 static int wrap(int value, int low, int high)
@@ -102,19 +147,18 @@ bool DateTimeFields::step(int delta)
     auto field = current_field();
     if (!field)
         return false;
-    m_typed.clear();
     CalendarDateTime before = m_value;
+    complete_entry();
     switch (*field) {
     case PictureField::Year:
-        m_value.year = std::clamp(m_value.year + delta, first_year, last_year);
-        clamp_day();
+        set_month_keeping_day(m_value, std::clamp(m_value.year + delta, first_year, last_year), m_value.month);
         break;
     case PictureField::Month:
-        m_value.month = wrap(m_value.month + delta, 1, 12);
-        clamp_day();
+        set_month_keeping_day(m_value, m_value.year, wrap(m_value.month + delta, 1, 12));
         break;
     case PictureField::Day:
         m_value.day = wrap(m_value.day + delta, 1, Kernel::days_in_month(m_value.year, m_value.month));
+        m_wanted_day = 0;
         break;
     case PictureField::Hour12:
     case PictureField::Hour24:
@@ -133,8 +177,7 @@ bool DateTimeFields::step(int delta)
     default:
         break;
     }
-    return before.year != m_value.year || before.month != m_value.month || before.day != m_value.day
-        || before.hour != m_value.hour || before.minute != m_value.minute || before.second != m_value.second;
+    return !same(before, m_value);
 }
 
 bool DateTimeFields::set_to_limit(bool highest)
@@ -142,19 +185,18 @@ bool DateTimeFields::set_to_limit(bool highest)
     auto field = current_field();
     if (!field)
         return false;
-    m_typed.clear();
     CalendarDateTime before = m_value;
+    complete_entry();
     switch (*field) {
     case PictureField::Year:
-        m_value.year = highest ? last_year : first_year;
-        clamp_day();
+        set_month_keeping_day(m_value, highest ? last_year : first_year, m_value.month);
         break;
     case PictureField::Month:
-        m_value.month = highest ? 12 : 1;
-        clamp_day();
+        set_month_keeping_day(m_value, m_value.year, highest ? 12 : 1);
         break;
     case PictureField::Day:
         m_value.day = highest ? Kernel::days_in_month(m_value.year, m_value.month) : 1;
+        m_wanted_day = 0;
         break;
     case PictureField::Hour12:
         m_value.hour = (m_value.hour >= 12 ? 12 : 0) + (highest ? 11 : 0);
@@ -174,13 +216,13 @@ bool DateTimeFields::set_to_limit(bool highest)
     default:
         break;
     }
-    return before.year != m_value.year || before.month != m_value.month || before.day != m_value.day
-        || before.hour != m_value.hour || before.minute != m_value.minute || before.second != m_value.second;
+    return !same(before, m_value);
 }
 
 bool DateTimeFields::add_days(int days)
 {
     m_typed.clear();
+    m_wanted_day = 0;
     CalendarDateTime moved = m_value;
     while (days > 0) {
         if (moved.day < Kernel::days_in_month(moved.year, moved.month)) {
@@ -220,63 +262,102 @@ int DateTimeFields::digits_for_current() const
     return 2;
 }
 
-// Applies a typed number to the current field when the calendar has it.
-// A partial entry that cannot grow into a valid one completes at once.
-bool DateTimeFields::accept_typed(int number, bool complete)
+namespace {
+
+    struct Range {
+        int low;
+        int high;
+    };
+
+    // The numbers a field takes. The day takes up to 31 whatever the month:
+    // the month may change after it.
+    std::optional<Range> range_of(PictureField field, bool four_digit_year)
+    {
+        switch (field) {
+        case PictureField::Year:
+            return four_digit_year ? Range { first_year, last_year } : Range { 0, 99 };
+        case PictureField::Month:
+            return Range { 1, 12 };
+        case PictureField::Day:
+            return Range { 1, 31 };
+        case PictureField::Hour12:
+            return Range { 1, 12 };
+        case PictureField::Hour24:
+            return Range { 0, 23 };
+        case PictureField::Minute:
+        case PictureField::Second:
+            return Range { 0, 59 };
+        default:
+            return std::nullopt;
+        }
+    }
+
+}
+
+// Whether another digit after `number` can still give a value in range.
+bool DateTimeFields::can_extend(int number) const
 {
-    CalendarDateTime candidate = m_value;
+    if (static_cast<int>(m_typed.size()) >= digits_for_current())
+        return false;
+    if (digits_for_current() == 4)
+        return true;
+    auto range = range_of(*current_field(), false);
+    return range && number * 10 <= range->high;
+}
+
+// The entry's number as the field's new value; false when refused.
+bool DateTimeFields::apply_entry(int number)
+{
     auto field = *current_field();
+    bool four_digits = digits_for_current() == 4;
+    auto range = range_of(field, four_digits);
+    if (!range || number < range->low || number > range->high)
+        return false;
     switch (field) {
     case PictureField::Year:
-        if (digits_for_current() == 4) {
-            if (!complete)
-                return false;
-            candidate.year = number;
-        } else {
-            if (!complete)
-                return false;
-            candidate.year = (m_before_typing.year / 100) * 100 + number;
+        set_month_keeping_day(m_value, four_digits ? number : (m_value.year / 100) * 100 + number, m_value.month);
+        if (m_value.year < first_year) {
+            m_value.year = first_year;
+            m_value.day = std::min(m_value.day, Kernel::days_in_month(m_value.year, m_value.month));
         }
-        if (candidate.year < first_year || candidate.year > last_year)
-            return false;
-        candidate.day = std::min(candidate.day, Kernel::days_in_month(candidate.year, candidate.month));
         break;
     case PictureField::Month:
-        if (number < 1 || number > 12)
-            return false;
-        candidate.month = number;
-        candidate.day = std::min(candidate.day, Kernel::days_in_month(candidate.year, candidate.month));
+        set_month_keeping_day(m_value, m_value.year, number);
         break;
     case PictureField::Day:
-        if (number < 1 || number > Kernel::days_in_month(candidate.year, candidate.month))
-            return false;
-        candidate.day = number;
+        m_wanted_day = number;
+        m_value.day = std::min(number, Kernel::days_in_month(m_value.year, m_value.month));
         break;
     case PictureField::Hour12:
-        if (number < 1 || number > 12)
-            return false;
-        candidate.hour = number % 12 + (m_before_typing.hour >= 12 ? 12 : 0);
+        m_value.hour = number % 12 + (m_value.hour >= 12 ? 12 : 0);
         break;
     case PictureField::Hour24:
-        if (number > 23)
-            return false;
-        candidate.hour = number;
+        m_value.hour = number;
         break;
     case PictureField::Minute:
-        if (number > 59)
-            return false;
-        candidate.minute = number;
+        m_value.minute = number;
         break;
     case PictureField::Second:
-        if (number > 59)
-            return false;
-        candidate.second = number;
+        m_value.second = number;
         break;
     default:
         return false;
     }
-    m_value = candidate;
     return true;
+}
+
+bool DateTimeFields::complete_entry()
+{
+    if (m_typed.empty() || !current_field())
+        return false;
+    int number = 0;
+    for (char16_t c : m_typed)
+        number = number * 10 + (c - u'0');
+    m_typed.clear();
+    CalendarDateTime before = m_value;
+    if (!apply_entry(number))
+        return false; // refused: the value from before the entry stays
+    return !same(before, m_value);
 }
 
 bool DateTimeFields::type_digit(int digit)
@@ -289,41 +370,13 @@ bool DateTimeFields::type_digit(int digit)
         m_value.hour = (m_value.hour + 12) % 24;
         return true;
     }
-    if (m_typed.empty())
-        m_before_typing = m_value;
     m_typed.push_back(static_cast<char16_t>(u'0' + digit));
     int number = 0;
     for (char16_t c : m_typed)
         number = number * 10 + (c - u'0');
-    int wanted = digits_for_current();
-    bool complete = static_cast<int>(m_typed.size()) >= wanted;
-    if (!complete) {
-        // Would some further digit still give a possible value?
-        bool can_grow = wanted == 4;
-        CalendarDateTime saved = m_value;
-        for (int next = 0; next <= 9 && !can_grow; ++next)
-            can_grow = accept_typed(number * 10 + next, static_cast<int>(m_typed.size()) + 1 >= wanted);
-        m_value = saved;
-        if (!can_grow)
-            complete = true;
-    }
-    CalendarDateTime before = m_value;
-    if (accept_typed(number, complete)) {
-        if (complete)
-            m_typed.clear();
-        return before.year != m_value.year || before.month != m_value.month || before.day != m_value.day
-            || before.hour != m_value.hour || before.minute != m_value.minute || before.second != m_value.second;
-    }
-    if (complete) {
-        // Refused: the value from before this entry stays.
-        bool changed = before.year != m_before_typing.year || before.month != m_before_typing.month
-            || before.day != m_before_typing.day || before.hour != m_before_typing.hour
-            || before.minute != m_before_typing.minute;
-        m_value = m_before_typing;
-        m_typed.clear();
-        return changed;
-    }
-    return false;
+    if (can_extend(number))
+        return false; // pending: shown, not yet the value
+    return complete_entry();
 }
 
 bool DateTimeFields::type_marker(char16_t letter)

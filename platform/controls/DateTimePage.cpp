@@ -36,7 +36,8 @@ LRESULT common_messages(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, b
     case WM_ERASEBKGND:
         return 1;
     case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        // Digits are read as the keypad's keys, never as characters.
+        return DLGC_WANTARROWS;
     default:
         handled = false;
         return 0;
@@ -237,7 +238,12 @@ public:
     }
 
     std::optional<INT_PTR> command(HWND, int id) override { return id == IDOK ? IDOK : IDCANCEL; }
-    CalendarDateTime value() const { return m_model.fields.value(); }
+    // Done completes a digit entry still under way.
+    CalendarDateTime value()
+    {
+        m_model.fields.complete_entry();
+        return m_model.fields.value();
+    }
 
 private:
     PageModel m_model;

@@ -4,6 +4,9 @@
 // choose a field (wrapping), the keypad types into it, Action opens the
 // full-screen page; every change by the user sends DTN_DATETIMECHANGE.
 // Up/Down are left to the dialog, which moves the focus with them.
+// Digits collect into a pending entry (DateTimeFields.h); leaving the field
+// or the control, a soft key (WM_CANCELMODE) and DTM_GETSYSTEMTIME complete
+// it, so the parent only ever sees finished values.
 #include "ControlSupport.h"
 #include "Controls.h"
 #include "DateTimeFields.h"
@@ -127,23 +130,40 @@ void open_page(HWND hwnd, PickerState& state)
     }
 }
 
+// Redraws (a pending digit shows), and tells the parent when the value
+// changed.
+void after_entry(HWND hwnd, PickerState& state, bool changed)
+{
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (changed)
+        notify_change(hwnd, state);
+}
+
+void type_digit(HWND hwnd, PickerState& state, int digit)
+{
+    after_entry(hwnd, state, state.fields.type_digit(digit));
+}
+
+void complete_entry(HWND hwnd, PickerState& state)
+{
+    if (state.fields.typing())
+        after_entry(hwnd, state, state.fields.complete_entry());
+}
+
 bool key_down(HWND hwnd, PickerState& state, WPARAM key)
 {
     state.swallow_char = 0;
     if (key >= '0' && key <= '9') {
         state.swallow_char = static_cast<char16_t>(key);
-        if (state.fields.type_digit(static_cast<int>(key - '0')))
-            notify_change(hwnd, state);
+        type_digit(hwnd, state, static_cast<int>(key - '0'));
         return true;
     }
     switch (key) {
     case VK_LEFT:
-        state.fields.previous_field();
-        InvalidateRect(hwnd, nullptr, TRUE);
+        after_entry(hwnd, state, state.fields.previous_field());
         return true;
     case VK_RIGHT:
-        state.fields.next_field();
-        InvalidateRect(hwnd, nullptr, TRUE);
+        after_entry(hwnd, state, state.fields.next_field());
         return true;
     case VK_HOME:
     case VK_END:
@@ -152,6 +172,7 @@ bool key_down(HWND hwnd, PickerState& state, WPARAM key)
         return true;
     case VK_RETURN:
         state.swallow_char = u'\r';
+        complete_entry(hwnd, state);
         open_page(hwnd, state);
         return true;
     default:
@@ -171,9 +192,12 @@ LRESULT CALLBACK picker_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     auto* state = opened.state;
     switch (message) {
     case WM_SETFOCUS:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
     case WM_KILLFOCUS:
     case WM_ENABLE:
-        state->fields.end_typing();
+    case WM_CANCELMODE:
+        complete_entry(hwnd, *state);
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_KEYDOWN:
@@ -188,8 +212,7 @@ LRESULT CALLBACK picker_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         }
         state->swallow_char = 0;
         if (c >= u'0' && c <= u'9') {
-            if (state->fields.type_digit(c - u'0'))
-                notify_change(hwnd, *state);
+            type_digit(hwnd, *state, c - u'0');
         } else if (state->fields.type_marker(c)) {
             notify_change(hwnd, *state);
         }
@@ -226,6 +249,11 @@ LRESULT CALLBACK picker_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     case DTM_GETSYSTEMTIME: {
         auto* time = reinterpret_cast<SYSTEMTIME*>(lParam);
         if (!time)
+            return GDT_ERROR;
+        // A value read is a finished one: the entry under way completes.
+        complete_entry(hwnd, *state);
+        state = states.get(hwnd);
+        if (!state)
             return GDT_ERROR;
         auto const& v = state->fields.value();
         time->wYear = static_cast<WORD>(v.year);

@@ -403,7 +403,8 @@ LRESULT CALLBACK list_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         key_down(hwnd, *state, wParam);
         return 0;
     case WM_GETDLGCODE: {
-        LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        // No type-ahead: a typed digit reaches the list as the keypad's key.
+        LRESULT code = DLGC_WANTARROWS;
         auto* msg = reinterpret_cast<MSG*>(lParam);
         if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
             code |= DLGC_WANTALLKEYS;

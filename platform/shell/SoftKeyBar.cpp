@@ -116,6 +116,10 @@ void hot_key(HWND owner, WNDPROC original, WPARAM id, LPARAM lParam)
         return;
     BarKey pressed = bar->keys[index];
     HWND bar_window = bar->window;
+    // An entry under way in the focused control (a picker's first digit)
+    // ends before the key acts, as when the system shows a menu.
+    if (HWND focus = GetFocus())
+        SendMessageW(focus, WM_CANCELMODE, 0, 0);
     if (pressed.command)
         SendMessageW(owner, WM_COMMAND, MAKEWPARAM(pressed.command, 0), 0);
     // The command may have closed the dialog, and the bar with it.

@@ -106,16 +106,77 @@ TEST_F(Picker, KeypadEntryChangesTheChosenFieldAndNotifies)
     EXPECT_EQ(g_last_change.dwFlags, static_cast<DWORD>(GDT_VALID));
     EXPECT_EQ(g_last_change.st.wDay, 28);
     int changes = count_of(m_parent->notices(), WM_NOTIFY, DTN_DATETIMECHANGE);
-    // 31 April is refused and the old day stays.
+    // 32 is refused and the old day stays, without a notification.
     SendMessageW(picker, WM_KEYDOWN, '3', 0);
-    SendMessageW(picker, WM_KEYDOWN, '1', 0);
+    SendMessageW(picker, WM_KEYDOWN, '2', 0);
     EXPECT_EQ(value_of(picker).wDay, 28);
-    EXPECT_GE(count_of(m_parent->notices(), WM_NOTIFY, DTN_DATETIMECHANGE), changes);
+    EXPECT_EQ(count_of(m_parent->notices(), WM_NOTIFY, DTN_DATETIMECHANGE), changes);
     // Left from the month wraps round to the AM/PM marker; P makes it PM.
     SendMessageW(picker, WM_KEYDOWN, VK_LEFT, 0);
     SendMessageW(picker, WM_KEYDOWN, VK_LEFT, 0);
     SendMessageW(picker, WM_CHAR, u'P', 0);
     EXPECT_EQ(value_of(picker).wHour, 21);
+}
+
+// Digit entry through the window: keys (digits; > and < move between
+// fields; k takes the focus away; s is a soft key's WM_CANCELMODE; g reads
+// the value), the value read afterwards, and how many DTN_DATETIMECHANGE
+// the parent saw. A pending digit never reaches the parent.
+TEST_F(Picker, DigitEntryCompletesBeforeTheParentHearsOfIt)
+{
+    struct Case {
+        char const* name;
+        char16_t const* format;
+        char const* keys;
+        WORD year, month, day, hour;
+        int notifications;
+    };
+    static Case const cases[] = {
+        { "month ten in two digits", u"MMMM / yyyy ", "10", 2005, 10, 15, 9, 1 },
+        // Pending until read: then the read completes it (below).
+        { "a first digit alone is pending", u"MMMM / yyyy ", "1", 2005, 1, 15, 9, 0 },
+        { "leaving the field completes it", u"MMMM / yyyy ", "1>", 2005, 1, 15, 9, 1 },
+        { "losing the focus completes it", u"MMMM / yyyy ", "1k", 2005, 1, 15, 9, 1 },
+        { "a soft key completes it", u"MMMM / yyyy ", "1s", 2005, 1, 15, 9, 1 },
+        { "reading the value completes it", u"MMMM / yyyy ", "1g", 2005, 1, 15, 9, 1 },
+        { "a digit no second can extend", u"MMMM / yyyy ", "7", 2005, 7, 15, 9, 1 },
+        { "four year digits", u"MMMM / yyyy ", ">2010", 2010, 4, 15, 9, 1 },
+        { "an unfinished year is refused", u"MMMM / yyyy ", ">201<", 2005, 4, 15, 9, 0 },
+        { "day then month keeps the typed day", u"dd / MMMM", "31>5", 2005, 5, 31, 9, 2 },
+        { "day then a short month", u"dd / MMMM", "31>06", 2005, 6, 30, 9, 2 },
+        { "hour in a twelve-hour field", u"hh:mm tt", "11", 2005, 4, 15, 11, 1 },
+        { "the same value again is no change", u"MMMM / yyyy ", "04", 2005, 4, 15, 9, 0 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND picker = make(c.format);
+        auto start = date(2005, 4, 15, 9, 30);
+        SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&start));
+        SetFocus(picker);
+        int before = count_of(m_parent->notices(), WM_NOTIFY, DTN_DATETIMECHANGE);
+        for (char const* key = c.keys; *key; ++key) {
+            SYSTEMTIME ignored {};
+            switch (*key) {
+            case '>': SendMessageW(picker, WM_KEYDOWN, VK_RIGHT, 0); break;
+            case '<': SendMessageW(picker, WM_KEYDOWN, VK_LEFT, 0); break;
+            case 'k': SetFocus(m_parent->hwnd()); break;
+            case 's': SendMessageW(picker, WM_CANCELMODE, 0, 0); break;
+            case 'g': SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&ignored)); break;
+            default: SendMessageW(picker, WM_CHAR, static_cast<WPARAM>(*key), 0); break;
+            }
+        }
+        EXPECT_EQ(count_of(m_parent->notices(), WM_NOTIFY, DTN_DATETIMECHANGE) - before, c.notifications);
+        if (c.notifications > 0) {
+            EXPECT_EQ(g_last_change.st.wMonth, c.month);
+            EXPECT_EQ(g_last_change.st.wDay, c.day);
+        }
+        auto st = value_of(picker);
+        EXPECT_EQ(st.wYear, c.year);
+        EXPECT_EQ(st.wMonth, c.month);
+        EXPECT_EQ(st.wDay, c.day);
+        EXPECT_EQ(st.wHour, c.hour);
+        DestroyWindow(picker);
+    }
 }
 
 TEST_F(Picker, ActionOpensTheMonthCalendarAndDoneKeepsTheDay)
