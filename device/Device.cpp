@@ -6,6 +6,7 @@
 #include "SystemMessage.h"
 #include "ScreenTree.h"
 #include "TitleBar.h"
+#include "TypedText.h"
 
 #include <gdi/GdiDevice.h>
 #include <kernel/Environment.h>
@@ -292,12 +293,29 @@ bool Device::program_running() const
 
 std::optional<User::InputEvent> Device::poll_input()
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     if (m_input.empty())
         return std::nullopt;
     auto event = std::move(m_input.front());
     m_input.pop_front();
-    return event;
+    lock.unlock();
+    return taken(std::move(event));
+}
+
+// A typed character is routed when the GUI thread takes it, not when it is
+// typed: by then every key before it has been handled (a menu opened, a
+// field focused), so it goes where the user saw the focus.
+User::InputEvent Device::taken(User::InputEvent event)
+{
+    if (event.kind != User::InputKind::Char)
+        return event;
+    auto route = route_typed_character(char16_t(event.code));
+    if (route == TypedRoute::Character)
+        return event;
+    unsigned key = route == TypedRoute::DigitKey ? event.code : VK_SPACE;
+    std::lock_guard lock(m_mutex);
+    m_input.push_front({ User::InputKind::KeyUp, key, {} });
+    return { User::InputKind::KeyDown, key, {} };
 }
 
 static User::InputEvent quit_event()
@@ -314,7 +332,8 @@ std::optional<User::InputEvent> Device::wait_for_input(std::optional<std::chrono
     if (!m_input.empty()) {
         auto event = std::move(m_input.front());
         m_input.pop_front();
-        return event;
+        lock.unlock();
+        return taken(std::move(event));
     }
     // The title bar's clock moves on the minute.
     auto now_seconds = m_clock.to_local(m_clock.utc_now()) / 10'000'000;
@@ -330,7 +349,8 @@ std::optional<User::InputEvent> Device::wait_for_input(std::optional<std::chrono
         return std::nullopt;
     auto event = std::move(m_input.front());
     m_input.pop_front();
-    return event;
+    lock.unlock();
+    return taken(std::move(event));
 }
 
 void Device::before_wait()

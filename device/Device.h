@@ -71,6 +71,9 @@ public:
     void key_down(unsigned virtual_key);
     void key_up(unsigned virtual_key);
     void press_key(unsigned virtual_key) { key_down(virtual_key), key_up(virtual_key); }
+    // Characters as the PC keyboard types them: to a window that takes
+    // characters as WM_CHAR whatever its input mode; elsewhere a digit is
+    // the keypad's digit key and Space the Space key (TypedText.h).
     void type_text(std::u16string_view);
     // The Home key belongs to the phone, not the program: with a handler
     // set, a press of Home runs it on the GUI thread instead of reaching a
@@ -112,6 +115,7 @@ public:
 
 private:
     void push(User::InputEvent);
+    User::InputEvent taken(User::InputEvent);
     void gui_thread_main(std::function<int()> gui_main);
     void before_wait();
     void publish_frame();

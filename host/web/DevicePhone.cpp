@@ -49,18 +49,38 @@ bool DevicePhone::press_key(std::string_view name)
 
 void DevicePhone::type_text(std::string_view utf8)
 {
-    std::u16string text;
-    for (char16_t c : User::from_utf8(utf8)) {
-        if (c < u'0' || c > u'9') {
-            text += c;
+    m_device.type_text(User::from_utf8(utf8));
+}
+
+bool DevicePhone::apply_input(std::vector<PageInput> const& batch)
+{
+    std::vector<unsigned> keys;
+    for (auto const& input : batch) {
+        if (input.kind == PageInput::Kind::Text)
             continue;
-        }
-        if (!text.empty())
-            m_device.type_text(std::exchange(text, {}));
-        m_device.press_key(c);
+        auto key = Device::key_from_name(input.key);
+        if (!key)
+            return false;
+        keys.push_back(*key);
     }
-    if (!text.empty())
-        m_device.type_text(text);
+    auto key = keys.begin();
+    for (auto const& input : batch) {
+        switch (input.kind) {
+        case PageInput::Kind::KeyDown:
+            m_device.key_down(*key++);
+            break;
+        case PageInput::Kind::KeyUp:
+            m_device.key_up(*key++);
+            break;
+        case PageInput::Kind::KeyPress:
+            m_device.press_key(*key++);
+            break;
+        case PageInput::Kind::Text:
+            m_device.type_text(User::from_utf8(input.text));
+            break;
+        }
+    }
+    return true;
 }
 
 std::optional<std::string> DevicePhone::ended() const

@@ -26,10 +26,10 @@ public:
 
     std::optional<PhoneFrame> wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) override;
     bool press_key(std::string_view name) override;
-    // The PC's digit keys are the phone's keypad keys: a menu picks an entry
-    // by them, and a focused edit field gets the digit from the key press,
-    // as on the phone. Other characters go straight to the focused field.
+    // Where the characters go is the device's to decide, when it takes
+    // them (Device::type_text).
     void type_text(std::string_view utf8) override;
+    bool apply_input(std::vector<PageInput> const&) override;
     std::optional<std::string> ended() const override;
     void release_frame_waits() override;
     Export::DueReading read_dues() override;

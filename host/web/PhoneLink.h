@@ -34,6 +34,21 @@ struct PhoneFrame {
     std::string tree_json {};
 };
 
+// One thing the page's user did: a phone key went down or came up (a key
+// held on the page is held on the phone), a key was pressed (down and up at
+// once), or text was typed on the PC keyboard.
+struct PageInput {
+    enum class Kind {
+        KeyDown,
+        KeyUp,
+        KeyPress,
+        Text,
+    };
+    Kind kind { Kind::KeyPress };
+    std::string key;  // a key name, as press_key takes it
+    std::string text; // UTF-8
+};
+
 class PhoneLink {
 public:
     virtual ~PhoneLink() = default;
@@ -48,6 +63,11 @@ public:
 
     // Characters typed on the PC keyboard (UTF-8), for the focused field.
     virtual void type_text(std::string_view utf8) = 0;
+
+    // One batch of the page's input, applied in its order and before any
+    // input given after it. False, with nothing applied, when a key's name
+    // is unknown.
+    virtual bool apply_input(std::vector<PageInput> const&) = 0;
 
     // Why the phone no longer runs ("The program has ended." ...), or
     // nullopt while it runs.

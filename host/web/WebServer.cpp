@@ -362,6 +362,41 @@ void WebServer::install_routes()
         response.status = 204;
     });
 
+    // The page's ordered channel (InputChannel.h): its batches are applied
+    // in the page's order, however the requests overtake each other.
+    server.Post("/input", [this](httplib::Request const& request, httplib::Response& response) {
+        set_security_headers(response);
+        if (end_reason()) {
+            response.status = 409;
+            return;
+        }
+        auto batch = parse_input_batch(request.body);
+        if (!batch) {
+            response.status = 400;
+            response.set_content("not an input batch\n", "text/plain");
+            return;
+        }
+        bool known = true;
+        auto outcome = m_input_order.deliver(batch->channel, batch->sequence, [&] {
+            // A bad batch keeps its place in the order and applies nothing.
+            known = !batch->error && m_phone.apply_input(batch->events);
+        });
+        switch (outcome) {
+        case InputSequencer::Outcome::Applied:
+            response.status = known ? 204 : 400;
+            if (!known)
+                response.set_content(batch->error.value_or("unknown key") + "\n", "text/plain");
+            break;
+        case InputSequencer::Outcome::AlreadyApplied:
+            response.status = 204;
+            break;
+        case InputSequencer::Outcome::Gap:
+            response.status = 409;
+            response.set_content("an earlier batch of this channel never came\n", "text/plain");
+            break;
+        }
+    });
+
     server.Post("/type", [this](httplib::Request const& request, httplib::Response& response) {
         set_security_headers(response);
         if (end_reason()) {

@@ -5,6 +5,7 @@
 // rebinding); state changes are POSTs from the page's own origin.
 #pragma once
 
+#include "InputChannel.h"
 #include "PhoneLink.h"
 
 #include <atomic>
@@ -63,6 +64,7 @@ private:
     std::optional<std::string> end_reason() const;
 
     PhoneLink& m_phone;
+    InputSequencer m_input_order;
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     std::string m_token;

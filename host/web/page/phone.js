@@ -1,5 +1,5 @@
-// The phone page: shows each frame the device pushes, sends key presses and
-// typed text back. Frames arrive as server-sent events; there is no polling.
+// The phone page: shows each frame the device pushes; input.js sends key
+// presses and typed text back. Frames arrive as server-sent events; there is no polling.
 "use strict";
 
 const screen = document.getElementById("screen");
@@ -13,46 +13,8 @@ function showNotice(text) {
   notice.hidden = false;
 }
 
-function post(path, body) {
-  if (ended) return Promise.resolve();
-  return fetch(path, { method: "POST", body, credentials: "same-origin", headers: { "Content-Type": "text/plain" } })
-    .then((response) => {
-      if (response.status === 401) showNotice("This page's session has expired. Open the address vantrel printed.");
-    })
-    .catch(() => showNotice("The phone does not answer. Is vantrel still running?"));
-}
-
-function press(key) { return post("/key", key); }
-
-document.querySelectorAll("[data-key]").forEach((button) => {
-  button.addEventListener("click", () => press(button.dataset.key));
-});
-
-const keyboardKeys = {
-  F1: "soft1", F2: "soft2", ArrowUp: "up", ArrowDown: "down", ArrowLeft: "left", ArrowRight: "right",
-  Enter: "action", Escape: "back", Backspace: "back", Home: "home", F8: "star", F9: "hash",
-};
-
-function flash(key) {
-  const button = document.querySelector(`[data-key="${key}"]`);
-  if (!button) return;
-  button.classList.add("pressed");
-  setTimeout(() => button.classList.remove("pressed"), 120);
-}
-
-document.addEventListener("keydown", (event) => {
-  if (event.target instanceof HTMLSelectElement) return;
-  if (event.ctrlKey || event.altKey || event.metaKey) return;
-  const key = keyboardKeys[event.key];
-  if (key) {
-    event.preventDefault();
-    flash(key);
-    press(key);
-  } else if (event.key.length === 1) {
-    event.preventDefault();
-    post("/type", event.key);
-  }
-});
+// Keys and typed text go through the ordered channel (input.js).
+PhoneInput.start({ showProblem: showNotice, phoneIsOff: () => ended });
 
 // The event stream. When it ends (the phone went off) or breaks, the page
 // says so and keeps trying: the phone keeps its address across restarts, so

@@ -23,6 +23,7 @@ public:
     std::optional<Web::PhoneFrame> wait_for_frame(uint64_t, std::chrono::milliseconds) override { return std::nullopt; }
     bool press_key(std::string_view) override { return true; }
     void type_text(std::string_view) override { }
+    bool apply_input(std::vector<Web::PageInput> const&) override { return true; }
     std::optional<std::string> ended() const override { return std::nullopt; }
 };
 

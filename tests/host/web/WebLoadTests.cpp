@@ -41,6 +41,12 @@ public:
         std::lock_guard lock(m_mutex);
         m_received.emplace_back("typed:" + std::string(text));
     }
+    bool apply_input(std::vector<Web::PageInput> const& batch) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_received.emplace_back("batch:" + std::to_string(batch.size()));
+        return true;
+    }
     std::optional<std::string> ended() const override { return std::nullopt; }
 
     std::vector<std::string> received()

@@ -36,6 +36,25 @@ public:
         std::lock_guard lock(m_mutex);
         m_typed += text;
     }
+    bool apply_input(std::vector<Web::PageInput> const& batch) override
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto const& input : batch) {
+            if (input.kind == Web::PageInput::Kind::Text)
+                m_applied.push_back("text " + input.text);
+            else
+                m_applied.push_back((input.kind == Web::PageInput::Kind::KeyDown ? "down "
+                        : input.kind == Web::PageInput::Kind::KeyUp           ? "up "
+                                                                              : "press ")
+                    + input.key);
+        }
+        return true;
+    }
+    std::vector<std::string> applied()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_applied;
+    }
     std::optional<std::string> ended() const override
     {
         std::lock_guard lock(m_mutex);
@@ -79,6 +98,7 @@ private:
     Web::PhoneFrame m_frame;
     std::vector<std::string> m_keys;
     std::string m_typed;
+    std::vector<std::string> m_applied;
     std::optional<std::string> m_ended;
     bool m_released { false };
 };
@@ -341,6 +361,53 @@ TEST_F(WebServerTest, AnAnnouncedEndReachesAnOpenStreamAtOnce)
     auto stop_began = std::chrono::steady_clock::now();
     m_server.stop();
     EXPECT_LT(std::chrono::steady_clock::now() - stop_began, std::chrono::milliseconds(300));
+}
+
+}
+
+namespace {
+
+// The page's ordered channel through the real server: the request checks
+// apply to it as to every request, and a batch that overtakes the one
+// before it waits for it.
+TEST_F(WebServerTest, InputBatchesPassTheChecksAndApplyInTheirOrder)
+{
+    auto forged = m_client->Post("/input", { { "Cookie", cookie() }, { "Origin", "http://evil.example" } },
+        "page 1\npress soft1", "text/plain");
+    ASSERT_TRUE(forged);
+    EXPECT_EQ(forged->status, 403);
+    auto anonymous = m_client->Post("/input", { { "Origin", origin() } }, "page 1\npress soft1", "text/plain");
+    ASSERT_TRUE(anonymous);
+    EXPECT_EQ(anonymous->status, 401);
+    EXPECT_TRUE(m_phone.applied().empty());
+
+    auto first = m_client->Post("/input", page_headers(), "page 1\ndown back", "text/plain");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 204);
+    std::thread later([&] {
+        httplib::Client client("127.0.0.1", m_server.port());
+        auto third = client.Post("/input", page_headers(), "page 3\ntext %21", "text/plain");
+        ASSERT_TRUE(third);
+        EXPECT_EQ(third->status, 204);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto second = m_client->Post("/input", page_headers(), "page 2\nup back\ntext a", "text/plain");
+    later.join();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->status, 204);
+    EXPECT_EQ(m_phone.applied(), (std::vector<std::string> { "down back", "up back", "text a", "text !" }));
+
+    auto retried = m_client->Post("/input", page_headers(), "page 2\nup back\ntext a", "text/plain");
+    ASSERT_TRUE(retried);
+    EXPECT_EQ(retried->status, 204);
+    EXPECT_EQ(m_phone.applied().size(), 4u) << "a retried batch is applied once";
+    auto bad = m_client->Post("/input", page_headers(), "page 4\nwiggle back", "text/plain");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 400);
+    auto after_bad = m_client->Post("/input", page_headers(), "page 5\npress action", "text/plain");
+    ASSERT_TRUE(after_bad);
+    EXPECT_EQ(after_bad->status, 204) << "a bad batch keeps its place in the order";
+    EXPECT_EQ(m_phone.applied().back(), "press action");
 }
 
 }

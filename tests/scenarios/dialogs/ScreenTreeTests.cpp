@@ -21,10 +21,10 @@ TEST_F(ScreenTree, ShowsTheFocusedFieldsInputModeAndTheBars)
     EXPECT_EQ(User::find_node(tree, [](auto const& n) { return n.focused; })->accessible.input_mode, "abc");
     // Only the focused field shows an indicator.
     EXPECT_EQ(User::find_node(tree, [](auto const& n) { return n.id == IDC_AMOUNT; })->accessible.input_mode, "");
-    ASSERT_TRUE(tree.bars);
-    ASSERT_EQ(tree.bars->soft_keys.size(), 2u);
-    EXPECT_EQ(tree.bars->soft_keys[0].label, "Save");
-    EXPECT_EQ(tree.bars->time, "10:30 AM");
+    ASSERT_EQ(tree.soft_keys.size(), 2u);
+    EXPECT_EQ(tree.soft_keys[0].label, "Save");
+    ASSERT_TRUE(tree.title_bar);
+    EXPECT_EQ(tree.title_bar->time, "10:30 AM");
 
     auto json = device().tree_json();
     EXPECT_NE(json.find("\"input_mode\":\"abc\""), std::string::npos) << json;
