@@ -11,6 +11,7 @@
   const allow = document.getElementById("allow-notifications");
   const shown = new Map(); // reminder id -> Notification
   let dueIcon = null;
+  let latest = [];
 
   // The program's icon with a red dot, drawn once.
   function makeDueIcon() {
@@ -42,12 +43,15 @@
     permissionRow.hidden = !("Notification" in window) || Notification.permission !== "default";
   }
   allow.addEventListener("click", () => {
-    Notification.requestPermission().then(offerPermission, offerPermission);
+    // Reminders already due come as notifications as soon as it is allowed.
+    const allowed = () => { offerPermission(); show(latest); };
+    Notification.requestPermission().then(allowed, offerPermission);
     document.getElementById("phone").focus({ preventScroll: true });
   });
 
   async function show(reminders) {
     const due = reminders || [];
+    latest = due;
     document.documentElement.dataset.reminders = String(due.length);
     if (due.length) {
       const first = due[due.length - 1];
