@@ -25,6 +25,10 @@ LONG lockDueDate = 0;
 LONG seriesMonthCount = 0;
 LONG seriesEndYear = 0;
 
+// A scheduler exactly as static initialisation leaves one: static storage is
+// zeroed before its (empty) constructor runs, which a temporary is not.
+static const ReminderScheduler initialScheduler;
+
 void resetProgramState()
 {
     if (labelFont)
@@ -35,7 +39,7 @@ void resetProgramState()
 
     // A new scheduler as static initialisation builds it; the old one's
     // registered notifications stay, as at process exit.
-    reminderScheduler = ReminderScheduler();
+    reminderScheduler = initialScheduler;
     resetDue(currentDue);
     moduleInstance = NULL;
     labelFont = NULL;
