@@ -142,3 +142,21 @@ TEST(LastError, IsKeptPerThread)
 }
 
 }
+
+// LocalLock gives a fixed block's own address; LocalUnlock of a fixed block
+// says FALSE with NO_ERROR, as documented; an unknown handle is refused.
+TEST(LocalMemory, LockAndUnlockOfFixedBlocks)
+{
+    HLOCAL block = LocalAlloc(LMEM_FIXED, 16);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(LocalLock(block), static_cast<LPVOID>(block));
+    SetLastError(ERROR_INVALID_DATA);
+    EXPECT_FALSE(LocalUnlock(block));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(NO_ERROR));
+    int unknown = 0;
+    EXPECT_EQ(LocalLock(&unknown), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(LocalUnlock(&unknown));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    LocalFree(block);
+}
