@@ -18,6 +18,7 @@ done
 work=$(mktemp -d /tmp/vantrel-first-frame-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$seed" "$work/phone" 10000 "$work/tools"
+"$seed" "$work/phone-empty" 0
 "$seed" "$work/phone-full" 65535
 printf 'wait\nquit\n' > "$work/first-frame.vscript"
 
@@ -42,6 +43,12 @@ phone=(env -u DBUS_SESSION_BUS_ADDRESS "$vantrel" --headless --device "$work/pho
 "${phone[@]}" > /dev/null # a first run outside the timing: the files in the page cache
 ours=$(median_ms "${phone[@]}")
 echo "vantrel (10,000 dues, June 2005): $ours ms"
+# The same start with no dues: the difference is what reading the dues and
+# the first refill cost.
+empty=("${phone[@]}")
+empty[6]=$work/phone-empty
+"${empty[@]}" > /dev/null
+echo "vantrel (no dues): $(median_ms "${empty[@]}") ms"
 
 fastest=""
 report() {

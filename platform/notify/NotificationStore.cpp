@@ -152,22 +152,27 @@ void count_rollback(void*)
     s_rollbacks.fetch_add(1);
 }
 
-// How much of the file to look at. Outside a transaction, reading the data
-// version starts and ends a read transaction, which a search of a thousand
-// lookups cannot pay for each: a lookup by handle then trusts what the last
-// listing or change saw. Inside the pending transaction nobody else can
-// commit, and reading the version is cheap, so every call checks.
+// How much of the file to look at. Reading the data version costs a read
+// transaction outside the pending one, and a statement inside it, which a
+// search of a thousand lookups cannot pay for each: a lookup by handle
+// trusts what the last listing or change on this connection saw (inside the
+// pending transaction nobody else can commit at all).
 enum class Look {
     Listing,
     Lookup,
 };
 
+sqlite3* s_hooked_connection = nullptr;
+
 Stamp stamp_of(sqlite3* connection, Look look, Stamp const& known)
 {
-    // Installed on every use: the store may have opened another connection.
-    sqlite3_rollback_hook(connection, count_rollback, nullptr);
+    // The store may have opened another connection since.
+    if (connection != s_hooked_connection) {
+        sqlite3_rollback_hook(connection, count_rollback, nullptr);
+        s_hooked_connection = connection;
+    }
     Stamp stamp { connection, s_rollbacks.load(), known.data_version };
-    if (look == Look::Lookup && sqlite3_get_autocommit(connection) && known.connection == connection)
+    if (look == Look::Lookup && known.connection == connection)
         return stamp;
     auto statement = s_statements.get(connection, "PRAGMA data_version");
     if (statement.is_error()) {
@@ -459,6 +464,7 @@ void drop_statements_before_close()
     s_statements.drop();
     forget_tables();
     s_cache = {};
+    s_hooked_connection = nullptr;
 }
 
 // The cached rows, or nullptr when the connection must be queried.

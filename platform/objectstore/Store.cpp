@@ -756,6 +756,18 @@ Result<std::optional<uint32_t>> Store::database_of_record(uint32_t oid)
     return m_index.database_of_record(oid);
 }
 
+// The rewrite of a record's properties and of the keys in `changed_keys`
+// (bit n: sort order n), parameters numbered as in the insert.
+static std::string update_sql(unsigned changed_keys)
+{
+    std::string sql = "UPDATE records SET props = ?3";
+    for (size_t slot = 0; slot < max_sort_orders; ++slot) {
+        if (changed_keys & (1u << slot))
+            sql += std::string(", ") + key_column(slot) + " = ?" + std::to_string(4 + slot);
+    }
+    return sql + " WHERE oid = ?1 AND db = ?2";
+}
+
 Result<uint32_t> Store::write_record(DatabaseInfo const& info, uint32_t oid,
     std::span<PropertyChange const> changes, int key_slot, std::string* key_out)
 {
@@ -788,15 +800,24 @@ Result<uint32_t> Store::write_record(DatabaseInfo const& info, uint32_t oid,
     TRY(begin_transaction());
     if (creating)
         oid = TRY(allocate_oid());
+    // A rewrite sets only the keys that changed: SQLite then leaves the
+    // other sort orders' indexes alone (a Paid changes none of them).
+    unsigned changed_keys = 0;
+    for (size_t slot = 0; slot < max_sort_orders; ++slot) {
+        if (creating || old_record->keys[slot] != keys[slot])
+            changed_keys |= 1u << slot;
+    }
     auto statement = TRY(cached_statement(creating
-            ? "INSERT INTO records(oid, db, props, k1, k2, k3, k4) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"
-            : "UPDATE records SET props = ?3, k1 = ?4, k2 = ?5, k3 = ?6, k4 = ?7 WHERE oid = ?1 AND db = ?2"));
+            ? std::string("INSERT INTO records(oid, db, props, k1, k2, k3, k4) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+            : update_sql(changed_keys)));
     {
         StatementUse use(statement);
         sqlite3_bind_int64(statement, 1, oid);
         sqlite3_bind_int64(statement, 2, info.oid);
         sqlite3_bind_blob(statement, 3, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
         for (size_t slot = 0; slot < max_sort_orders; ++slot) {
+            if (!(changed_keys & (1u << slot)))
+                continue;
             if (slot < sort_specs.size())
                 sqlite3_bind_blob(statement, static_cast<int>(4 + slot), keys[slot].data(),
                     static_cast<int>(keys[slot].size()), SQLITE_STATIC);

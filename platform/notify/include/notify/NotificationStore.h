@@ -71,9 +71,8 @@ struct Notification {
 Kernel::Result<uint64_t> store_notification(uint64_t handle, TriggerRecord const&, std::optional<UserRecord> const&);
 // How many notifications are registered; when that many fit in `capacity`,
 // `put(index, handle)` receives each, oldest registration first (nothing is
-// handed out otherwise). Another process's registrations are seen here;
-// a lookup by handle outside the pending transaction reads what the last
-// listing or change saw.
+// handed out otherwise). Another process's registrations are seen here; a
+// lookup by handle reads what the last listing or change saw.
 Kernel::Result<size_t> notification_handles(size_t capacity, std::function<void(size_t, uint64_t)> const& put);
 Kernel::Result<std::optional<Notification>> find_notification(uint64_t handle);
 // Calls `reader` with the notification in place (no copy; the reader must
