@@ -69,6 +69,11 @@ public:
         m_frame.soft1_label = std::move(soft1);
         m_changed.notify_all();
     }
+    void set_tree(std::string json)
+    {
+        std::lock_guard lock(m_mutex);
+        m_frame.tree_json = std::move(json);
+    }
     void release_frame_waits() override
     {
         std::lock_guard lock(m_mutex);
@@ -326,6 +331,30 @@ TEST_F(WebServerTest, EventStreamPushesFramesThenTheEnd)
     EXPECT_LT(second, end);
     EXPECT_NE(received.find("\"soft1\":\"Save\""), std::string::npos);
     EXPECT_NE(received.find("The program has ended."), std::string::npos);
+}
+
+// The window tree rides in the frame's one data line: the line breaks
+// between its values go, those escaped inside its strings stay.
+TEST_F(WebServerTest, AFrameCarriesTheWindowTreeOnItsDataLine)
+{
+    m_phone.set_tree("{\"windows\":[\n  {\"text\":\"Due\\nDate\"}\n],\n\"menus\":[]}\n");
+    m_phone.publish("\x89PNG-one", "New");
+    std::thread ender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        m_phone.end("The program has ended.");
+    });
+    std::string received;
+    auto result = m_client->Get("/events", { { "Cookie", cookie() } }, [&](char const* data, size_t length) {
+        received.append(data, length);
+        return true;
+    });
+    ender.join();
+    ASSERT_TRUE(result);
+    auto start = received.find("event: frame\ndata: ");
+    ASSERT_NE(start, std::string::npos) << received;
+    auto line = received.substr(start + 19, received.find('\n', start + 19) - (start + 19));
+    EXPECT_NE(line.find(",\"tree\":{\"windows\":[  {\"text\":\"Due\\nDate\"}],\"menus\":[]}"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"png\":"), std::string::npos) << "the frame goes on after the tree";
 }
 
 // An open page hears of the phone's end at once, not at its stream's next
