@@ -71,6 +71,10 @@ public:
     void key_down(unsigned virtual_key);
     void key_up(unsigned virtual_key);
     void press_key(unsigned virtual_key) { key_down(virtual_key), key_up(virtual_key); }
+    // The key held down for `how_long` of the device's clock, then let go;
+    // a stopped clock (a test's) is moved on meanwhile. Returns once the key
+    // is up; not from the GUI thread.
+    void hold_key(unsigned virtual_key, std::chrono::milliseconds how_long);
     // Characters as the PC keyboard types them: to a window that takes
     // characters as WM_CHAR whatever its input mode; elsewhere a digit is
     // the keypad's digit key and Space the Space key (TypedText.h).

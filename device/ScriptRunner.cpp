@@ -120,6 +120,21 @@ namespace {
             }
             return std::nullopt;
         }
+        if (name == "hold") {
+            if (auto error = expect_arguments(2, 2, "hold NAME MS"))
+                return error;
+            auto key = key_from_name(words[1]);
+            if (!key)
+                return "unknown key '" + words[1]
+                    + "' (soft1 soft2 up down left right action back home 0-9 star hash)";
+            auto milliseconds = parse_integer(words[2]);
+            if (!milliseconds || *milliseconds < 1 || *milliseconds > 60000)
+                return "the time must be a whole number of milliseconds from 1 to 60000, not '" + words[2] + "'";
+            command.kind = ScriptCommand::Kind::Hold;
+            command.key = *key;
+            command.milliseconds = *milliseconds;
+            return std::nullopt;
+        }
         if (name == "type") {
             if (words.size() != 2 || !tokens.quoted)
                 return std::string("usage: type \"TEXT\"");
@@ -168,7 +183,7 @@ namespace {
             command.seconds = *seconds;
             return std::nullopt;
         }
-        return "unknown command '" + name + "' (key, type, wait, screenshot, tree, clock, advance, quit)";
+        return "unknown command '" + name + "' (key, hold, type, wait, screenshot, tree, clock, advance, quit)";
     }
 
 }
@@ -211,6 +226,9 @@ std::optional<ScriptError> run_script(
         case ScriptCommand::Kind::Key:
             for (int i = 0; i < command.count; ++i)
                 device.press_key(command.key);
+            break;
+        case ScriptCommand::Kind::Hold:
+            device.hold_key(command.key, std::chrono::milliseconds(command.milliseconds));
             break;
         case ScriptCommand::Kind::Type:
             device.type_text(command.typed);

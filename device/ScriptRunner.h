@@ -1,6 +1,10 @@
 // Runs a device script, one command a line:
 //   key NAME [COUNT]     soft1 soft2 up down left right action back home 0-9 star hash
-//   type "TEXT"          characters for the focused control (\" \\ \n \t escapes)
+//   hold NAME MS         the key held down for MS milliseconds of the device's
+//                        clock (a held Back clears a field)
+//   type "TEXT"          characters as the PC keyboard types them (\" \\ \n \t
+//                        escapes): into a field as they are, a digit elsewhere
+//                        as the keypad's key
 //   wait                 until the device is idle
 //   screenshot FILE.png  the last frame
 //   tree FILE.json       the window tree and open menus
@@ -24,6 +28,7 @@ namespace Device {
 struct ScriptCommand {
     enum class Kind {
         Key,
+        Hold,
         Type,
         Wait,
         Screenshot,
@@ -37,6 +42,7 @@ struct ScriptCommand {
     std::string text {}; // the line as written, for timing reports
     unsigned key { 0 };
     int count { 1 };
+    int64_t milliseconds { 0 };
     std::u16string typed {};
     std::string path {};
     std::optional<Kernel::CivilTime> time {};

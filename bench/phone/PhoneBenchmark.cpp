@@ -20,6 +20,16 @@
 #include "../../store/Schema.h"
 
 #include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <regex>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 
@@ -110,6 +120,161 @@ void BM_KeyPressToPageFrame(benchmark::State& state)
     }));
 }
 
+// The same key press as BM_KeyPressToPageFrame, on the same 500 dues, but
+// the whole way the page's key takes: the real vantrel phone and its server,
+// a POST to the ordered input channel with the session's cookie and the
+// page's Origin, and the frame read off the page's event stream. Reports the
+// median and the 95th percentile over 200 presses (the goal: a frame within
+// 16 ms); BM_KeyPressToPageFrame is its anchor, the device driven directly.
+struct ServedPhone {
+    std::filesystem::path folder { seeded_folder(500) };
+    pid_t pid { -1 };
+    int port { 0 };
+    std::string cookie;
+    std::string error;
+
+    ServedPhone()
+    {
+        int out[2];
+        if (pipe(out) != 0) {
+            error = "no pipe";
+            return;
+        }
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            std::string device = folder.string();
+            execl(VANTREL_BIN, VANTREL_BIN, "--device", device.c_str(), "--no-browser", "--port", "0", "--clock",
+                "2005-05-01T00:00:00", "--tz", "UTC", "--locale", "en-US", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        std::string printed;
+        std::smatch match;
+        std::regex address("http://127\\.0\\.0\\.1:(\\d+)/\\?token=([0-9a-fA-F]+)");
+        char buffer[512];
+        while (!std::regex_search(printed, match, address)) {
+            ssize_t got = read(out[0], buffer, sizeof buffer);
+            if (got <= 0) {
+                error = "vantrel printed no address: " + printed;
+                close(out[0]);
+                return;
+            }
+            printed.append(buffer, size_t(got));
+        }
+        close(out[0]);
+        port = std::stoi(match[1]);
+        // The page's first visit trades the address's token for a cookie.
+        httplib::Client client("127.0.0.1", port);
+        auto visit = client.Get("/?token=" + match[2].str());
+        if (!visit || visit->get_header_value("Set-Cookie").empty()) {
+            error = "no cookie for the token";
+            return;
+        }
+        auto set_cookie = visit->get_header_value("Set-Cookie");
+        cookie = set_cookie.substr(0, set_cookie.find(';'));
+    }
+    ~ServedPhone()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        std::filesystem::remove_all(folder);
+    }
+};
+
+// The frame numbers the event stream announces, as the page reads them.
+class FrameStream {
+public:
+    FrameStream(int port, std::string const& cookie)
+        : m_client("127.0.0.1", port)
+    {
+        m_thread = std::thread([this, cookie] {
+            m_client.Get("/events", { { "Cookie", cookie } }, [this](char const* data, size_t length) {
+                std::lock_guard lock(m_mutex);
+                m_text.append(data, length);
+                static std::regex const frame("\"sequence\":(\\d+)");
+                for (std::smatch match; std::regex_search(m_text, match, frame);) {
+                    m_latest = std::max<uint64_t>(m_latest, std::stoull(match[1]));
+                    m_text = match.suffix();
+                }
+                m_changed.notify_all();
+                return !m_stopping;
+            });
+        });
+    }
+    ~FrameStream()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_client.stop();
+        m_thread.join();
+    }
+    uint64_t latest()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_latest;
+    }
+    bool wait_beyond(uint64_t seen)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_latest > seen; });
+    }
+
+private:
+    httplib::Client m_client;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_text;
+    uint64_t m_latest { 0 };
+    bool m_stopping { false };
+};
+
+void BM_KeyThroughOrderedChannelToPageFrame(benchmark::State& state)
+{
+    ServedPhone phone;
+    if (!phone.error.empty()) {
+        state.SkipWithError(phone.error.c_str());
+        return;
+    }
+    httplib::Client client("127.0.0.1", phone.port);
+    httplib::Headers headers { { "Cookie", phone.cookie }, { "Origin", "http://127.0.0.1:" + std::to_string(phone.port) } };
+    FrameStream frames(phone.port, phone.cookie);
+    if (!frames.wait_beyond(0)) {
+        state.SkipWithError("no first frame");
+        return;
+    }
+    std::vector<double> milliseconds;
+    uint64_t batch = 0;
+    bool down = true;
+    for (auto _ : state) {
+        uint64_t seen = frames.latest();
+        auto started = std::chrono::steady_clock::now();
+        auto body = "bench " + std::to_string(++batch) + (down ? "\npress down" : "\npress up");
+        auto posted = client.Post("/input", headers, body, "text/plain");
+        if (!posted || posted->status != 204) {
+            state.SkipWithError("the input was refused");
+            break;
+        }
+        if (!frames.wait_beyond(seen)) {
+            state.SkipWithError("no new frame");
+            break;
+        }
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        down = !down;
+    }
+    if (milliseconds.empty())
+        return;
+    std::sort(milliseconds.begin(), milliseconds.end());
+    state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
+    state.counters["p95_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 95 / 100)];
+}
+
 void BM_EncodeOneFrame(benchmark::State& state)
 {
     Phone phone;
@@ -124,5 +289,6 @@ void BM_EncodeOneFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_KeyPressToPageFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyThroughOrderedChannelToPageFrame)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodeOneFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

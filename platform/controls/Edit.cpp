@@ -1,9 +1,9 @@
 // The edit control ("Edit"), single-line and multi-line: caret, typed
 // characters, keypad letters (multi-tap) or digits by input mode, Back from
 // SHSendBackToFocusWindow (press deletes before the caret; holding clears a
-// field with ES_EX_CLEARONBACKPRESSHOLD, or keeps deleting in a multi-line
-// one), EM_LIMITTEXT, EM_SETSEL, EM_SETINPUTMODE, EM_SETEXTENDEDSTYLE, the
-// EN_ notifications, and Action opening the expanded page of an edit whose
+// field with ES_EX_CLEARONBACKPRESSHOLD, or keeps deleting in any other),
+// EM_LIMITTEXT, EM_SETSEL, EM_SETINPUTMODE, EM_SETEXTENDEDSTYLE, the EN_
+// notifications, and Action opening the expanded page of an edit whose
 // up-down buddy has UDS_EXPANDABLE.
 #include "ControlSupport.h"
 #include "Controls.h"
@@ -256,13 +256,14 @@ void back_held(HWND hwnd, EditState& state)
         KillTimer(hwnd, back_hold_timer);
         return;
     }
-    if (state.buffer.line_mode() == LineMode::Single) {
+    // A field that asks for it clears at once; every other one keeps
+    // deleting while Back is held.
+    if (state.extended_style & ES_EX_CLEARONBACKPRESSHOLD) {
         KillTimer(hwnd, back_hold_timer);
-        if ((state.extended_style & ES_EX_CLEARONBACKPRESSHOLD) && state.buffer.clear())
+        if (state.buffer.clear())
             changed(hwnd, state);
         return;
     }
-    // A multi-line field keeps deleting while Back is held.
     if (state.buffer.delete_before_caret())
         changed(hwnd, state);
     SetTimer(hwnd, back_hold_timer, back_repeat_ms, nullptr);

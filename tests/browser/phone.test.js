@@ -133,6 +133,67 @@ test("a due added through the editor with the PC keyboard reaches the store", as
   await page.screenshot({ path: path.join(shots, "browser-after-add.png") });
 });
 
+// Opens a new due's editor from the main screen with the PC keyboard.
+async function openNewDue() {
+  await page.keyboard.press("F1");
+  await waitForLabels(["Select", "Cancel"]);
+  await page.keyboard.press("1"); // a digit on a menu chooses its entry
+  await waitForLabels(["Save", "Cancel"]);
+  await page.keyboard.press("ArrowDown"); // the Title field
+}
+
+async function saveAndDump() {
+  await page.keyboard.press("F1");
+  await waitForLabels(["New", "Options"]);
+  return dump();
+}
+
+test("digits and punctuation typed on the PC reach Title and Account No as typed; held Escape empties Amount; Space ticks Paid", async () => {
+  await openNewDue();
+  await page.keyboard.type("Gas 2");
+  for (let i = 0; i < 3; i++) await page.keyboard.press("ArrowDown"); // Amount, "0.00"
+  await page.keyboard.down("Escape");
+  await page.waitForTimeout(1500); // the phone's own long press and repeat
+  await page.keyboard.up("Escape");
+  await page.keyboard.type("850");
+  await page.keyboard.press("ArrowDown"); // Paid
+  await page.keyboard.press(" ");
+  for (let i = 0; i < 2; i++) await page.keyboard.press("ArrowDown"); // Account No
+  await page.keyboard.type("A-17");
+  const stored = await saveAndDump();
+  assert.match(stored, /"Gas 2"/);
+  assert.match(stored, /"A-17"/);
+  const record = JSON.parse(stored).records.find((r) => JSON.stringify(r).includes("Gas 2"));
+  assert.ok(record, stored);
+  assert.match(JSON.stringify(record), /850(\.0+)?\b/);
+  await page.screenshot({ path: path.join(shots, "browser-typed.png") });
+});
+
+test("200 characters typed 2 ms apart are stored in the order typed", async () => {
+  await openNewDue();
+  for (let i = 0; i < 7; i++) await page.keyboard.press("ArrowDown"); // Notes
+  const words = "the quick brown fox jumps over the lazy dog 0123456789 ";
+  const typed = words.repeat(4).slice(0, 200);
+  await page.keyboard.type(typed, { delay: 2 });
+  const stored = await saveAndDump();
+  assert.ok(stored.includes(JSON.stringify(typed).slice(1, -1)), "the notes hold the 200 characters in order:\n" + stored);
+});
+
+test("the mouse held on Back clears Notes", async () => {
+  await openNewDue();
+  for (let i = 0; i < 7; i++) await page.keyboard.press("ArrowDown"); // Notes
+  await page.keyboard.type("to be cleared");
+  const back = page.locator('[data-key="back"]');
+  await back.hover();
+  await page.mouse.down();
+  await page.waitForTimeout(1200);
+  await page.mouse.up();
+  await page.keyboard.type("kept");
+  const stored = await saveAndDump();
+  assert.match(stored, /"kept"/);
+  assert.doesNotMatch(stored, /to be cleared/);
+});
+
 test("Home shows the home screen and its soft key brings Vantrel back", async () => {
   await page.click('[data-key="home"]');
   await waitForLabels(["Vantrel", noLabel]);

@@ -133,12 +133,23 @@ TEST_F(Controls_, BackDeletesBeforeTheCaretAndHoldClearsWhereAsked)
     back(edit, false);
     EXPECT_EQ(text_of(edit), u"Watr");
 
-    // Held without ES_EX_CLEARONBACKPRESSHOLD: one character only.
+    // Held without ES_EX_CLEARONBACKPRESSHOLD: after the long press it
+    // keeps deleting before the caret; what follows the caret stays.
     back(edit, true);
+    m_clock.advance_ms(500);
+    pump();
+    EXPECT_EQ(text_of(edit), u"War") << "a press deletes one; the hold has not begun";
+    for (int step = 0; step < 10; ++step) {
+        m_clock.advance_ms(100);
+        pump();
+    }
+    back(edit, false);
+    EXPECT_EQ(text_of(edit), u"r");
     m_clock.advance_ms(1500);
     pump();
-    back(edit, false);
-    EXPECT_EQ(text_of(edit), u"War");
+    EXPECT_EQ(text_of(edit), u"r") << "letting go stops it";
+    SetWindowTextW(edit, u"War");
+    SendMessageW(edit, WM_KEYDOWN, VK_END, 0);
 
     EXPECT_EQ(SendMessageW(edit, EM_SETEXTENDEDSTYLE, 0, -211), 0);
     EXPECT_EQ(SendMessageW(edit, EM_GETEXTENDEDSTYLE, 0, 0), ES_EX_CLEARONBACKPRESSHOLD);
