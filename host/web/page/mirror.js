@@ -257,14 +257,8 @@
     view.replaceChildren(...parts);
   }
 
-  // The frame's own report of the focused field's input mode stands in for
-  // a tree that does not carry it.
-  function show(tree, mode) {
+  function show(tree) {
     if (!tree || !view || !status) return;
-    if (mode) {
-      const focused = find(tree.windows || [], (node) => node.focused && node.role === "edit");
-      if (focused && !focused.input_mode) focused.input_mode = mode;
-    }
     const state = stateOf(tree);
     render(tree, state);
     const changed = !lastState || lastState.key !== state.key || lastState.detail !== state.detail;
@@ -272,5 +266,5 @@
     lastState = state;
   }
 
-  document.addEventListener("phoneframe", (event) => show(event.detail.tree, event.detail.mode));
+  document.addEventListener("phoneframe", (event) => show(event.detail.tree));
 })();
