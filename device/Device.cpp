@@ -390,7 +390,25 @@ void Device::commit_store()
         return;
     // The store is as it was before the action; the user is told so.
     ObjectStore::rollback_pending();
+    if (m_rollback_handler)
+        m_rollback_handler(reason);
+    else
+        show_undone_change(reason);
+}
+
+void Device::show_undone_change(std::string const& reason)
+{
     show_system_message(u"Your last change could not be saved and was undone.", reason);
+}
+
+void Device::set_rollback_handler(std::function<void(std::string const&)> handler)
+{
+    m_rollback_handler = std::move(handler);
+}
+
+void Device::post_to_gui_thread(std::function<void()> function)
+{
+    push({ User::InputKind::Call, 0, std::move(function) });
 }
 
 void Device::publish_frame()

@@ -83,6 +83,16 @@ public:
     // set, a press of Home runs it on the GUI thread instead of reaching a
     // window. nullptr gives Home back to the windows.
     void set_home_key_handler(std::function<void()>);
+    // What happens after an action's changes could not be committed and were
+    // undone (GUI thread, with the reason). Without a handler the device
+    // only says so in a system message; the phone session restarts the
+    // program on what the store holds.
+    void set_rollback_handler(std::function<void(std::string const& reason)>);
+    // The system message that tells the user of an undone change.
+    static void show_undone_change(std::string const& reason);
+    // Queues `function` to run on the GUI thread when it next takes input,
+    // without waiting for it.
+    void post_to_gui_thread(std::function<void()> function);
     // Wakes the GUI thread to look at its timers again (after the clock was
     // moved).
     void wake();
@@ -135,6 +145,7 @@ private:
     std::deque<User::InputEvent> m_input;
     std::deque<std::function<void()>> m_after_commit;
     std::function<void()> m_home_key_handler;
+    std::function<void(std::string const&)> m_rollback_handler;
     bool m_waiting { false }; // the GUI thread waits for input
     bool m_started { false };
     bool m_stopping { false };

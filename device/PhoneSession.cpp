@@ -87,15 +87,39 @@ void PhoneSession::run_program()
     m_program_running = false;
 }
 
+void PhoneSession::restart_after_rollback(std::string const& reason)
+{
+    if (!m_program_running || m_restart_reason) {
+        Device::show_undone_change(reason);
+        return;
+    }
+    // The quit unwinds every dialog of the program (a modal loop passes it
+    // on), and gui_main() starts the program again, as after Exit.
+    m_restart_reason = reason;
+    PostQuitMessage(0);
+}
+
 int PhoneSession::gui_main()
 {
     m_device.set_home_key_handler([this] { show_home(); });
+    m_device.set_rollback_handler([this](std::string const& reason) { restart_after_rollback(reason); });
     start_notification_presenter();
     m_start_requested = true;
     for (;;) {
         if (m_start_requested) {
             m_start_requested = false;
             run_program();
+            while (m_restart_reason) {
+                // The message comes once the new run shows its first screen.
+                std::string reason = *m_restart_reason;
+                m_restart_reason.reset();
+                // The quit that ended the last run is spent; a stopping
+                // device sends its own again.
+                MSG spent;
+                PeekMessageW(&spent, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+                m_device.post_to_gui_thread([reason] { Device::show_undone_change(reason); });
+                run_program();
+            }
             // When the device is stopping, the next GetMessageW ends the loop.
             show_home_screen([this] { start_or_front(); });
         }
@@ -106,6 +130,7 @@ int PhoneSession::gui_main()
         DispatchMessageW(&message);
     }
     m_device.set_home_key_handler(nullptr);
+    m_device.set_rollback_handler(nullptr);
     close_home_screen();
     stop_notification_presenter();
     return m_last_exit;

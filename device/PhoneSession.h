@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <optional>
+#include <string>
 
 namespace Device {
 
@@ -49,6 +50,7 @@ public:
 private:
     void run_program();
     void start_or_front();
+    void restart_after_rollback(std::string const& reason);
 
     Device& m_device;
     PhoneProgram m_program;
@@ -58,6 +60,9 @@ private:
     std::atomic<int> m_last_exit { 0 };
     std::atomic<bool> m_has_exited { false };
     bool m_start_requested { false };
+    // An undone change left the program's screens showing what the store no
+    // longer holds: it is ended and started afresh, with this message.
+    std::optional<std::string> m_restart_reason;
 };
 
 }

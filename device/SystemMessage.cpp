@@ -10,6 +10,13 @@ namespace Device {
 
 static constexpr char16_t const* class_name = u"VantrelSystemMessage";
 
+// The text, and what had the keys before the message came.
+struct MessageState {
+    std::u16string text;
+    HWND previous_active;
+    HWND previous_focus;
+};
+
 static LRESULT CALLBACK system_message_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
@@ -20,22 +27,31 @@ static LRESULT CALLBACK system_message_proc(HWND hwnd, UINT message, WPARAM wpar
         GetClientRect(hwnd, &rect);
         FillRect(dc, &rect, GetSysColorBrush(COLOR_WINDOW));
         InflateRect(&rect, -4, -4);
-        auto const* text = reinterpret_cast<std::u16string const*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        auto const* state = reinterpret_cast<MessageState const*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        if (text)
-            DrawTextW(dc, text->c_str(), -1, &rect, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+        if (state)
+            DrawTextW(dc, state->text.c_str(), -1, &rect, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
         EndPaint(hwnd, &paint);
         return 0;
     }
     case WM_KEYDOWN:
         if (wparam == VK_RETURN || wparam == VK_ESCAPE) {
+            // The window the message covered gets the keys back, with its
+            // caption in the title bar.
+            auto const* state = reinterpret_cast<MessageState const*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+            HWND previous = state ? state->previous_active : nullptr;
+            HWND focus = state ? state->previous_focus : nullptr;
             DestroyWindow(hwnd);
+            if (previous && IsWindow(previous)) {
+                SetForegroundWindow(previous);
+                SetFocus(focus && IsWindow(focus) ? focus : previous);
+            }
             return 0;
         }
         return 0;
     case WM_NCDESTROY:
-        delete reinterpret_cast<std::u16string*>(SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0));
+        delete reinterpret_cast<MessageState*>(SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0));
         return 0;
     default:
         return DefWindowProcW(hwnd, message, wparam, lparam);
@@ -53,13 +69,15 @@ void show_system_message(std::u16string_view text, std::string_view detail)
     std::u16string message(text);
     if (!detail.empty())
         message += u"\n\n" + User::from_utf8(detail);
+    HWND previous_active = GetForegroundWindow();
+    HWND previous_focus = GetFocus();
     RECT area;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     HWND window = CreateWindowExW(WS_EX_TOPMOST, class_name, u"Phone", WS_POPUP | WS_CAPTION, area.left,
         area.top, area.right - area.left, area.bottom - area.top, nullptr, nullptr, nullptr, nullptr);
     if (window) {
-        SetWindowLongPtrW(
-            window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new std::u16string(std::move(message))));
+        auto* state = new MessageState { std::move(message), previous_active, previous_focus };
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
         ShowWindow(window, SW_SHOW);
         SetFocus(window);
     }
