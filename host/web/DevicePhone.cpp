@@ -21,10 +21,8 @@ std::optional<PhoneFrame> DevicePhone::wait_for_frame(uint64_t after, std::chron
         return std::nullopt;
     PhoneFrame result;
     result.sequence = frame.sequence;
-    // An unchanged frame costs nothing: the stream only says it is still
-    // there.
-    if (frame.sequence <= after)
-        return result;
+    // An idle stream asks again every second for the same frame: it is
+    // encoded once, however many streams and asks there are.
     result.png = encoded_png(frame);
     m_device.run_on_gui_thread([&] {
         auto labels = Device::current_soft_key_labels();

@@ -23,7 +23,6 @@ namespace Web {
 
 namespace {
 
-constexpr char cookie_name[] = "vantrel_session";
 // Connections served at once; more wait for a thread.
 constexpr size_t max_connection_threads = 512;
 constexpr size_t max_header_count = 64;
@@ -85,7 +84,7 @@ std::string tree_member(std::string const& tree_json)
     return member;
 }
 
-std::string cookie_value(httplib::Request const& request)
+std::string cookie_value(httplib::Request const& request, std::string_view cookie_name)
 {
     auto header = request.get_header_value("Cookie");
     std::string_view rest = header;
@@ -130,6 +129,14 @@ WebServer::WebServer(PhoneLink& phone)
 }
 
 WebServer::~WebServer() { stop(); }
+
+std::string WebServer::cookie_name() const
+{
+    // A browser sends its cookies for 127.0.0.1 to every port there: each
+    // phone's cookie has a name of its own, so a second phone in the same
+    // browser never replaces the first one's.
+    return "vantrel_session_" + std::to_string(m_port);
+}
 
 std::string WebServer::url() const
 {
@@ -269,7 +276,7 @@ void WebServer::install_routes()
             return httplib::Server::HandlerResponse::Handled;
         }
         bool const token_in_url = tokens_equal(request.get_param_value("token"), m_token);
-        if (!token_in_url && !tokens_equal(cookie_value(request), m_token)) {
+        if (!token_in_url && !tokens_equal(cookie_value(request, cookie_name()), m_token)) {
             refuse(response, 401, "Unauthorized: open the address that vantrel printed.\n");
             return httplib::Server::HandlerResponse::Handled;
         }
@@ -284,7 +291,7 @@ void WebServer::install_routes()
             // Trade the token in the address for a cookie, and take it out of
             // the address bar and the history.
             response.set_header("Set-Cookie",
-                std::string(cookie_name) + "=" + m_token + "; HttpOnly; SameSite=Strict; Path=/");
+                cookie_name() + "=" + m_token + "; HttpOnly; SameSite=Strict; Path=/");
             if (request.method == "GET" && request.path == "/") {
                 set_security_headers(response);
                 response.status = 303;

@@ -57,6 +57,8 @@ public:
     // The address to open, with the token; printed once, never logged.
     std::string url() const;
     std::string const& token() const { return m_token; }
+    // The session cookie's name, which names the port.
+    std::string cookie_name() const;
 
 private:
     void install_routes();

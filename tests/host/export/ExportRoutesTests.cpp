@@ -76,7 +76,7 @@ public:
         client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
         client->set_read_timeout(5, 0);
     }
-    httplib::Headers with_cookie() const { return { { "Cookie", "vantrel_session=" + server.token() } }; }
+    httplib::Headers with_cookie() const { return { { "Cookie", server.cookie_name() + "=" + server.token() } }; }
 
     Phone phone;
     Web::WebServer server { phone };
@@ -135,7 +135,7 @@ TEST(ExportRoutes, TheRequestChecksComeFirst)
     std::vector<Case> const cases {
         { "no token", "/export.ics", {}, 401 },
         { "wrong cookie", "/export.csv", { { "Cookie", "vantrel_session=wrong" } }, 401 },
-        { "foreign host", "/export.csv", { { "Cookie", "vantrel_session=" + served.server.token() }, { "Host", "evil.example:80" } }, 403 },
+        { "foreign host", "/export.csv", { { "Cookie", served.server.cookie_name() + "=" + served.server.token() }, { "Host", "evil.example:80" } }, 403 },
         { "token in the address", "/export.csv?token=" + served.server.token(), {}, 200 },
         { "bad month", "/export.ics?month=2005-13", served.with_cookie(), 400 },
         { "month with text", "/export.csv?month=2005-05%22%0d%0aX:", served.with_cookie(), 400 },

@@ -120,7 +120,7 @@ protected:
     }
 
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_server.port()); }
-    std::string cookie() const { return "vantrel_session=" + m_server.token(); }
+    std::string cookie() const { return m_server.cookie_name() + "=" + m_server.token(); }
     httplib::Headers page_headers() const { return { { "Cookie", cookie() }, { "Origin", origin() } }; }
 
     FakePhone m_phone;
@@ -149,6 +149,34 @@ TEST_F(WebServerTest, AKeptTokenIsTheOneServed)
     ASSERT_TRUE(other.start(options));
     EXPECT_EQ(other.token(), options.token);
     EXPECT_NE(other.url().find("token=" + options.token), std::string::npos);
+}
+
+// Two phones in one browser: the browser sends both cookies to both ports,
+// and each phone takes only its own, so neither logs the other out.
+TEST_F(WebServerTest, TwoPhonesInOneBrowserKeepTheirOwnCookies)
+{
+    FakePhone other_phone;
+    Web::WebServer other(other_phone);
+    Web::ServerOptions options;
+    options.port = 0;
+    ASSERT_TRUE(other.start(options));
+    EXPECT_NE(other.cookie_name(), m_server.cookie_name());
+
+    httplib::Client other_client("127.0.0.1", other.port());
+    std::string both = cookie() + "; " + other.cookie_name() + "=" + other.token();
+    auto mine = m_client->Get("/phone.js", { { "Cookie", both } });
+    auto theirs = other_client.Get("/phone.js", { { "Cookie", both } });
+    ASSERT_TRUE(mine && theirs);
+    EXPECT_EQ(mine->status, 200);
+    EXPECT_EQ(theirs->status, 200);
+    // One phone's cookie opens nothing on the other.
+    auto crossed = other_client.Get("/phone.js", { { "Cookie", cookie() } });
+    ASSERT_TRUE(crossed);
+    EXPECT_EQ(crossed->status, 401);
+    // Logging in to one sets only its own cookie.
+    auto login = other_client.Get("/?token=" + other.token());
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->get_header_value("Set-Cookie").rfind(other.cookie_name() + "=", 0), 0u);
 }
 
 // A port asked for exactly is that port or a clear failure; the default
