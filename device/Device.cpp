@@ -386,10 +386,21 @@ void Device::commit_store()
     if (!ObjectStore::is_open())
         return;
     std::string reason;
-    if (ObjectStore::commit_pending(&reason))
+    bool committed = ObjectStore::commit_pending(&reason);
+    if (!committed)
+        ObjectStore::rollback_pending();
+    if (ObjectStore::found_damaged() && !m_told_damaged) {
+        // Said once, as for a store that cannot be opened; the store takes
+        // no more changes from now on.
+        m_told_damaged = true;
+        show_system_message(u"The phone's store is damaged, so nothing you enter from now on can be saved. "
+                            u"The file is left as it is.",
+            ObjectStore::store_file_in(Kernel::state_folder()).string());
+        return;
+    }
+    if (committed)
         return;
     // The store is as it was before the action; the user is told so.
-    ObjectStore::rollback_pending();
     if (m_rollback_handler)
         m_rollback_handler(reason);
     else

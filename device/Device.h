@@ -146,6 +146,7 @@ private:
     std::deque<std::function<void()>> m_after_commit;
     std::function<void()> m_home_key_handler;
     std::function<void(std::string const&)> m_rollback_handler;
+    bool m_told_damaged { false };
     bool m_waiting { false }; // the GUI thread waits for input
     bool m_started { false };
     bool m_stopping { false };

@@ -102,6 +102,12 @@ bool is_open()
     return instance().store != nullptr;
 }
 
+bool found_damaged()
+{
+    auto lock = lock_store();
+    return instance().store && instance().store->found_damaged();
+}
+
 Result<Store*> current_store()
 {
     auto lock = lock_store();

@@ -39,6 +39,7 @@ Error Store::error_from_sqlite(int result_code, char const* doing) const
     }
     switch (result_code & 0xff) {
     case SQLITE_CORRUPT:
+        m_found_damaged = true;
         return { ErrorKind::Corrupt, message };
     case SQLITE_NOTADB:
         return { ErrorKind::NotADatabase, message };

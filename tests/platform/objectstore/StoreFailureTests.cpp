@@ -214,6 +214,11 @@ TEST_F(FailureTest, DamagedPagesFailTheCallsThatReachThem)
     }
     EXPECT_EQ(error, DWORD(ERROR_FILE_CORRUPT));
     CloseHandle(damaged);
+    // Once SQLite has called the file damaged, no change reaches it any
+    // more, not even one that would touch only sound pages.
+    SetLastError(0);
+    EXPECT_EQ(CeCreateDatabase(const_cast<LPWSTR>(u"Fresh"), 0, 0, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_CORRUPT));
 }
 
 TEST_F(FailureTest, ADamagedRecordFailsItsReadAndItsRewrite)

@@ -34,6 +34,8 @@ void close();
 // without the store's lock held and may call into the store.
 void add_close_listener(void (*listener)());
 bool is_open();
+// Whether the open store was found damaged (see Store::found_damaged).
+bool found_damaged();
 
 // Commits every change since the last commit as one transaction. On failure
 // (a full disk, ...) all of them are rolled back, the store is as it was after

@@ -59,6 +59,9 @@ public:
 
     sqlite3* connection() const { return m_connection; }
     bool is_read_only() const { return m_read_only; }
+    // SQLite has reported the file damaged: from then on nothing more is
+    // written to it, so the damage cannot spread through later changes.
+    bool found_damaged() const { return m_found_damaged; }
     std::filesystem::path const& path() const { return m_path; }
     // Changes whenever a record, a database or what memory holds of the file
     // changes: a position found before is then looked up again.
@@ -170,6 +173,7 @@ private:
     std::filesystem::path m_path;
     bool m_read_only { false };
     bool m_in_transaction { false };
+    mutable bool m_found_damaged { false };
     std::optional<std::string> m_lost_transaction;
     uint64_t m_generation { 1 };
     uint64_t m_epoch { 0 };
@@ -188,6 +192,8 @@ template<typename Body> auto Store::change(Body&& body) -> decltype(body())
 {
     if (m_read_only)
         return Error { ErrorKind::ReadOnly, "the store is open read-only" };
+    if (m_found_damaged)
+        return Error { ErrorKind::Corrupt, "the store file is damaged; nothing more is written to it" };
     if (auto begun = begin_savepoint(); begun.is_error())
         return begun.error();
     auto result = body();
