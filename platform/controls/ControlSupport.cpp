@@ -43,15 +43,6 @@ LRESULT notify_parent_for_result(HWND control, UINT code, NMHDR* header)
     return result;
 }
 
-std::u16string window_text(HWND hwnd)
-{
-    int length = GetWindowTextLengthW(hwnd);
-    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-    int copied = GetWindowTextW(hwnd, text.data(), length + 1);
-    text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
-    return text;
-}
-
 bool is_focused(HWND hwnd)
 {
     return GetFocus() == hwnd;

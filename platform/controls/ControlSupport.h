@@ -99,7 +99,6 @@ LRESULT notify_parent(HWND control, UINT code, NMHDR* header);
 // dialog, else it is the message's result.
 LRESULT notify_parent_for_result(HWND control, UINT code, NMHDR* header);
 
-std::u16string window_text(HWND);
 bool is_focused(HWND);
 LONG style_of(HWND);
 
@@ -113,6 +112,7 @@ using Look::font_height;
 using Look::frame_rect;
 using Look::large_font;
 using Look::text_width;
+using Look::window_text;
 
 // The brush a parent gives for a static's or check box's background
 // (WM_CTLCOLORSTATIC); the window colour when the parent gives none.

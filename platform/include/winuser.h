@@ -682,7 +682,6 @@ HWND WINAPI SetParent(HWND hwnd, HWND newParent);
 HWND WINAPI GetWindow(HWND hwnd, UINT relation);
 // The desktop has no window of its own: NULL, which GetDC takes as the
 // whole screen.
-HWND WINAPI GetDesktopWindow(void);
 BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param);
 // Finds a top-level window by class and caption; either may be NULL to
 // match any.

@@ -88,6 +88,15 @@ int text_width(HDC hdc, std::u16string_view text)
     return size.cx;
 }
 
+std::u16string window_text(HWND hwnd)
+{
+    int length = GetWindowTextLengthW(hwnd);
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    int copied = GetWindowTextW(hwnd, text.data(), length + 1);
+    text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+    return text;
+}
+
 int font_height(HDC hdc)
 {
     TEXTMETRICW metrics {};

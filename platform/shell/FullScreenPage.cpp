@@ -3,6 +3,7 @@
 #include "SoftKeyBar.h"
 
 #include <controls/Controls.h>
+#include <look/Look.h>
 
 #include <user/DialogTemplateBuilder.h>
 
@@ -13,15 +14,6 @@
 namespace Shell {
 
 namespace {
-
-std::u16string window_text(HWND hwnd)
-{
-    int length = GetWindowTextLengthW(hwnd);
-    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-    int copied = GetWindowTextW(hwnd, text.data(), length + 1);
-    text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
-    return text;
-}
 
 struct PageRun {
     std::u16string caption;
@@ -97,7 +89,7 @@ public:
     std::optional<INT_PTR> command(HWND, int id) override
     {
         if (id == done) {
-            m_text = window_text(m_edit);
+            m_text = Look::window_text(m_edit);
             return IDOK;
         }
         return IDCANCEL;

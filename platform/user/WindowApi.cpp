@@ -308,11 +308,6 @@ HWND WINAPI GetWindow(HWND hwnd, UINT relation)
 }
 
 // The desktop is the screen itself; it has no window record of its own.
-HWND WINAPI GetDesktopWindow(void)
-{
-    return nullptr;
-}
-
 static bool enumerate_children(Window* parent, WNDENUMPROC callback, LPARAM param)
 {
     std::vector<HWND> handles;

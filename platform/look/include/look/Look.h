@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 namespace Look {
@@ -33,6 +34,8 @@ void draw_line(HDC, int x1, int y1, int x2, int y2, COLORREF);
 // Draws `text` into `rect` with DrawTextW flags in a colour, transparent.
 void draw_text(HDC, std::u16string_view text, RECT rect, UINT flags, COLORREF);
 int text_width(HDC, std::u16string_view text);
+// The window's text, as a control or a page draws or hands it on.
+std::u16string window_text(HWND);
 int font_height(HDC);
 
 }
