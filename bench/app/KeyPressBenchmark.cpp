@@ -13,6 +13,7 @@
 #include "../../store/DueOperations.h"
 #include "../../store/Schema.h"
 
+#include <PhoneSeed.h>
 #include <benchmark/benchmark.h>
 #include <filesystem>
 
@@ -21,15 +22,7 @@ namespace {
 std::filesystem::path seededFolder(int dues)
 {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "vantrel-bench-app-keys";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder / "My Documents");
-    Kernel::set_state_folder(folder);
-    ObjectStore::open(ObjectStore::store_file_in(folder));
-    auto resources = program_resources();
-    void* instance = Kernel::register_module({ u"\\Program Files\\Vantrel\\Vantrel.exe",
-        std::basic_string_view<std::byte>(resources.data(), resources.size()) });
-    reminderScheduler.setUp((HINSTANCE)instance);
-    ensureDatabase();
+    std::vector<DueRecord> records;
     DueRecord due;
     resetDue(due);
     lstrcpyW(due.title, u"Parking");
@@ -42,11 +35,9 @@ std::filesystem::path seededFolder(int dues)
         due.amount = 1.0 + i;
         due.seriesId = i % 2;
         due.remind = i % 3 == 0;
-        addDue(due);
+        records.push_back(due);
     }
-    ObjectStore::commit();
-    ObjectStore::close();
-    Kernel::unregister_module(instance);
+    seedPhone(folder, records);
     return folder;
 }
 

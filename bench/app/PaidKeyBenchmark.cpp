@@ -19,6 +19,7 @@
 #include "MenuKeys.h"
 
 #include <DueSamples.h>
+#include <PhoneSeed.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <filesystem>
@@ -28,20 +29,7 @@ namespace {
 std::filesystem::path seedFolder(TunedDues const& dues)
 {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "vantrel-bench-app-paid";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder / "My Documents");
-    Kernel::set_state_folder(folder);
-    ObjectStore::open(ObjectStore::store_file_in(folder));
-    auto resources = program_resources();
-    void* instance = Kernel::register_module({ u"\\Program Files\\Vantrel\\Vantrel.exe",
-        std::basic_string_view<std::byte>(resources.data(), resources.size()) });
-    reminderScheduler.setUp((HINSTANCE)instance);
-    ensureDatabase();
-    for (DueRecord const& due : dues.records)
-        addDue(due);
-    ObjectStore::commit();
-    ObjectStore::close();
-    Kernel::unregister_module(instance);
+    seedPhone(folder, dues.records);
     return folder;
 }
 

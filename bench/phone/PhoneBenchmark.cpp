@@ -19,6 +19,7 @@
 #include "../../store/DueOperations.h"
 #include "../../store/Schema.h"
 
+#include <PhoneSeed.h>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -38,15 +39,7 @@ namespace {
 std::filesystem::path seeded_folder(int dues)
 {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "vantrel-bench-phone";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder / "My Documents");
-    Kernel::set_state_folder(folder);
-    ObjectStore::open(ObjectStore::store_file_in(folder));
-    auto resources = program_resources();
-    void* instance = Kernel::register_module({ u"\\Program Files\\Vantrel\\Vantrel.exe",
-        std::basic_string_view<std::byte>(resources.data(), resources.size()) });
-    reminderScheduler.setUp((HINSTANCE)instance);
-    ensureDatabase();
+    std::vector<DueRecord> records;
     DueRecord due;
     resetDue(due);
     lstrcpyW(due.title, u"Parking");
@@ -58,11 +51,9 @@ std::filesystem::path seeded_folder(int dues)
         due.dueDate.wHour = (WORD)(1 + i % 23);
         due.amount = 1.0 + i;
         due.remind = i % 3 == 0;
-        addDue(due);
+        records.push_back(due);
     }
-    ObjectStore::commit();
-    ObjectStore::close();
-    Kernel::unregister_module(instance);
+    seedPhone(folder, records);
     return folder;
 }
 

@@ -5,16 +5,8 @@
 //   bench_seed_dues FOLDER COUNT [OUTPUT-FOLDER-FOR-THE-TOOLS]
 #include <windows.h>
 
-#include <ProgramResources.h>
-
-#include "kernel/Environment.h"
-#include "objectstore/ObjectStore.h"
-
-#include "../../reminders/ReminderScheduler.h"
-#include "../../store/DueOperations.h"
-#include "../../store/Schema.h"
-
 #include <DueSamples.h>
+#include <PhoneSeed.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,27 +55,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::filesystem::path folder = argv[1];
-    int count = std::atoi(argv[2]);
-    std::filesystem::create_directories(folder / "My Documents");
-    Kernel::set_state_folder(folder);
-    std::string reason;
-    if (!ObjectStore::open(ObjectStore::store_file_in(folder), &reason)) {
-        std::fprintf(stderr, "bench_seed_dues: %s\n", reason.c_str());
-        return 1;
-    }
-    auto resources = program_resources();
-    void* instance = Kernel::register_module({ u"\\Program Files\\Vantrel\\Vantrel.exe",
-        std::basic_string_view<std::byte>(resources.data(), resources.size()) });
-    reminderScheduler.setUp(static_cast<HINSTANCE>(instance));
-    ensureDatabase();
-    TunedDues dues = tunedDues(count);
-    for (DueRecord const& due : dues.records)
-        addDue(due);
-    if (!ObjectStore::commit(&reason)) {
-        std::fprintf(stderr, "bench_seed_dues: %s\n", reason.c_str());
-        return 1;
-    }
-    ObjectStore::close();
+    TunedDues dues = tunedDues(std::atoi(argv[2]));
+    seedPhone(folder, dues.records);
     if (argc > 3)
         writeToolFiles(dues.records, argv[3]);
     return 0;
