@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -446,7 +447,7 @@ Result<std::optional<Notification>> query_one(sqlite3* connection, uint64_t hand
 struct Cache {
     Stamp stamp;
     bool loaded { false };
-    std::vector<Notification> rows; // by handle
+    std::map<uint64_t, Notification> rows; // by handle: a removal costs no move of the rest
 };
 Cache s_cache;
 
@@ -479,16 +480,16 @@ Result<Cache*> current_cache(sqlite3* connection, Look look)
     if (rows.is_error())
         return Error { rows.error() };
     s_cache.stamp = stamp;
-    s_cache.rows = rows.release_value();
+    s_cache.rows.clear();
+    for (auto& row : rows.value())
+        s_cache.rows.emplace_hint(s_cache.rows.end(), row.handle, std::move(row));
     s_cache.loaded = true;
     return &s_cache;
 }
 
-std::vector<Notification>::iterator cached_row(uint64_t handle)
+std::map<uint64_t, Notification>::iterator cached_row(uint64_t handle)
 {
-    auto it = std::lower_bound(s_cache.rows.begin(), s_cache.rows.end(), handle,
-        [](Notification const& row, uint64_t value) { return row.handle < value; });
-    return it != s_cache.rows.end() && it->handle == handle ? it : s_cache.rows.end();
+    return s_cache.rows.find(handle);
 }
 
 // After a write through `connection`: applies it to the cache when the cache
@@ -515,20 +516,21 @@ Result<size_t> notification_handles(size_t capacity, std::function<void(size_t, 
     auto cache = current_cache(connection.value(), Look::Listing);
     if (cache.is_error())
         return Error { cache.error() };
-    auto give = [&](std::vector<Notification> const& rows) {
-        // Nothing is copied into an array too small for all of them.
+    // Nothing is copied into an array too small for all of them.
+    auto give = [&](auto const& rows, auto handle_of_row) {
         if (rows.size() <= capacity) {
-            for (size_t i = 0; i < rows.size(); ++i)
-                put(i, rows[i].handle);
+            size_t i = 0;
+            for (auto const& row : rows)
+                put(i++, handle_of_row(row));
         }
         return rows.size();
     };
     if (cache.value())
-        return give(cache.value()->rows);
+        return give(cache.value()->rows, [](auto const& entry) { return entry.first; });
     auto rows = query_all(connection.value());
     if (rows.is_error())
         return Error { rows.error() };
-    return give(rows.value());
+    return give(rows.value(), [](Notification const& row) { return row.handle; });
 }
 
 Result<std::optional<Notification>> find_notification(uint64_t handle)
@@ -546,7 +548,7 @@ Result<std::optional<Notification>> find_notification(uint64_t handle)
         auto it = cached_row(handle);
         if (it == s_cache.rows.end())
             return std::optional<Notification> {};
-        return std::optional<Notification> { *it };
+        return std::optional<Notification> { it->second };
     }
     return query_one(connection.value(), handle);
 }
@@ -566,7 +568,7 @@ Result<bool> read_notification(uint64_t handle, std::function<void(Notification 
         auto it = cached_row(handle);
         if (it == s_cache.rows.end())
             return false;
-        reader(*it);
+        reader(it->second);
         return true;
     }
     auto found = query_one(connection.value(), handle);
@@ -634,14 +636,7 @@ Result<uint64_t> store_notification(uint64_t handle, TriggerRecord const& trigge
     if (rc != SQLITE_DONE)
         return error_from(db, rc);
     Notification stored { handle, trigger, user, PresentationState::Pending, std::nullopt };
-    update_cache(db, [&](std::vector<Notification>& rows) {
-        auto it = std::lower_bound(rows.begin(), rows.end(), handle,
-            [](Notification const& row, uint64_t value) { return row.handle < value; });
-        if (it != rows.end() && it->handle == handle)
-            *it = std::move(stored);
-        else
-            rows.insert(it, std::move(stored));
-    });
+    update_cache(db, [&](std::map<uint64_t, Notification>& rows) { rows.insert_or_assign(handle, std::move(stored)); });
     return handle;
 }
 
@@ -669,9 +664,7 @@ Result<bool> remove_notification(uint64_t handle)
     int rc = sqlite3_step(statement.value());
     if (rc != SQLITE_DONE)
         return error_from(connection.value(), rc);
-    update_cache(connection.value(), [&](std::vector<Notification>& rows) {
-        std::erase_if(rows, [&](Notification const& row) { return row.handle == handle; });
-    });
+    update_cache(connection.value(), [&](std::map<uint64_t, Notification>& rows) { rows.erase(handle); });
     return true;
 }
 
@@ -697,8 +690,8 @@ Result<void> set_presentation_state(uint64_t handle, PresentationState state, st
         return error_from(connection.value(), rc);
     if (sqlite3_changes(connection.value()) == 0)
         return Error { ERROR_INVALID_HANDLE };
-    update_cache(connection.value(), [&](std::vector<Notification>& rows) {
-        for (auto& row : rows) {
+    update_cache(connection.value(), [&](std::map<uint64_t, Notification>& rows) {
+        for (auto& [row_handle, row] : rows) {
             if (row.handle != handle)
                 continue;
             row.state = state;
@@ -723,8 +716,8 @@ Result<void> mark_application_handled(std::u16string_view application)
     int rc = sqlite3_step(statement.value());
     if (rc != SQLITE_DONE)
         return error_from(connection.value(), rc);
-    update_cache(connection.value(), [&](std::vector<Notification>& rows) {
-        for (auto& row : rows) {
+    update_cache(connection.value(), [&](std::map<uint64_t, Notification>& rows) {
+        for (auto& [row_handle, row] : rows) {
             bool shown = row.state == PresentationState::Shown || row.state == PresentationState::Snoozed;
             if (shown && row.trigger.application == application) {
                 row.state = PresentationState::Dismissed;
