@@ -57,6 +57,10 @@ struct DesktopNotifier::State {
     std::map<uint64_t, uint32_t> shown;   // reminder handle -> notification id
     std::map<uint64_t, int> pending;      // Notify calls not answered yet
     std::map<uint64_t, bool> withdrawn;   // withdrawn while its Notify was pending
+    // An action can be dispatched before the reply that tells its id (the
+    // service may send its signal first); it waits here for that reply.
+    std::map<uint32_t, std::string> early_actions;
+    static constexpr size_t early_actions_kept = 16;
 
     void tell_unavailable(std::string const& why)
     {
@@ -201,10 +205,18 @@ struct DesktopNotifier::State {
         uint32_t id = 0;
         g_variant_get(reply, "(u)", &id);
         g_variant_unref(reply);
-        if (was_withdrawn || !state.connection)
+        if (was_withdrawn || !state.connection) {
             state.close_notification(id);
-        else
-            state.shown[handle] = id;
+            state.early_actions.erase(id);
+            return;
+        }
+        state.shown[handle] = id;
+        auto early = state.early_actions.find(id);
+        if (early != state.early_actions.end()) {
+            std::string key = std::move(early->second);
+            state.early_actions.erase(early);
+            state.act(id, handle, key);
+        }
     }
 
     std::optional<uint64_t> handle_of(uint32_t id) const
@@ -223,18 +235,26 @@ struct DesktopNotifier::State {
         uint32_t id = 0;
         gchar const* action = nullptr;
         g_variant_get(parameters, "(u&s)", &id, &action);
-        auto handle = state.handle_of(id);
-        if (!handle)
-            return;
         std::string key = action;
         if (key != dismiss_action && key != snooze_action)
             return; // a click on the body answers nothing
-        state.shown.erase(*handle);
+        auto handle = state.handle_of(id);
+        if (!handle) {
+            if (!state.pending.empty() && state.early_actions.size() < early_actions_kept)
+                state.early_actions[id] = key;
+            return;
+        }
+        state.act(id, *handle, key);
+    }
+
+    void act(uint32_t id, uint64_t handle, std::string const& key)
+    {
+        shown.erase(handle);
         // The service takes a notification away after an action; say so in
         // case it does not.
-        state.close_notification(id);
-        if (state.answer)
-            state.answer(*handle, key == dismiss_action ? ReminderAnswer::Dismiss : ReminderAnswer::SnoozeFiveMinutes);
+        close_notification(id);
+        if (answer)
+            answer(handle, key == dismiss_action ? ReminderAnswer::Dismiss : ReminderAnswer::SnoozeFiveMinutes);
     }
 
     // Closed by the user or the service: the reminder stays on the phone.

@@ -82,4 +82,8 @@ function connect() {
     retrySoon();
   });
 }
-connect();
+// The page's other scripts (keypad, reminders, mirror) follow the frames
+// through "phoneframe" events; the stream opens once all of them have run,
+// or a frame arriving while a later script still loads would pass them by.
+// (This script is deferred, so it always runs before DOMContentLoaded.)
+document.addEventListener("DOMContentLoaded", connect, { once: true });
