@@ -71,9 +71,16 @@ TEST_F(DeviceStartTest, AfterKillsThePhoneStartsAndListsTheStoredDues)
 {
     std::mt19937 random(99);
     uint64_t version = 1;
-    for (int round = 0; round < 30; ++round) {
-        runWorker({ RELIABILITY_WORKER, "dues", m_folder.string(), std::to_string(version), std::to_string(random()) },
-            std::chrono::microseconds(5000 + random() % 30000));
+    // On a busy machine a worker can be killed before its first commit, so
+    // while nothing has been stored the rounds go on and wait a little longer
+    // each time; once a due is stored the store never holds fewer.
+    bool stored = false;
+    for (int round = 0; round < 30 || (!stored && round < 200); ++round) {
+        auto wait = std::chrono::microseconds(5000 + random() % 30000 + (stored ? 0 : round * 2000));
+        WorkerRun run = runWorker(
+            { RELIABILITY_WORKER, "dues", m_folder.string(), std::to_string(version), std::to_string(random()) }, wait);
+        for (auto const& line : run.lines)
+            stored = stored || line.rfind("done add ", 0) == 0;
         version += 100000;
     }
     StoreState state = checkStoreFolder(m_folder);
