@@ -2,13 +2,13 @@
 #include "DueList.h"
 
 #include <stddef.h>
-#include <strsafe.h>
 #include <stdio.h>
+#include <strsafe.h>
 
-#include "Formatting.h"
-#include "ProgramState.h"
 #include "../store/DueStore.h"
 #include "../store/Schema.h"
+#include "Formatting.h"
+#include "ProgramState.h"
 
 // A row's data block is packed field after field, with no gaps.
 static_assert(offsetof(DueListItem, title) == 4, "title follows oid");

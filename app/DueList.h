@@ -3,9 +3,9 @@
 // list. Every change of dues ends with refillDueList, so nothing is cached.
 #pragma once
 
-#include <windows.h>
 #include <commctrl.h>
 #include <windbase.h>
+#include <windows.h>
 
 // The data of one list row, the row's item data (LPARAM). Its texts are
 // formatted once at the refill; the row drawing only reads them.

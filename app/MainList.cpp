@@ -4,8 +4,8 @@
 
 #include <commctrl.h>
 
-#include "DueList.h"
 #include "../resources/resource.h"
+#include "DueList.h"
 
 HWND mainScreenList(HWND mainWindow)
 {
@@ -14,7 +14,8 @@ HWND mainScreenList(HWND mainWindow)
 
 void refillMainScreenList(HWND mainWindow)
 {
-    refillDueList(mainScreenList(mainWindow), GetDlgItem(mainWindow, IDC_TOTAL), GetDlgItem(mainWindow, IDC_UNPAID));
+    refillDueList(
+        mainScreenList(mainWindow), GetDlgItem(mainWindow, IDC_TOTAL), GetDlgItem(mainWindow, IDC_UNPAID));
 }
 
 void reselectDue(HWND list, CEOID oid)

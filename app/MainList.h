@@ -3,8 +3,8 @@
 // again after a change, and the Yes/No question before an action.
 #pragma once
 
-#include <windows.h>
 #include <windbase.h>
+#include <windows.h>
 
 // The due list (control 1007) of the main window.
 HWND mainScreenList(HWND mainWindow);

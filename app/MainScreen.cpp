@@ -2,24 +2,24 @@
 // the list's sizing and drawing, the Paid/UnPaid marks and the commands.
 #include "MainScreen.h"
 
-#include <commctrl.h>
 #include <aygshell.h>
+#include <commctrl.h>
 
-#include "DueList.h"
-#include "MainList.h"
-#include "ProgramState.h"
-#include "DialogShell.h"
-#include "RowDrawing.h"
-#include "RunDialog.h"
 #include "../backup/Backup.h"
+#include "../dialogs/AboutBox.h"
 #include "../dialogs/DetailView.h"
 #include "../dialogs/DueFlows.h"
 #include "../dialogs/MonthFilter.h"
-#include "../dialogs/AboutBox.h"
 #include "../dialogs/SeriesFlows.h"
 #include "../resources/resource.h"
 #include "../store/DueOperations.h"
 #include "../store/Schema.h"
+#include "DialogShell.h"
+#include "DueList.h"
+#include "MainList.h"
+#include "ProgramState.h"
+#include "RowDrawing.h"
+#include "RunDialog.h"
 
 // The "Options" pop-up; enabling and check marks go through it by command.
 static HMENU optionsMenu;
@@ -60,8 +60,8 @@ static void setUpList(HWND dialog)
     SendMessageW(list, WM_SETFONT, (WPARAM)listFont, FALSE);
 
     // The image list is never drawn; its 28-pixel height sets the rows'.
-    HIMAGELIST images = ImageList_LoadImage(moduleInstance, MAKEINTRESOURCEW(IDB_LIST_ROW), 32, 1,
-        RGB(255, 255, 255), IMAGE_BITMAP, 0);
+    HIMAGELIST images = ImageList_LoadImage(
+        moduleInstance, MAKEINTRESOURCEW(IDB_LIST_ROW), 32, 1, RGB(255, 255, 255), IMAGE_BITMAP, 0);
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)images);
 
     DWORD extended = (DWORD)SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
@@ -146,11 +146,15 @@ static void onCommand(HWND dialog, WORD command)
         reselectDue(list, currentDue.oid);
         break;
     case IDM_BACKUP:
-        if (askYesNo(dialog, TEXT("The records will be backed up as \"My Documents\\Vantrel.dat\" file. Select Yes to continue.")))
+        if (askYesNo(dialog,
+                TEXT("The records will be backed up as \"My Documents\\Vantrel.dat\" file. Select Yes to "
+                     "continue.")))
             backupDues();
         break;
     case IDM_RESTORE:
-        if (askYesNo(dialog, TEXT("The records will be restored from \"My Documents\\Vantrel.dat\" file. Select Yes to continue."))) {
+        if (askYesNo(dialog,
+                TEXT("The records will be restored from \"My Documents\\Vantrel.dat\" file. Select Yes to "
+                     "continue."))) {
             restoreDues();
             refillMainScreenList(dialog);
             CheckMenuItem(optionsMenu, IDM_PAID, MF_BYCOMMAND | MF_UNCHECKED);

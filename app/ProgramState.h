@@ -4,8 +4,8 @@
 // All live until the process ends; resetProgramState gives a fresh start.
 #pragma once
 
-#include <windows.h>
 #include "../store/DueRecord.h"
+#include <windows.h>
 
 // The main screen's window class; a running copy is found by it.
 extern const WCHAR mainWindowClass[];

@@ -1,9 +1,9 @@
 // Painting of the main list's rows at the custom-draw sub-item stage.
 #include "RowDrawing.h"
 
+#include "../resources/resource.h"
 #include "DueList.h"
 #include "ProgramState.h"
-#include "../resources/resource.h"
 
 static const COLORREF selectedRowColour = RGB(167, 194, 150);
 static const COLORREF rowColour = RGB(214, 227, 206);
@@ -73,8 +73,8 @@ static void paintRow(HWND list, NMLVCUSTOMDRAW* draw)
     DrawTextW(dc, title, -1, &upper, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 
     if (item && item->remind == 1)
-        TransparentImage(dc, bounds.right - iconWidth - 3, bounds.top + 1, iconWidth, iconHeight,
-            bellDc, 0, 0, iconWidth, iconHeight, iconTransparentColour);
+        TransparentImage(dc, bounds.right - iconWidth - 3, bounds.top + 1, iconWidth, iconHeight, bellDc, 0,
+            0, iconWidth, iconHeight, iconTransparentColour);
 
     HBITMAP series = LoadBitmapW(moduleInstance, MAKEINTRESOURCEW(IDB_SERIES));
     HDC seriesDc = CreateCompatibleDC(dc);

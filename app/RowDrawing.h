@@ -3,8 +3,8 @@
 // the upper line, date and amount on the lower line, a grey separator.
 #pragma once
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 // The draw result for one custom-draw stage; paints the row at the
 // sub-item stage from its DueListItem. Leaves no drawing object behind.

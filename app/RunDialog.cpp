@@ -10,5 +10,6 @@ INT_PTR runDialog(HWND owner, int templateId, DLGPROC dialogProc)
     HGLOBAL loaded = LoadResource(moduleInstance, found);
     if (!loaded)
         return -1;
-    return DialogBoxIndirectParamW(moduleInstance, (LPCDLGTEMPLATEW)LockResource(loaded), owner, dialogProc, 0);
+    return DialogBoxIndirectParamW(
+        moduleInstance, (LPCDLGTEMPLATEW)LockResource(loaded), owner, dialogProc, 0);
 }

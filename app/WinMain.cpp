@@ -1,16 +1,16 @@
 // The program's entry: refuses a second copy, sets up the shared fonts and
 // the shown month, and runs the main screen modally; its result is the exit
 // code.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
-#include "MainScreen.h"
-#include "WinMain.h"
-#include "ProgramState.h"
-#include "RunDialog.h"
 #include "../backup/Backup.h"
 #include "../reminders/ReminderScheduler.h"
 #include "../resources/resource.h"
+#include "MainScreen.h"
+#include "ProgramState.h"
+#include "RunDialog.h"
+#include "WinMain.h"
 
 static WCHAR productName[80];
 

@@ -6,11 +6,11 @@
 #include <windows.h>
 
 enum BackupResult {
-    BACKUP_WRITTEN,        // the new backup replaced the old one
-    BACKUP_NO_DUES,        // nothing stored: no file written, the old one kept
-    BACKUP_CANNOT_CREATE,  // the temporary file could not be opened
-    BACKUP_READ_FAILED,    // the database could not be opened or walked
-    BACKUP_WRITE_FAILED,   // a write, the flush, the close or the move failed
+    BACKUP_WRITTEN, // the new backup replaced the old one
+    BACKUP_NO_DUES, // nothing stored: no file written, the old one kept
+    BACKUP_CANNOT_CREATE, // the temporary file could not be opened
+    BACKUP_READ_FAILED, // the database could not be opened or walked
+    BACKUP_WRITE_FAILED, // a write, the flush, the close or the move failed
     BACKUP_TARGET_IS_FOLDER, // a folder stands where the backup file goes
 };
 

@@ -14,7 +14,8 @@ BOOL backupMessageText(const BackupReport* report, WCHAR* text, size_t cch)
         reason = TEXT("The dues could not be read from the database.");
         break;
     case BACKUP_TARGET_IS_FOLDER:
-        reason = TEXT("A folder named Vantrel.dat is in My Documents where the backup file goes; rename or remove it.");
+        reason = TEXT(
+            "A folder named Vantrel.dat is in My Documents where the backup file goes; rename or remove it.");
         break;
     case BACKUP_WRITE_FAILED:
         reason = TEXT("The backup could not be written completely; the storage may be full.");
@@ -46,16 +47,20 @@ BOOL restoreMessageText(const RestoreReport* report, WCHAR* text, size_t cch)
     text[0] = 0;
     switch (report->end) {
     case RESTORE_NO_COUNT:
-        StringCchCopyW(text, cch, TEXT("The backup file is damaged: it is too short to hold any due. Nothing was restored."));
+        StringCchCopyW(text, cch,
+            TEXT("The backup file is damaged: it is too short to hold any due. Nothing was restored."));
         break;
     case RESTORE_BAD_COUNT:
-        StringCchCopyW(text, cch, TEXT("The backup file is damaged: its number of dues is not valid. Nothing was restored."));
+        StringCchCopyW(text, cch,
+            TEXT("The backup file is damaged: its number of dues is not valid. Nothing was restored."));
         break;
     case RESTORE_ENDED_EARLY:
-        StringCchPrintfW(text, cch, TEXT("The backup file ended early: restored %d of %d dues."), (int)report->added, (int)report->count);
+        StringCchPrintfW(text, cch, TEXT("The backup file ended early: restored %d of %d dues."),
+            (int)report->added, (int)report->count);
         break;
     case RESTORE_STORE_FAILED:
-        StringCchPrintfW(text, cch, TEXT("The dues could not all be stored: restored %d of %d dues."), (int)report->added, (int)report->count);
+        StringCchPrintfW(text, cch, TEXT("The dues could not all be stored: restored %d of %d dues."),
+            (int)report->added, (int)report->count);
         break;
     default:
         break;

@@ -13,7 +13,8 @@ BOOL backupFilePath(LPCWSTR fileName, WCHAR* path)
         path[0] = 0;
         return FALSE;
     }
-    if (FAILED(StringCchCatW(path, MAX_PATH, TEXT("\\"))) || FAILED(StringCchCatW(path, MAX_PATH, fileName))) {
+    if (FAILED(StringCchCatW(path, MAX_PATH, TEXT("\\")))
+        || FAILED(StringCchCatW(path, MAX_PATH, fileName))) {
         path[0] = 0;
         return FALSE;
     }

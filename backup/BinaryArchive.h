@@ -4,8 +4,8 @@
 // detaches the archive when done and closes the stream itself.
 #pragma once
 
-#include <windows.h>
 #include <stdio.h>
+#include <windows.h>
 
 class BinaryArchive {
 public:

@@ -2,25 +2,25 @@
 // new due. Stored dues are never replaced or changed.
 #pragma once
 
-#include <windows.h>
-#include <windbase.h>
 #include <stdio.h>
+#include <windbase.h>
+#include <windows.h>
 
 #include "../store/DueRecord.h"
 
 enum RestoreEnd {
-    RESTORE_NO_FILE,       // no backup file: nothing done
-    RESTORE_COMPLETE,      // every due the count announced was added
-    RESTORE_NO_COUNT,      // the file is too short to hold its count
-    RESTORE_BAD_COUNT,     // the count is negative
-    RESTORE_ENDED_EARLY,   // the file ended before the count's last record
-    RESTORE_STORE_FAILED,  // adding a due failed; the rest was not tried
+    RESTORE_NO_FILE, // no backup file: nothing done
+    RESTORE_COMPLETE, // every due the count announced was added
+    RESTORE_NO_COUNT, // the file is too short to hold its count
+    RESTORE_BAD_COUNT, // the count is negative
+    RESTORE_ENDED_EARLY, // the file ended before the count's last record
+    RESTORE_STORE_FAILED, // adding a due failed; the rest was not tried
 };
 
 struct RestoreReport {
     RestoreEnd end;
-    LONG count;   // the count the file announced (0 when unreadable)
-    LONG added;   // dues added
+    LONG count; // the count the file announced (0 when unreadable)
+    LONG added; // dues added
     LONG redated; // added dues whose date was impossible and was replaced
     LONG cleared; // added dues whose amount was not a finite number, stored as 0
 };

@@ -3,8 +3,8 @@
 // changes (one user action, one transaction) and publishes a frame when the
 // picture changed.
 #include "Device.h"
-#include "SystemMessage.h"
 #include "ScreenTree.h"
+#include "SystemMessage.h"
 #include "TitleBar.h"
 #include "TypedText.h"
 
@@ -18,7 +18,6 @@
 
 #include <cairo.h>
 #include <malloc.h>
-
 
 namespace Device {
 
@@ -68,11 +67,13 @@ void Device::tell_store_problem()
 {
     if (!m_store_problem)
         return;
-    std::string detail = *m_store_problem + "\n\n" + ObjectStore::store_file_in(*m_config.state_folder).string();
+    std::string detail
+        = *m_store_problem + "\n\n" + ObjectStore::store_file_in(*m_config.state_folder).string();
     wait_for_idle();
     run_on_gui_thread([detail] {
-        show_system_message(u"The phone's store cannot be used, so nothing you enter can be saved. The file was "
-                            u"left as it is.",
+        show_system_message(
+            u"The phone's store cannot be used, so nothing you enter can be saved. The file was "
+            u"left as it is.",
             detail);
     });
 }
@@ -247,8 +248,7 @@ void Device::run_after_commit(std::function<void()> function)
             return true;
         std::lock_guard device_lock(m_mutex);
         return m_thread_done;
-    })) {
-    }
+    })) { }
 }
 
 bool Device::wait_for_idle(std::chrono::milliseconds timeout)

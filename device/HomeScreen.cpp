@@ -3,8 +3,8 @@
 // key through the shell's soft-key bar.
 #include "HomeScreen.h"
 
-#include <look/Look.h>
 #include <kernel/CivilTime.h>
+#include <look/Look.h>
 #include <notify/NotificationStore.h>
 #include <shell/SoftKeyBar.h>
 
@@ -74,16 +74,19 @@ namespace {
         // Each row is as tall as its font's cell and a little more, so the
         // screen keeps its proportions at any dpi.
         HGDIOBJ old_font = SelectObject(dc, large_font());
-        RECT time_rect { client.left + 6, client.top + 4, client.right - 6, client.top + 4 + 2 * font_height(dc) };
+        RECT time_rect { client.left + 6, client.top + 4, client.right - 6,
+            client.top + 4 + 2 * font_height(dc) };
         draw_text(
             dc, time_text(now), time_rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX, Look::text);
         SelectObject(dc, default_font());
-        RECT date_rect { client.left + 6, time_rect.bottom, client.right - 6, time_rect.bottom + font_height(dc) + 4 };
+        RECT date_rect { client.left + 6, time_rect.bottom, client.right - 6,
+            time_rect.bottom + font_height(dc) + 4 };
         draw_text(dc, date_text(now, DATE_LONGDATE), date_rect, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX,
             Look::text);
 
         SelectObject(dc, bold_font());
-        RECT band { client.left, date_rect.bottom + 6, client.right, date_rect.bottom + 6 + font_height(dc) + 4 };
+        RECT band { client.left, date_rect.bottom + 6, client.right,
+            date_rect.bottom + 6 + font_height(dc) + 4 };
         fill_rect(dc, band, Look::focus_band);
         RECT heading { band.left + 6, band.top, band.right - 6, band.bottom };
         draw_text(dc, u"Reminders", heading, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, Look::text);

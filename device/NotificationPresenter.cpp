@@ -4,8 +4,8 @@
 // "Snooze" on the soft keys.
 #include "NotificationPresenter.h"
 
-#include <look/Look.h>
 #include <kernel/CivilTime.h>
+#include <look/Look.h>
 #include <shell/SoftKeyBar.h>
 #include <user/Text16.h>
 #include <user/WindowTree.h>
@@ -88,8 +88,7 @@ namespace {
                 DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX, Look::text);
             SelectObject(dc, Look::default_font());
             RECT text { client.left + 6, band.bottom + 6, client.right - 6, client.bottom - 4 };
-            Look::draw_text(
-                dc, shown->text, text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, Look::text);
+            Look::draw_text(dc, shown->text, text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, Look::text);
             SelectObject(dc, old_font);
         }
         EndPaint(window, &paint);
@@ -278,7 +277,8 @@ PresenterDecision decide_presentation(
     // A dialog that is up waits for the user's answer, also past the end of
     // its period; only its application's handling takes it away.
     if (on_screen)
-        return notification.state == PresentationState::Dismissed ? PresenterDecision::Close : PresenterDecision::Leave;
+        return notification.state == PresentationState::Dismissed ? PresenterDecision::Close
+                                                                  : PresenterDecision::Leave;
     switch (notification.state) {
     case PresentationState::Pending:
     case PresentationState::Shown: // shown before the device went off: still owed
@@ -287,7 +287,7 @@ PresenterDecision decide_presentation(
         // The user asked to see it again then, so it comes back even when
         // the snooze ends after the period (1 day on a reminder of one day).
         return notification.snoozed_until && now >= *notification.snoozed_until ? PresenterDecision::Show
-                                                                                 : PresenterDecision::Leave;
+                                                                                : PresenterDecision::Leave;
     case PresentationState::Dismissed:
         return PresenterDecision::Leave;
     }
@@ -385,14 +385,18 @@ std::vector<PresentedNotification> presented_notifications()
     return presented;
 }
 
-void set_presenter_observer(PresenterObserver observer) { s_observer = std::move(observer); }
+void set_presenter_observer(PresenterObserver observer)
+{
+    s_observer = std::move(observer);
+}
 
 bool answer_notification(uint64_t handle, NotificationAnswer answer_given)
 {
     auto* shown = shown_with_handle(handle);
     if (!shown)
         return false;
-    answer(shown->window, answer_given == NotificationAnswer::Dismiss ? DismissCommand : SnoozeFiveMinutesCommand);
+    answer(shown->window,
+        answer_given == NotificationAnswer::Dismiss ? DismissCommand : SnoozeFiveMinutesCommand);
     return true;
 }
 

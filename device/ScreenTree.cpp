@@ -39,7 +39,8 @@ void install_screen_tree()
             auto keys = soft_keys_now();
             if (!keys[0].label.empty() || !keys[1].label.empty())
                 tree.soft_keys = std::move(keys);
-            tree.title_bar = User::TitleBarNode { User::to_utf8(title_bar_caption()), User::to_utf8(title_bar_time()) };
+            tree.title_bar
+                = User::TitleBarNode { User::to_utf8(title_bar_caption()), User::to_utf8(title_bar_time()) };
         });
     });
 }

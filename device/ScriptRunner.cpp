@@ -129,7 +129,8 @@ namespace {
                     + "' (soft1 soft2 up down left right action back home 0-9 star hash)";
             auto milliseconds = parse_integer(words[2]);
             if (!milliseconds || *milliseconds < 1 || *milliseconds > 60000)
-                return "the time must be a whole number of milliseconds from 1 to 60000, not '" + words[2] + "'";
+                return "the time must be a whole number of milliseconds from 1 to 60000, not '" + words[2]
+                    + "'";
             command.kind = ScriptCommand::Kind::Hold;
             command.key = *key;
             command.milliseconds = *milliseconds;
@@ -183,7 +184,8 @@ namespace {
             command.seconds = *seconds;
             return std::nullopt;
         }
-        return "unknown command '" + name + "' (key, hold, type, wait, screenshot, tree, clock, advance, quit)";
+        return "unknown command '" + name
+            + "' (key, hold, type, wait, screenshot, tree, clock, advance, quit)";
     }
 
 }

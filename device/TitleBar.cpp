@@ -57,8 +57,10 @@ void draw_title_bar(cairo_surface_t* screen, User::ScreenProfile const& profile,
     SetTextColor(dc, RGB(255, 255, 255));
     int margin = 3;
     int time_width = profile.width / 3;
-    draw_text(dc, title_bar_time(), { profile.width - margin - time_width, 0, profile.width - margin, height }, DT_RIGHT);
-    draw_text(dc, title_bar_caption(), { margin, 0, profile.width - 2 * margin - time_width, height }, DT_LEFT);
+    draw_text(dc, title_bar_time(),
+        { profile.width - margin - time_width, 0, profile.width - margin, height }, DT_RIGHT);
+    draw_text(
+        dc, title_bar_caption(), { margin, 0, profile.width - 2 * margin - time_width, height }, DT_LEFT);
     SelectObject(dc, old_font);
     DeleteObject(font);
     Gdi::destroy_surface_dc(dc);

@@ -3,8 +3,8 @@
 
 #include <aygshell.h>
 
-#include "../app/ProgramState.h"
 #include "../app/DialogShell.h"
+#include "../app/ProgramState.h"
 #include "../resources/resource.h"
 
 static BOOL initAboutBox(HWND dialog)

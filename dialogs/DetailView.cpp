@@ -7,17 +7,17 @@
 #include <stdio.h>
 #include <strsafe.h>
 
-#include "DueEditor.h"
-#include "DueFlows.h"
+#include "../app/DialogShell.h"
 #include "../app/DueList.h"
 #include "../app/Formatting.h"
 #include "../app/MainList.h"
 #include "../app/ProgramState.h"
-#include "../app/DialogShell.h"
 #include "../app/RunDialog.h"
 #include "../resources/resource.h"
 #include "../store/DueOperations.h"
 #include "../store/SeriesOperations.h"
+#include "DueEditor.h"
+#include "DueFlows.h"
 
 static const COLORREF detailBackground = RGB(214, 227, 206);
 

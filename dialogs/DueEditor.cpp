@@ -3,13 +3,13 @@
 // controls back on Save with the fields' length limits.
 #include "DueEditor.h"
 
-#include <commctrl.h>
 #include <aygshell.h>
+#include <commctrl.h>
 #include <stdio.h>
 #include <strsafe.h>
 
-#include "../app/ProgramState.h"
 #include "../app/DialogShell.h"
+#include "../app/ProgramState.h"
 #include "../app/RunDialog.h"
 #include "../resources/resource.h"
 
@@ -34,8 +34,8 @@ static void makeNotesExpandable(HWND dialog)
     // The up-down buddy turns Notes into an edit the platform opens as a
     // full-screen page captioned "Notes".
     HWND expander = CreateWindowW(TEXT("msctls_updown32"), NULL,
-        WS_CHILD | WS_VISIBLE | UDS_EXPANDABLE | UDS_HORZ | UDS_ARROWKEYS | UDS_ALIGNRIGHT | UDS_WRAP,
-        0, 0, 0, 0, dialog, NULL, NULL, NULL);
+        WS_CHILD | WS_VISIBLE | UDS_EXPANDABLE | UDS_HORZ | UDS_ARROWKEYS | UDS_ALIGNRIGHT | UDS_WRAP, 0, 0,
+        0, 0, dialog, NULL, NULL, NULL);
     SetWindowTextW(expander, TEXT("Notes"));
     SendMessageW(expander, UDM_SETBUDDY, (WPARAM)GetDlgItem(dialog, IDC_NOTES), 0);
 }
@@ -60,7 +60,7 @@ void fillEditorControls(HWND dialog)
 
     SendMessageW(GetDlgItem(dialog, IDC_AMOUNT), EM_SETINPUTMODE, 0, EIM_NUMBERS);
     makeNotesExpandable(dialog);
-    SendMessageW(GetDlgItem(dialog, IDC_NOTES), EM_SETEXTENDEDSTYLE, 0, (LPARAM)~(LPARAM)0xD2);
+    SendMessageW(GetDlgItem(dialog, IDC_NOTES), EM_SETEXTENDEDSTYLE, 0, (LPARAM) ~(LPARAM)0xD2);
 
     SendMessageW(picker, DTM_SETFORMATW, 0, (LPARAM)dueDateFormat);
     SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&currentDue.dueDate);
@@ -78,8 +78,10 @@ void fillEditorControls(HWND dialog)
 
     SetDlgItemTextW(dialog, IDC_TITLE, currentDue.title);
     // Posted, so the marks appear once the dialog's loop runs.
-    PostMessageW(GetDlgItem(dialog, IDC_REMIND), BM_SETCHECK, currentDue.remind == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
-    PostMessageW(GetDlgItem(dialog, IDC_PAID), BM_SETCHECK, currentDue.paid == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+    PostMessageW(
+        GetDlgItem(dialog, IDC_REMIND), BM_SETCHECK, currentDue.remind == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+    PostMessageW(
+        GetDlgItem(dialog, IDC_PAID), BM_SETCHECK, currentDue.paid == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
     SetDlgItemTextW(dialog, IDC_PAY_TO, currentDue.payTo);
     SetDlgItemTextW(dialog, IDC_ACCOUNT_NO, currentDue.accountNo);
     SetDlgItemTextW(dialog, IDC_NOTES, currentDue.notes);

@@ -4,15 +4,16 @@
 
 #include <commctrl.h>
 
-#include "DueEditor.h"
 #include "../app/DueList.h"
 #include "../app/MainList.h"
 #include "../app/ProgramState.h"
 #include "../resources/resource.h"
 #include "../store/DueOperations.h"
 #include "../store/SeriesOperations.h"
+#include "DueEditor.h"
 
-const WCHAR modifySeriesQuestion[] = TEXT("This is a Recurring Due.\n\nSelect \"Yes\" to modify the whole series. Select \"No\" to modify this record only.");
+const WCHAR modifySeriesQuestion[] = TEXT("This is a Recurring Due.\n\nSelect \"Yes\" to modify the whole "
+                                          "series. Select \"No\" to modify this record only.");
 
 // The selected row's oid, or 0 when no row is at the selection mark.
 static CEOID selectedOid(HWND mainWindow)

@@ -5,8 +5,8 @@
 #include <aygshell.h>
 #include <commctrl.h>
 
-#include "../app/ProgramState.h"
 #include "../app/DialogShell.h"
+#include "../app/ProgramState.h"
 #include "../resources/resource.h"
 
 static BOOL initMonthFilter(HWND dialog)

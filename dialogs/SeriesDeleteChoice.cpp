@@ -4,8 +4,8 @@
 
 #include <aygshell.h>
 
-#include "../app/ProgramState.h"
 #include "../app/DialogShell.h"
+#include "../app/ProgramState.h"
 #include "../app/RunDialog.h"
 #include "../resources/resource.h"
 

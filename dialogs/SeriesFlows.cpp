@@ -2,14 +2,14 @@
 // day limited to its month; only the first member keeps the editor's Paid.
 #include "SeriesFlows.h"
 
-#include "DueFlows.h"
-#include "SeriesDates.h"
-#include "SeriesPages.h"
 #include "../app/MainList.h"
 #include "../app/ProgramState.h"
 #include "../resources/resource.h"
 #include "../store/DueOperations.h"
 #include "../store/SeriesOperations.h"
+#include "DueFlows.h"
+#include "SeriesDates.h"
+#include "SeriesPages.h"
 
 void monthlySeriesFlow(HWND mainWindow)
 {
@@ -43,7 +43,8 @@ void yearlySeriesFlow(HWND mainWindow)
             if (addDue(currentDue) == 0)
                 break;
             currentDue.dueDate.wYear++;
-            currentDue.dueDate.wDay = dayLimitedToMonth(seriesDay, currentDue.dueDate.wYear, currentDue.dueDate.wMonth);
+            currentDue.dueDate.wDay
+                = dayLimitedToMonth(seriesDay, currentDue.dueDate.wYear, currentDue.dueDate.wMonth);
             currentDue.seriesId = seriesId;
             currentDue.paid = 0;
         } while ((LONG)currentDue.dueDate.wYear <= seriesEndYear);

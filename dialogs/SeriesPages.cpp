@@ -6,12 +6,12 @@
 #include <aygshell.h>
 #include <commctrl.h>
 
-#include "DueEditor.h"
-#include "SeriesDates.h"
-#include "../app/ProgramState.h"
 #include "../app/DialogShell.h"
+#include "../app/ProgramState.h"
 #include "../app/RunDialog.h"
 #include "../resources/resource.h"
+#include "DueEditor.h"
+#include "SeriesDates.h"
 
 static const COLORREF calendarBackground = RGB(255, 235, 225);
 

@@ -15,12 +15,17 @@ constexpr char const* command_name = "vantrel backup";
 int run_backup(CommandLine const& line)
 {
     if (line.arguments.empty() || line.arguments[0] != "show") {
-        std::cerr << command_name << ": " << (line.arguments.empty() ? "missing subcommand" : "unknown subcommand \"" + line.arguments[0] + "\"")
+        std::cerr << command_name << ": "
+                  << (line.arguments.empty() ? "missing subcommand"
+                                             : "unknown subcommand \"" + line.arguments[0] + "\"")
                   << " (use: backup show FILE)\n";
         return exit_usage;
     }
     if (line.arguments.size() != 2) {
-        std::cerr << command_name << " show: " << (line.arguments.size() < 2 ? "missing FILE" : "unexpected argument \"" + line.arguments[2] + "\"") << "\n";
+        std::cerr << command_name << " show: "
+                  << (line.arguments.size() < 2 ? "missing FILE"
+                                                : "unexpected argument \"" + line.arguments[2] + "\"")
+                  << "\n";
         return exit_usage;
     }
     std::string error;
@@ -32,7 +37,7 @@ int run_backup(CommandLine const& line)
     return sound ? exit_success : exit_failure;
 }
 
-HostCommand const backup_command { "backup", "inspect a backup file (Vantrel.dat) without a device", run_backup,
-    { { "--json", nullptr, "print JSON" } }, "backup show FILE [--json]" };
+HostCommand const backup_command { "backup", "inspect a backup file (Vantrel.dat) without a device",
+    run_backup, { { "--json", nullptr, "print JSON" } }, "backup show FILE [--json]" };
 
 }

@@ -96,8 +96,10 @@ int run_export(CommandLine const& line)
         return exit_failure;
     }
     auto dues = Export::dues_in_month(reading.dues, month);
-    std::string text = ics ? Export::write_calendar(dues, Export::host_utc_now())
-                           : Export::write_csv(dues, line.has("--raw-text") ? Export::FormulaGuard::Raw : Export::FormulaGuard::Guarded);
+    std::string text = ics
+        ? Export::write_calendar(dues, Export::host_utc_now())
+        : Export::write_csv(
+            dues, line.has("--raw-text") ? Export::FormulaGuard::Raw : Export::FormulaGuard::Guarded);
 
     if (line.arguments.empty() || line.arguments[0] == "-") {
         std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -116,7 +118,8 @@ int run_export(CommandLine const& line)
     return exit_success;
 }
 
-HostCommand const export_command { "export", "write the device's dues as an iCalendar or CSV file", run_export,
+HostCommand const export_command { "export", "write the device's dues as an iCalendar or CSV file",
+    run_export,
     {
         { "--ics", nullptr, "iCalendar (RFC 5545): one event per due, for calendar programs" },
         { "--csv", nullptr, "CSV (RFC 4180): one row per due, for spreadsheets" },

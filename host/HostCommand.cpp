@@ -69,7 +69,10 @@ int usage_error(std::string const& message)
     return exit_usage;
 }
 
-bool is_option(std::string_view token) { return token.size() > 1 && token[0] == '-'; }
+bool is_option(std::string_view token)
+{
+    return token.size() > 1 && token[0] == '-';
+}
 
 // "--name=value" splits at '='.
 std::pair<std::string_view, std::optional<std::string_view>> split_option(std::string_view token)
@@ -82,7 +85,8 @@ std::pair<std::string_view, std::optional<std::string_view>> split_option(std::s
 
 }
 
-HostCommand::HostCommand(char const* name, char const* summary, Run run, std::initializer_list<CommandOption> options, char const* usage)
+HostCommand::HostCommand(char const* name, char const* summary, Run run,
+    std::initializer_list<CommandOption> options, char const* usage)
     : m_name(name)
     , m_summary(summary)
     , m_run(run)
@@ -165,7 +169,8 @@ int run_host(int argc, char** argv)
         auto const* common = find_common_option(name);
         auto const* own = command ? command->find_option(name) : nullptr;
         if (!common && !own)
-            return usage_error("unknown option " + std::string(name) + (command ? " for '" + std::string(command->name()) + "'" : ""));
+            return usage_error("unknown option " + std::string(name)
+                + (command ? " for '" + std::string(command->name()) + "'" : ""));
         char const* value_name = common ? common->value_name : own->value_name;
         std::string_view value;
         if (value_name) {

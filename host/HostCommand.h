@@ -27,7 +27,7 @@
 enum ExitCode : int {
     exit_success = 0,
     exit_failure = 1,
-    exit_usage = 2,       // an unknown or malformed option, command or argument
+    exit_usage = 2, // an unknown or malformed option, command or argument
     exit_device_busy = 3, // a scripted run found another device on the state folder
 };
 
@@ -41,7 +41,7 @@ struct CommandOption {
 // What a command receives.
 struct CommandLine {
     Options options;
-    std::vector<std::string> arguments;                 // positionals after the command name
+    std::vector<std::string> arguments; // positionals after the command name
     std::map<std::string, std::string> command_options; // by name; "" for a flag
 
     bool has(std::string_view name) const { return command_options.contains(std::string(name)); }
@@ -60,7 +60,8 @@ public:
 
     // usage is the line after "vantrel " in the command's --help, e.g.
     // "db [OPTIONS] list"; empty for "NAME [OPTIONS]".
-    HostCommand(char const* name, char const* summary, Run, std::initializer_list<CommandOption> options = {}, char const* usage = "");
+    HostCommand(char const* name, char const* summary, Run, std::initializer_list<CommandOption> options = {},
+        char const* usage = "");
 
     std::string_view name() const { return m_name; }
     std::string_view summary() const { return m_summary; }

@@ -37,8 +37,8 @@ char const* type_name(uint32_t type)
 std::string time_text(Notify::WallTime const& time)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02uT%02u:%02u:%02u", time.year, time.month, time.day, time.hour,
-        time.minute, time.second);
+    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02uT%02u:%02u:%02u", time.year, time.month, time.day,
+        time.hour, time.minute, time.second);
     return buffer;
 }
 
@@ -66,12 +66,14 @@ void print_json(std::vector<Notify::Notification> const& notifications, std::ost
         out << (first ? "\n" : ",\n");
         first = false;
         out << "  {\"handle\": " << n.handle << ", \"application\": " << json_string(n.trigger.application)
-            << ", \"arguments\": " << json_string(n.trigger.arguments) << ", \"type\": \"" << type_name(n.trigger.type)
-            << "\", \"event\": " << n.trigger.event << ", \"start\": \"" << time_text(n.trigger.start)
-            << "\", \"end\": \"" << time_text(n.trigger.end) << "\"";
+            << ", \"arguments\": " << json_string(n.trigger.arguments) << ", \"type\": \""
+            << type_name(n.trigger.type) << "\", \"event\": " << n.trigger.event << ", \"start\": \""
+            << time_text(n.trigger.start) << "\", \"end\": \"" << time_text(n.trigger.end) << "\"";
         if (n.user) {
-            out << ", \"title\": " << json_string(n.user->title) << ", \"text\": " << json_string(n.user->text)
-                << ", \"sound\": " << json_string(n.user->sound) << ", \"actionFlags\": " << n.user->action_flags;
+            out << ", \"title\": " << json_string(n.user->title)
+                << ", \"text\": " << json_string(n.user->text)
+                << ", \"sound\": " << json_string(n.user->sound)
+                << ", \"actionFlags\": " << n.user->action_flags;
         } else {
             out << ", \"title\": null, \"text\": null, \"sound\": null, \"actionFlags\": null";
         }

@@ -10,14 +10,18 @@
 #include <thread>
 #include <unistd.h>
 
-std::filesystem::path page_opener_path(std::filesystem::path const& folder) { return folder / "open-phone.html"; }
+std::filesystem::path page_opener_path(std::filesystem::path const& folder)
+{
+    return folder / "open-phone.html";
+}
 
 std::string open_page_in_browser(std::filesystem::path const& folder, std::string const& url)
 {
     // The address is ours (http://127.0.0.1:PORT/?token=HEX); checked all
     // the same, since it goes into HTML and a script.
     for (char c : url) {
-        bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::strchr(":/?=.&-_", c);
+        bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || std::strchr(":/?=.&-_", c);
         if (!allowed)
             return "the page's address has an unexpected character";
     }
@@ -37,7 +41,8 @@ std::string open_page_in_browser(std::filesystem::path const& folder, std::strin
     int error = 0;
     pid_t pid = start_quietly({ "xdg-open", path.string() }, error);
     if (pid < 0)
-        return error == ENOENT ? "xdg-open is not installed" : std::string("cannot start xdg-open: ") + std::strerror(error);
+        return error == ENOENT ? "xdg-open is not installed"
+                               : std::string("cannot start xdg-open: ") + std::strerror(error);
     // xdg-open may wait for the browser: reap it whenever it ends.
     std::thread([pid] { ended_well(pid); }).detach();
     return {};

@@ -40,7 +40,8 @@ bool inspected_folder_usable(std::string_view command, std::filesystem::path con
     }
     auto canonical = std::filesystem::canonical(folder, error);
     if (auto problem = Kernel::private_path_problem(error ? folder : canonical, Kernel::EntryKind::Folder)) {
-        std::cerr << command << ": cannot use \"" << folder.string() << "\" as a device's state folder: " << *problem << "\n";
+        std::cerr << command << ": cannot use \"" << folder.string()
+                  << "\" as a device's state folder: " << *problem << "\n";
         return false;
     }
     return true;
@@ -49,7 +50,8 @@ bool inspected_folder_usable(std::string_view command, std::filesystem::path con
 std::vector<CommonOption> const& common_options()
 {
     static std::vector<CommonOption> const options {
-        { "--device", "DIR", "the device's state folder (default $XDG_DATA_HOME/vantrel or ~/.local/share/vantrel)" },
+        { "--device", "DIR",
+            "the device's state folder (default $XDG_DATA_HOME/vantrel or ~/.local/share/vantrel)" },
         { "--clock", "TIME", "start the device clock at this local time, e.g. 2024-05-01T09:30" },
         { "--tz", "ZONE", "the device's time zone, e.g. Europe/Berlin (default: the host's)" },
         { "--locale", "NAME", "the device's regional settings, e.g. en-US (default: from LANG)" },
@@ -100,8 +102,8 @@ std::optional<LocalDateTime> parse_local_date_time(std::string_view text)
     t.second = 0;
     bool shape = text[4] == '-' && text[7] == '-' && (text[10] == 'T' || text[10] == ' ') && text[13] == ':'
         && (text.size() == 16 || text[16] == ':');
-    if (!shape || !field(0, 4, t.year) || !field(5, 2, t.month) || !field(8, 2, t.day) || !field(11, 2, t.hour)
-        || !field(14, 2, t.minute) || (text.size() == 19 && !field(17, 2, t.second)))
+    if (!shape || !field(0, 4, t.year) || !field(5, 2, t.month) || !field(8, 2, t.day)
+        || !field(11, 2, t.hour) || !field(14, 2, t.minute) || (text.size() == 19 && !field(17, 2, t.second)))
         return std::nullopt;
     Kernel::CivilTime civil { t.year, t.month, t.day, t.hour, t.minute, t.second, 0, 0 };
     if (!Kernel::is_valid_civil_time(civil))
@@ -118,11 +120,12 @@ static bool is_known_time_zone(std::string_view zone)
     if (zone.empty() || zone.front() == '/' || zone.find("..") != zone.npos)
         return false;
     for (char c : zone) {
-        bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '_' || c == '-' || c == '+';
+        bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/'
+            || c == '_' || c == '-' || c == '+';
         if (!allowed)
             return false;
     }
-    struct stat info {};
+    struct stat info { };
     std::string path = "/usr/share/zoneinfo/" + std::string(zone);
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
@@ -132,14 +135,16 @@ static bool is_plain_name(std::string_view name)
     if (name.empty() || name.size() > 64)
         return false;
     for (char c : name) {
-        bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '@';
+        bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+            || c == '_' || c == '.' || c == '@';
         if (!allowed)
             return false;
     }
     return true;
 }
 
-std::optional<std::string> apply_common_option(Options& options, std::string_view name, std::string_view value)
+std::optional<std::string> apply_common_option(
+    Options& options, std::string_view name, std::string_view value)
 {
     std::string option(name);
     if (name == "--device") {
@@ -149,11 +154,13 @@ std::optional<std::string> apply_common_option(Options& options, std::string_vie
     } else if (name == "--clock") {
         auto time = parse_local_date_time(value);
         if (!time)
-            return option + ": '" + std::string(value) + "' is not a local date and time like 2024-05-01T09:30 or 2024-05-01T09:30:15";
+            return option + ": '" + std::string(value)
+                + "' is not a local date and time like 2024-05-01T09:30 or 2024-05-01T09:30:15";
         options.clock = *time;
     } else if (name == "--tz") {
         if (!is_known_time_zone(value))
-            return option + ": unknown time zone '" + std::string(value) + "' (use a name such as Europe/Berlin or UTC)";
+            return option + ": unknown time zone '" + std::string(value)
+                + "' (use a name such as Europe/Berlin or UTC)";
         options.time_zone = std::string(value);
     } else if (name == "--locale") {
         if (!is_plain_name(value))
@@ -164,7 +171,7 @@ std::optional<std::string> apply_common_option(Options& options, std::string_vie
     } else if (name == "--script") {
         if (value.empty())
             return option + " needs a file";
-        struct stat info {};
+        struct stat info { };
         std::string path(value);
         if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             return option + ": no such file '" + path + "'";

@@ -22,17 +22,17 @@ struct LocalDateTime {
 
 struct Options {
     std::optional<std::filesystem::path> device; // --device DIR
-    std::optional<LocalDateTime> clock;          // --clock 2024-05-01T09:30[:00]
-    std::optional<std::string> time_zone;        // --tz Europe/Berlin
-    std::optional<std::string> locale;           // --locale de-DE
-    bool headless { false };                     // --headless
+    std::optional<LocalDateTime> clock; // --clock 2024-05-01T09:30[:00]
+    std::optional<std::string> time_zone; // --tz Europe/Berlin
+    std::optional<std::string> locale; // --locale de-DE
+    bool headless { false }; // --headless
     std::optional<std::filesystem::path> script; // --script FILE
-    bool timing { false };                       // --timing
-    std::optional<int> port;                     // --port N (0: any free port)
-    bool no_browser { false };                   // --no-browser
-    std::optional<std::string> profile;          // --profile NAME
-    bool help { false };                         // --help, -h
-    bool version { false };                      // --version
+    bool timing { false }; // --timing
+    std::optional<int> port; // --port N (0: any free port)
+    bool no_browser { false }; // --no-browser
+    std::optional<std::string> profile; // --profile NAME
+    bool help { false }; // --help, -h
+    bool version { false }; // --version
 
     // --device, else the default location (empty if none can be found).
     std::filesystem::path state_folder_path() const;

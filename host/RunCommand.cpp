@@ -17,13 +17,13 @@
 #include <ShownText.h>
 
 #include <Device.h>
+#include <FocusedInputMode.h>
 #include <Keys.h>
+#include <NotificationPresenter.h>
 #include <PhoneSession.h>
 #include <ProgramImage.h>
 #include <ProgramRestart.h>
 #include <ScriptRunner.h>
-#include <FocusedInputMode.h>
-#include <NotificationPresenter.h>
 #include <SingleInstance.h>
 #include <SoftKeyLabels.h>
 
@@ -80,7 +80,8 @@ bool hand_over_to_running_device(std::filesystem::path const& folder)
         std::cout << "vantrel: the phone was already running; Vantrel is in front\n";
     else
         std::cout << "vantrel: the phone is already running"
-                  << (running && running->pid ? " (process " + std::to_string(running->pid) + ")" : std::string())
+                  << (running && running->pid ? " (process " + std::to_string(running->pid) + ")"
+                                              : std::string())
                   << " but did not answer\n";
     return true;
 }
@@ -117,7 +118,8 @@ Kernel::StateFolder::OpenResult open_when_free(std::filesystem::path const& fold
         if (!running || !running->stopping || std::chrono::steady_clock::now() > deadline)
             return opened;
         if (!told)
-            std::cout << "vantrel: the phone on " << folder.string() << " is stopping; waiting for it\n" << std::flush;
+            std::cout << "vantrel: the phone on " << folder.string() << " is stopping; waiting for it\n"
+                      << std::flush;
         told = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -163,7 +165,8 @@ int run_phone(CommandLine const& line)
         auto canonical = std::filesystem::canonical(folder, ignored);
         if (hand_over_to_running_device(canonical.empty() ? folder : canonical)) {
             if (line.has("--open"))
-                open_page(canonical.empty() ? folder : canonical, Kernel::running_device(canonical.empty() ? folder : canonical));
+                open_page(canonical.empty() ? folder : canonical,
+                    Kernel::running_device(canonical.empty() ? folder : canonical));
             return exit_success;
         }
         // It began to go off as it was asked: start once it has.
@@ -237,7 +240,8 @@ int run_phone(CommandLine const& line)
             server_options.port = Web::default_port;
             server_options.port_choice = Web::PortChoice::OrAnyFreePort;
         }
-        auto kept = Web::kept_token(folder, line.has("--new-token") ? Web::TokenRenewal::MakeNew : Web::TokenRenewal::KeepExisting);
+        auto kept = Web::kept_token(
+            folder, line.has("--new-token") ? Web::TokenRenewal::MakeNew : Web::TokenRenewal::KeepExisting);
         if (kept.token.empty()) {
             device.stop();
             return fail("the page's address cannot be kept: " + kept.error);
@@ -245,7 +249,8 @@ int run_phone(CommandLine const& line)
         server_options.token = kept.token;
         if (!server.start(server_options)) {
             device.stop();
-            return fail(server.start_error() + (options.port ? "; choose another --port, or leave it out for a free one" : ""));
+            return fail(server.start_error()
+                + (options.port ? "; choose another --port, or leave it out for a free one" : ""));
         }
         // The address carries the session token: printed once, never logged,
         // and kept only in the folder's private record for a second start.
@@ -291,7 +296,8 @@ int run_phone(CommandLine const& line)
 }
 
 HostCommand const run_command { "run", "start the phone with the program (headless with --script)", run_phone,
-    { { "--new-token", nullptr, "make a new address for the page (every address printed before stops working)" },
+    { { "--new-token", nullptr,
+          "make a new address for the page (every address printed before stops working)" },
         { "--open", nullptr, "open the page in the desktop's browser" } },
     "[run] [--headless --script FILE [--timing]] [--new-token] [--open] [OPTIONS]" };
 

@@ -30,7 +30,10 @@ bool systemctl(std::vector<std::string> arguments)
     return pid > 0 && ended_well(pid);
 }
 
-bool user_manager_answers() { return systemctl({ "show-environment" }); }
+bool user_manager_answers()
+{
+    return systemctl({ "show-environment" });
+}
 
 int fail(std::string const& message)
 {
@@ -60,26 +63,29 @@ int install_unit(CommandLine const& line, std::filesystem::path const& unit_path
     settings.profile = line.options.profile;
     auto text = Service::unit_text(settings);
     if (!text)
-        return fail("the program's or the state folder's path has a control character, which a unit cannot hold");
+        return fail(
+            "the program's or the state folder's path has a control character, which a unit cannot hold");
     if (auto error = Service::write_unit(unit_path, *text))
         return fail(*error);
     std::cout << "vantrel: wrote " << unit_path.string() << "\n";
     if (user_manager_answers()) {
         if (systemctl({ "daemon-reload" }) && systemctl({ "enable", "--now", unit_name })) {
-            std::cout << "vantrel: the phone now runs from login; 'vantrel service status' shows its address\n";
+            std::cout
+                << "vantrel: the phone now runs from login; 'vantrel service status' shows its address\n";
             return exit_success;
         }
         std::cout << "vantrel: systemctl could not enable it; try: " << how_to_enable() << "\n";
         return exit_success;
     }
-    std::cout << "vantrel: no systemd user manager answers here; in a session that has one, enable it with:\n  "
-              << how_to_enable() << "\n";
+    std::cout
+        << "vantrel: no systemd user manager answers here; in a session that has one, enable it with:\n  "
+        << how_to_enable() << "\n";
     return exit_success;
 }
 
 int remove_unit(std::filesystem::path const& unit_path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(unit_path.c_str(), &info) != 0) {
         std::cout << "vantrel: no unit is installed at " << unit_path.string() << "\n";
         return exit_success;
@@ -97,12 +103,13 @@ int remove_unit(std::filesystem::path const& unit_path)
 
 int show_status(CommandLine const& line, std::filesystem::path const& unit_path)
 {
-    struct stat info {};
+    struct stat info { };
     bool installed = ::stat(unit_path.c_str(), &info) == 0;
-    std::cout << "vantrel: the unit " << (installed ? "is installed at " : "is not installed (") << unit_path.string()
-              << (installed ? "" : ")") << "\n";
+    std::cout << "vantrel: the unit " << (installed ? "is installed at " : "is not installed (")
+              << unit_path.string() << (installed ? "" : ")") << "\n";
     if (installed && user_manager_answers())
-        std::cout << "vantrel: the service is " << (systemctl({ "is-active", unit_name }) ? "active" : "not active")
+        std::cout << "vantrel: the service is "
+                  << (systemctl({ "is-active", unit_name }) ? "active" : "not active")
                   << (systemctl({ "is-enabled", unit_name }) ? " and enabled" : " and not enabled") << "\n";
     std::filesystem::path folder = line.options.state_folder_path();
     auto running = folder.empty() ? std::nullopt : Kernel::running_device(folder);
@@ -139,7 +146,7 @@ int run_service(CommandLine const& line)
     return exit_usage;
 }
 
-HostCommand const service_command { "service", "run the phone from login as a systemd user service", run_service, {},
-    "service [OPTIONS] install | remove | status" };
+HostCommand const service_command { "service", "run the phone from login as a systemd user service",
+    run_service, {}, "service [OPTIONS] install | remove | status" };
 
 }

@@ -10,7 +10,7 @@
 namespace Service {
 
 struct UnitSettings {
-    std::filesystem::path executable;   // absolute
+    std::filesystem::path executable; // absolute
     std::filesystem::path state_folder; // absolute
     int port { 0 };
     std::optional<std::string> time_zone;

@@ -38,7 +38,7 @@ StopSignals::StopSignals(std::chrono::milliseconds grace, std::function<void()> 
     g_requested = false;
     g_pipe_write = m_pipe[1];
     m_watchdog = std::thread([this] { watch(); });
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -64,7 +64,10 @@ StopSignals::~StopSignals()
     }
 }
 
-bool StopSignals::requested() const { return g_requested; }
+bool StopSignals::requested() const
+{
+    return g_requested;
+}
 
 void StopSignals::stopped()
 {

@@ -2,4 +2,7 @@
 // (see HostCommand.h; without a command it starts the phone).
 #include "HostCommand.h"
 
-int main(int argc, char** argv) { return run_host(argc, argv); }
+int main(int argc, char** argv)
+{
+    return run_host(argc, argv);
+}

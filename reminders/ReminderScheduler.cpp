@@ -12,13 +12,9 @@
 
 ReminderScheduler reminderScheduler;
 
-ReminderScheduler::ReminderScheduler()
-{
-}
+ReminderScheduler::ReminderScheduler() { }
 
-ReminderScheduler::~ReminderScheduler()
-{
-}
+ReminderScheduler::~ReminderScheduler() { }
 
 void ReminderScheduler::setUp(HINSTANCE instance)
 {
@@ -120,7 +116,8 @@ HANDLE ReminderScheduler::findNotification(DWORD oid)
         CE_NOTIFICATION_TRIGGER* trigger = header->pcent;
         if (trigger == NULL || trigger->lpszApplication == NULL || trigger->lpszArguments == NULL)
             continue;
-        if (lstrcmpW(trigger->lpszApplication, modulePath) == 0 && lstrcmpW(trigger->lpszArguments, arguments) == 0) {
+        if (lstrcmpW(trigger->lpszApplication, modulePath) == 0
+            && lstrcmpW(trigger->lpszArguments, arguments) == 0) {
             result = header->hNotification;
             break;
         }

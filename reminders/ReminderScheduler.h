@@ -4,8 +4,8 @@
 // start-up; its destruction leaves every registered notification in place.
 #pragma once
 
-#include <windows.h>
 #include <notify.h>
+#include <windows.h>
 
 class ReminderScheduler {
 public:

@@ -2,6 +2,9 @@
 // resource script and the program's code.
 #pragma once
 
+// The numbers stay in aligned columns, as resource scripts keep them.
+// clang-format off
+
 // String resources.
 #define IDS_APP_NAME            1
 
@@ -102,3 +105,4 @@
 #define IDM_ABOUT_CMD           40082
 #define IDM_CLOSE               40083
 #define IDS_CLOSE               40085
+// clang-format on

@@ -4,10 +4,10 @@
 
 #include <strsafe.h>
 
-#include "DueStore.h"
-#include "Schema.h"
 #include "../app/Formatting.h"
 #include "../reminders/ReminderScheduler.h"
+#include "DueStore.h"
+#include "Schema.h"
 
 // Length of text limited to limit characters, moved back by one when the
 // limit would split a surrogate pair.

@@ -4,8 +4,8 @@
 // failures show only in their results. GUI thread only.
 #pragma once
 
-#include <windows.h>
 #include <windbase.h>
+#include <windows.h>
 
 #include "DueRecord.h"
 

@@ -3,10 +3,10 @@
 
 #include <windbase.h>
 
+#include "../reminders/ReminderScheduler.h"
 #include "DueOperations.h"
 #include "DueStore.h"
 #include "Schema.h"
-#include "../reminders/ReminderScheduler.h"
 
 // The smallest identifier above 0 that no stored due carries; database is
 // open on the PROP_SERIES_ID order. 0 only if every identifier is taken.

@@ -81,7 +81,8 @@ TunedStore* tuned_create(const char* path, const TunedDue* dues, size_t count)
     store->db = db;
     store->scan = NULL;
     if (sqlite3_prepare_v3(db,
-            "SELECT oid, title, due_date, remind, amount, pay_to, account_no, paid, notes, series_id FROM dues "
+            "SELECT oid, title, due_date, remind, amount, pay_to, account_no, paid, notes, series_id FROM "
+            "dues "
             "ORDER BY due_date, oid",
             -1, SQLITE_PREPARE_PERSISTENT, &store->scan, NULL)
         != SQLITE_OK) {

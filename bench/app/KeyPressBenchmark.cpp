@@ -1,7 +1,7 @@
 // A key press on the main screen to idle, with 500 dues in the shown month:
 // the selection moves one row and the two rows it touches repaint.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <ProgramResources.h>
 #include <TestDevice.h>

@@ -3,8 +3,8 @@
 // menu look-up).
 #pragma once
 
-#include <windows.h>
 #include <aygshell.h>
+#include <windows.h>
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 // program's write, its refill of the list and the device's commit. Its
 // anchor, in the same run, is the tuned raw ordered scan of the same rows
 // (TunedSqlite.h); the goal is a ratio of at most 0.5.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <ProgramResources.h>
 #include <TestDevice.h>

@@ -3,8 +3,8 @@
 // same iteration its anchor: the tuned raw ordered scan of the same rows
 // (TunedSqlite.h). The "ratio" counter is refill time over anchor time; the
 // goal is at most 0.5 at 65,535 and at most 1 at 1,000.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <kernel/Environment.h>
 #include <nls/Locale.h>
@@ -16,11 +16,11 @@
 #include "../../store/DueStore.h"
 #include "../../store/Schema.h"
 
+#include <DueSamples.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <DueSamples.h>
 
 namespace {
 
@@ -53,7 +53,8 @@ struct Fixture {
             abort();
 
         InitCommonControls();
-        list = CreateWindowW(u"SysListView32", u"", WS_POPUP | LVS_REPORT | LVS_SINGLESEL, 0, 0, 176, 148, nullptr, nullptr, nullptr, nullptr);
+        list = CreateWindowW(u"SysListView32", u"", WS_POPUP | LVS_REPORT | LVS_SINGLESEL, 0, 0, 176, 148,
+            nullptr, nullptr, nullptr, nullptr);
         total = CreateWindowW(u"static", u"", WS_POPUP, 0, 150, 176, 14, nullptr, nullptr, nullptr, nullptr);
         unpaid = CreateWindowW(u"static", u"", WS_POPUP, 0, 164, 176, 14, nullptr, nullptr, nullptr, nullptr);
         LVCOLUMNW column {};
@@ -118,5 +119,10 @@ void BM_RefillDueList(benchmark::State& state)
 
 }
 
-BENCHMARK(BM_RefillDueList)->Arg(1000)->Arg(10000)->Arg(65535)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefillDueList)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(65535)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -4,8 +4,8 @@
 // refill of the list and the one commit of the whole action. Its anchor, in
 // the same run, is the tuned raw insert of the same rows in one transaction
 // into a fresh file (TunedSqlite.h); the goal is a ratio of at most 5.
-#include <windows.h>
 #include <windbase.h>
+#include <windows.h>
 
 #include <ProgramResources.h>
 #include <TestDevice.h>

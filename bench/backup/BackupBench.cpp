@@ -2,8 +2,8 @@
 // work measured in the same run (a plain SQLite ordered read plus fwrite and
 // fsync of the same bytes), and a whole series deleted against its own
 // creation. The restore, key to idle, is in bench/app.
-#include <windows.h>
 #include <windbase.h>
+#include <windows.h>
 
 #include <kernel/Environment.h>
 #include <nls/Locale.h>
@@ -167,7 +167,8 @@ void BM_SeriesAddThenDelete(benchmark::State& state)
         deleteSeconds += removal;
         state.SetIterationTime(removal);
     }
-    state.counters["add_ms"] = benchmark::Counter(addSeconds * 1000 / static_cast<double>(state.iterations()));
+    state.counters["add_ms"]
+        = benchmark::Counter(addSeconds * 1000 / static_cast<double>(state.iterations()));
     state.counters["ratio"] = benchmark::Counter(deleteSeconds / addSeconds);
 }
 }

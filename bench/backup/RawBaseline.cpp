@@ -29,9 +29,11 @@ static sqlite3* open_database(std::filesystem::path const& file)
         abort();
     // The object store's settings, so both sides pay for the same safety.
     exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-65536;");
-    exec(db, "CREATE TABLE IF NOT EXISTS records (oid INTEGER PRIMARY KEY, series INTEGER, due INTEGER, data BLOB);"
-             "CREATE INDEX IF NOT EXISTS by_series ON records(series DESC);"
-             "CREATE INDEX IF NOT EXISTS by_due ON records(due);");
+    exec(db,
+        "CREATE TABLE IF NOT EXISTS records (oid INTEGER PRIMARY KEY, series INTEGER, due INTEGER, data "
+        "BLOB);"
+        "CREATE INDEX IF NOT EXISTS by_series ON records(series DESC);"
+        "CREATE INDEX IF NOT EXISTS by_due ON records(due);");
     return db;
 }
 
@@ -39,13 +41,15 @@ static void insert_rows(sqlite3* db, size_t rows)
 {
     std::vector<unsigned char> record(record_size, 0x41);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO records (oid, series, due, data) VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(
+        db, "INSERT INTO records (oid, series, due, data) VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
     exec(db, "BEGIN");
     for (size_t i = 0; i < rows; ++i) {
         memcpy(record.data(), &i, sizeof(uint32_t));
         sqlite3_bind_int64(insert, 1, (sqlite3_int64)(i + 1));
         sqlite3_bind_int64(insert, 2, (sqlite3_int64)(i % 50));
-        sqlite3_bind_int64(insert, 3, (sqlite3_int64)(127000000000000000LL + (sqlite3_int64)i * 864000000000LL));
+        sqlite3_bind_int64(
+            insert, 3, (sqlite3_int64)(127000000000000000LL + (sqlite3_int64)i * 864000000000LL));
         sqlite3_bind_blob(insert, 4, record.data(), (int)record.size(), SQLITE_STATIC);
         if (sqlite3_step(insert) != SQLITE_DONE)
             abort();

@@ -6,8 +6,8 @@
 #include <user/UserHost.h>
 #include <user/WindowManager.h>
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -20,7 +20,10 @@ class BenchPhone final : public User::Host {
 public:
     User::ScreenProfile const& screen() const override { return m_profile; }
     std::optional<User::InputEvent> poll_input() override { return std::nullopt; }
-    std::optional<User::InputEvent> wait_for_input(std::optional<std::chrono::milliseconds>) override { return std::nullopt; }
+    std::optional<User::InputEvent> wait_for_input(std::optional<std::chrono::milliseconds>) override
+    {
+        return std::nullopt;
+    }
 
 private:
     User::ScreenProfile m_profile {};
@@ -114,9 +117,11 @@ struct ListScreen {
         wc.lpfnWndProc = parent_procedure;
         wc.lpszClassName = u"BenchParent";
         RegisterClassW(&wc);
-        parent = CreateWindowExW(0, u"BenchParent", u"Vantrel", WS_POPUP | WS_VISIBLE, 0, 20, 176, 180, nullptr, nullptr, nullptr, nullptr);
-        list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER,
-            0, 0, 176, 148, parent, reinterpret_cast<HMENU>(1007), nullptr, nullptr);
+        parent = CreateWindowExW(0, u"BenchParent", u"Vantrel", WS_POPUP | WS_VISIBLE, 0, 20, 176, 180,
+            nullptr, nullptr, nullptr, nullptr);
+        list = CreateWindowExW(0, WC_LISTVIEWW, u"",
+            WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER, 0, 0,
+            176, 148, parent, reinterpret_cast<HMENU>(1007), nullptr, nullptr);
         images = ImageList_Create(32, 28, ILC_COLOR8, 2, 1);
         SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
         LVCOLUMNW column {};
@@ -154,7 +159,8 @@ void BM_KeyMovesSelectionToIdle(benchmark::State& state)
             SendMessageW(screen.list, LVM_SETSELECTIONMARK, 0, 0);
             LVITEMW none {};
             none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-            SendMessageW(screen.list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+            SendMessageW(
+                screen.list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
             SendMessageW(screen.list, LVM_ENSUREVISIBLE, 0, FALSE);
             pump_to_idle();
             row = 0;

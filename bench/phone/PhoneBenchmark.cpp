@@ -3,13 +3,13 @@
 // watch): a key press as the server posts it to the frame the page can
 // show (published, encoded as PNG, with the soft keys' labels), and one
 // frame's PNG encoding and size.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <PhoneSession.h>
-#include <SoftKeyLabels.h>
 #include <ProgramResources.h>
 #include <ProgramRestart.h>
+#include <SoftKeyLabels.h>
 #include <TestDevice.h>
 
 #include <kernel/Environment.h>
@@ -26,13 +26,13 @@
 #include <algorithm>
 #include <condition_variable>
 #include <csignal>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <filesystem>
-#include <memory>
 
 namespace {
 
@@ -70,7 +70,8 @@ struct Phone {
         options.local_time = "2005-05-01T00:00:00";
         device = Device::TestDevice::start(
             [this] {
-                session = std::make_unique<Device::PhoneSession>(*Device::Device::current(), Device::vantrel_phone_program());
+                session = std::make_unique<Device::PhoneSession>(
+                    *Device::Device::current(), Device::vantrel_phone_program());
                 return session->gui_main();
             },
             options);
@@ -136,8 +137,9 @@ struct ServedPhone {
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             std::string device = folder.string();
-            execl(VANTREL_BIN, VANTREL_BIN, "--device", device.c_str(), "--no-browser", "--port", "0", "--clock",
-                "2005-05-01T00:00:00", "--tz", "UTC", "--locale", "en-US", static_cast<char*>(nullptr));
+            execl(VANTREL_BIN, VANTREL_BIN, "--device", device.c_str(), "--no-browser", "--port", "0",
+                "--clock", "2005-05-01T00:00:00", "--tz", "UTC", "--locale", "en-US",
+                static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
@@ -234,7 +236,8 @@ void BM_KeyThroughOrderedChannelToPageFrame(benchmark::State& state)
         return;
     }
     httplib::Client client("127.0.0.1", phone.port);
-    httplib::Headers headers { { "Cookie", phone.cookie }, { "Origin", "http://127.0.0.1:" + std::to_string(phone.port) } };
+    httplib::Headers headers { { "Cookie", phone.cookie },
+        { "Origin", "http://127.0.0.1:" + std::to_string(phone.port) } };
     FrameStream frames(phone.port, phone.cookie);
     if (!frames.wait_beyond(0)) {
         state.SkipWithError("no first frame");
@@ -256,14 +259,16 @@ void BM_KeyThroughOrderedChannelToPageFrame(benchmark::State& state)
             state.SkipWithError("no new frame");
             break;
         }
-        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
         down = !down;
     }
     if (milliseconds.empty())
         return;
     std::sort(milliseconds.begin(), milliseconds.end());
     state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
-    state.counters["p95_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 95 / 100)];
+    state.counters["p95_ms"]
+        = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 95 / 100)];
 }
 
 void BM_EncodeOneFrame(benchmark::State& state)
@@ -280,6 +285,9 @@ void BM_EncodeOneFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_KeyPressToPageFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeyThroughOrderedChannelToPageFrame)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeyThroughOrderedChannelToPageFrame)
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_EncodeOneFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -26,7 +26,8 @@ struct Device {
 
     explicit Device(int registered)
     {
-        folder = std::filesystem::temp_directory_path() / ("vantrel-bench-reminders-" + std::to_string(getpid()));
+        folder = std::filesystem::temp_directory_path()
+            / ("vantrel-bench-reminders-" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         Kernel::set_state_folder(folder);

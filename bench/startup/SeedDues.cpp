@@ -29,19 +29,22 @@ void writeToolFiles(std::vector<DueRecord> const& dues, std::filesystem::path co
     std::ofstream calcurse(folder / "apts");
     std::ofstream remind(folder / "dues.rem");
     std::ofstream hledger(folder / "dues.journal");
-    static char const* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    static char const* const months[]
+        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
     for (DueRecord const& due : dues) {
         SYSTEMTIME const& d = due.dueDate;
         char line[512];
-        std::snprintf(line, sizeof line, "%02u/%02u/%04u @ %02u:%02u -> %02u/%02u/%04u @ %02u:%02u |%s %.2f\n", d.wMonth,
-            d.wDay, d.wYear, d.wHour, d.wMinute, d.wMonth, d.wDay, d.wYear, d.wHour, d.wMinute,
-            narrow(due.title).c_str(), due.amount);
+        std::snprintf(line, sizeof line,
+            "%02u/%02u/%04u @ %02u:%02u -> %02u/%02u/%04u @ %02u:%02u |%s %.2f\n", d.wMonth, d.wDay, d.wYear,
+            d.wHour, d.wMinute, d.wMonth, d.wDay, d.wYear, d.wHour, d.wMinute, narrow(due.title).c_str(),
+            due.amount);
         calcurse << line;
-        std::snprintf(line, sizeof line, "REM %u %s %u AT %02u:%02u MSG %s %.2f\n", d.wDay, months[d.wMonth - 1],
-            d.wYear, d.wHour, d.wMinute, narrow(due.title).c_str(), due.amount);
+        std::snprintf(line, sizeof line, "REM %u %s %u AT %02u:%02u MSG %s %.2f\n", d.wDay,
+            months[d.wMonth - 1], d.wYear, d.wHour, d.wMinute, narrow(due.title).c_str(), due.amount);
         remind << line;
-        std::snprintf(line, sizeof line, "%04u-%02u-%02u %s\n    expenses:bills  $%.2f\n    liabilities:due\n\n",
-            d.wYear, d.wMonth, d.wDay, narrow(due.title).c_str(), due.amount);
+        std::snprintf(line, sizeof line,
+            "%04u-%02u-%02u %s\n    expenses:bills  $%.2f\n    liabilities:due\n\n", d.wYear, d.wMonth,
+            d.wDay, narrow(due.title).c_str(), due.amount);
         hledger << line;
     }
 }

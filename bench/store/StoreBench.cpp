@@ -13,11 +13,11 @@
 #include <kernel/Environment.h>
 #include <objectstore/ObjectStore.h>
 
+#include <DueSamples.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <DueSamples.h>
 #include <string>
 
 namespace {

@@ -9,30 +9,30 @@ namespace Device {
 
 namespace {
 
-constexpr Kernel::Ticks unix_epoch_ticks = 116444736000000000LL;
+    constexpr Kernel::Ticks unix_epoch_ticks = 116444736000000000LL;
 
-int64_t unix_seconds_of(Kernel::Ticks ticks)
-{
-    Kernel::Ticks unix_ticks = ticks - unix_epoch_ticks;
-    int64_t seconds = unix_ticks / Kernel::ticks_per_second;
-    if (unix_ticks % Kernel::ticks_per_second < 0)
-        --seconds;
-    return seconds;
-}
-
-std::optional<int> field(std::string_view text, size_t at, size_t length)
-{
-    if (at + length > text.size())
-        return std::nullopt;
-    int value = 0;
-    auto part = text.substr(at, length);
-    for (char c : part) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
+    int64_t unix_seconds_of(Kernel::Ticks ticks)
+    {
+        Kernel::Ticks unix_ticks = ticks - unix_epoch_ticks;
+        int64_t seconds = unix_ticks / Kernel::ticks_per_second;
+        if (unix_ticks % Kernel::ticks_per_second < 0)
+            --seconds;
+        return seconds;
     }
-    std::from_chars(part.data(), part.data() + part.size(), value);
-    return value;
-}
+
+    std::optional<int> field(std::string_view text, size_t at, size_t length)
+    {
+        if (at + length > text.size())
+            return std::nullopt;
+        int value = 0;
+        auto part = text.substr(at, length);
+        for (char c : part) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+        }
+        std::from_chars(part.data(), part.data() + part.size(), value);
+        return value;
+    }
 
 }
 

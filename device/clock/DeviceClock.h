@@ -57,7 +57,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::shared_ptr<TimeZone const> m_zone;
-    Kernel::Ticks m_offset { 0 };    // added to the host's time while running
+    Kernel::Ticks m_offset { 0 }; // added to the host's time while running
     Kernel::Ticks m_frozen_at { 0 }; // the time while frozen
     bool m_frozen { false };
 };

@@ -16,246 +16,247 @@ namespace Device {
 
 namespace {
 
-class Reader {
-public:
-    explicit Reader(std::string_view bytes)
-        : m_bytes(bytes)
-    {
-    }
-    bool has(size_t count) const { return m_position + count <= m_bytes.size(); }
-    std::optional<int64_t> big_endian(int width)
-    {
-        if (!has(static_cast<size_t>(width)))
-            return std::nullopt;
-        uint64_t value = 0;
-        for (int i = 0; i < width; ++i)
-            value = (value << 8) | static_cast<unsigned char>(m_bytes[m_position++]);
-        if (width == 4)
-            return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(value)));
-        return static_cast<int64_t>(value);
-    }
-    std::optional<unsigned char> byte()
-    {
-        if (!has(1))
-            return std::nullopt;
-        return static_cast<unsigned char>(m_bytes[m_position++]);
-    }
-    bool skip(size_t count)
-    {
-        if (!has(count))
-            return false;
-        m_position += count;
-        return true;
-    }
-    std::string_view rest() const { return m_bytes.substr(m_position); }
-
-private:
-    std::string_view m_bytes;
-    size_t m_position { 0 };
-};
-
-struct Header {
-    char version;
-    int64_t isut, isstd, leap, time, type, chars;
-};
-
-std::optional<Header> read_header(Reader& reader)
-{
-    if (!reader.has(44))
-        return std::nullopt;
-    std::string_view rest = reader.rest();
-    if (rest.substr(0, 4) != "TZif")
-        return std::nullopt;
-    Header header {};
-    header.version = rest[4];
-    reader.skip(20);
-    int64_t* fields[] = { &header.isut, &header.isstd, &header.leap, &header.time, &header.type, &header.chars };
-    for (auto* field : fields) {
-        auto value = reader.big_endian(4);
-        if (!value || *value < 0 || *value > 100000)
-            return std::nullopt;
-        *field = *value;
-    }
-    if (header.type == 0)
-        return std::nullopt;
-    return header;
-}
-
-bool is_plain_zone_name(std::string_view name)
-{
-    if (name.empty() || name.front() == '/' || name.size() > 255)
-        return false;
-    for (char c : name) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '_'
-            || c == '-' || c == '+';
-        if (!ok)
-            return false;
-    }
-    for (auto part : std::filesystem::path(name)) {
-        if (part == ".." || part == ".")
-            return false;
-    }
-    return true;
-}
-
-// --- POSIX rule parsing ---
-
-class RuleParser {
-public:
-    explicit RuleParser(std::string_view text)
-        : m_text(text)
-    {
-    }
-    bool done() const { return m_i == m_text.size(); }
-    bool take(char c)
-    {
-        if (m_i < m_text.size() && m_text[m_i] == c) {
-            ++m_i;
+    class Reader {
+    public:
+        explicit Reader(std::string_view bytes)
+            : m_bytes(bytes)
+        {
+        }
+        bool has(size_t count) const { return m_position + count <= m_bytes.size(); }
+        std::optional<int64_t> big_endian(int width)
+        {
+            if (!has(static_cast<size_t>(width)))
+                return std::nullopt;
+            uint64_t value = 0;
+            for (int i = 0; i < width; ++i)
+                value = (value << 8) | static_cast<unsigned char>(m_bytes[m_position++]);
+            if (width == 4)
+                return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(value)));
+            return static_cast<int64_t>(value);
+        }
+        std::optional<unsigned char> byte()
+        {
+            if (!has(1))
+                return std::nullopt;
+            return static_cast<unsigned char>(m_bytes[m_position++]);
+        }
+        bool skip(size_t count)
+        {
+            if (!has(count))
+                return false;
+            m_position += count;
             return true;
         }
-        return false;
-    }
-    char peek() const { return m_i < m_text.size() ? m_text[m_i] : '\0'; }
+        std::string_view rest() const { return m_bytes.substr(m_position); }
 
-    bool name()
+    private:
+        std::string_view m_bytes;
+        size_t m_position { 0 };
+    };
+
+    struct Header {
+        char version;
+        int64_t isut, isstd, leap, time, type, chars;
+    };
+
+    std::optional<Header> read_header(Reader& reader)
     {
-        if (take('<')) {
-            while (m_i < m_text.size() && m_text[m_i] != '>')
+        if (!reader.has(44))
+            return std::nullopt;
+        std::string_view rest = reader.rest();
+        if (rest.substr(0, 4) != "TZif")
+            return std::nullopt;
+        Header header {};
+        header.version = rest[4];
+        reader.skip(20);
+        int64_t* fields[]
+            = { &header.isut, &header.isstd, &header.leap, &header.time, &header.type, &header.chars };
+        for (auto* field : fields) {
+            auto value = reader.big_endian(4);
+            if (!value || *value < 0 || *value > 100000)
+                return std::nullopt;
+            *field = *value;
+        }
+        if (header.type == 0)
+            return std::nullopt;
+        return header;
+    }
+
+    bool is_plain_zone_name(std::string_view name)
+    {
+        if (name.empty() || name.front() == '/' || name.size() > 255)
+            return false;
+        for (char c : name) {
+            bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/'
+                || c == '_' || c == '-' || c == '+';
+            if (!ok)
+                return false;
+        }
+        for (auto part : std::filesystem::path(name)) {
+            if (part == ".." || part == ".")
+                return false;
+        }
+        return true;
+    }
+
+    // --- POSIX rule parsing ---
+
+    class RuleParser {
+    public:
+        explicit RuleParser(std::string_view text)
+            : m_text(text)
+        {
+        }
+        bool done() const { return m_i == m_text.size(); }
+        bool take(char c)
+        {
+            if (m_i < m_text.size() && m_text[m_i] == c) {
                 ++m_i;
-            return take('>');
-        }
-        size_t start = m_i;
-        while (m_i < m_text.size() && std::isalpha(static_cast<unsigned char>(m_text[m_i])))
-            ++m_i;
-        return m_i - start >= 3;
-    }
-    std::optional<int64_t> number(int max)
-    {
-        size_t start = m_i;
-        int64_t value = 0;
-        while (m_i < m_text.size() && std::isdigit(static_cast<unsigned char>(m_text[m_i]))) {
-            value = value * 10 + (m_text[m_i] - '0');
-            ++m_i;
-            if (value > max)
-                return std::nullopt;
-        }
-        if (m_i == start)
-            return std::nullopt;
-        return value;
-    }
-    // [+-]hh[:mm[:ss]] in seconds.
-    std::optional<int64_t> time(int max_hours)
-    {
-        int sign = 1;
-        if (take('-'))
-            sign = -1;
-        else
-            take('+');
-        auto hours = number(max_hours);
-        if (!hours)
-            return std::nullopt;
-        int64_t seconds = *hours * 3600;
-        if (take(':')) {
-            auto minutes = number(59);
-            if (!minutes)
-                return std::nullopt;
-            seconds += *minutes * 60;
-            if (take(':')) {
-                auto secs = number(59);
-                if (!secs)
-                    return std::nullopt;
-                seconds += *secs;
+                return true;
             }
+            return false;
         }
-        return sign * seconds;
+        char peek() const { return m_i < m_text.size() ? m_text[m_i] : '\0'; }
+
+        bool name()
+        {
+            if (take('<')) {
+                while (m_i < m_text.size() && m_text[m_i] != '>')
+                    ++m_i;
+                return take('>');
+            }
+            size_t start = m_i;
+            while (m_i < m_text.size() && std::isalpha(static_cast<unsigned char>(m_text[m_i])))
+                ++m_i;
+            return m_i - start >= 3;
+        }
+        std::optional<int64_t> number(int max)
+        {
+            size_t start = m_i;
+            int64_t value = 0;
+            while (m_i < m_text.size() && std::isdigit(static_cast<unsigned char>(m_text[m_i]))) {
+                value = value * 10 + (m_text[m_i] - '0');
+                ++m_i;
+                if (value > max)
+                    return std::nullopt;
+            }
+            if (m_i == start)
+                return std::nullopt;
+            return value;
+        }
+        // [+-]hh[:mm[:ss]] in seconds.
+        std::optional<int64_t> time(int max_hours)
+        {
+            int sign = 1;
+            if (take('-'))
+                sign = -1;
+            else
+                take('+');
+            auto hours = number(max_hours);
+            if (!hours)
+                return std::nullopt;
+            int64_t seconds = *hours * 3600;
+            if (take(':')) {
+                auto minutes = number(59);
+                if (!minutes)
+                    return std::nullopt;
+                seconds += *minutes * 60;
+                if (take(':')) {
+                    auto secs = number(59);
+                    if (!secs)
+                        return std::nullopt;
+                    seconds += *secs;
+                }
+            }
+            return sign * seconds;
+        }
+        std::optional<TimeZone::PosixRule::Date> date()
+        {
+            using Kind = TimeZone::PosixRule::Date::Kind;
+            TimeZone::PosixRule::Date date;
+            if (take('M')) {
+                auto month = number(12);
+                if (!month || *month < 1 || !take('.'))
+                    return std::nullopt;
+                auto week = number(5);
+                if (!week || *week < 1 || !take('.'))
+                    return std::nullopt;
+                auto weekday = number(6);
+                if (!weekday)
+                    return std::nullopt;
+                date.kind = Kind::MonthWeekDay;
+                date.month = static_cast<int>(*month);
+                date.week = static_cast<int>(*week);
+                date.weekday = static_cast<int>(*weekday);
+            } else if (take('J')) {
+                auto day = number(365);
+                if (!day || *day < 1)
+                    return std::nullopt;
+                date.kind = Kind::Julian1;
+                date.day = static_cast<int>(*day);
+            } else {
+                auto day = number(365);
+                if (!day)
+                    return std::nullopt;
+                date.kind = Kind::Julian0;
+                date.day = static_cast<int>(*day);
+            }
+            if (take('/')) {
+                auto time = this->time(167);
+                if (!time)
+                    return std::nullopt;
+                date.time = *time;
+            }
+            return date;
+        }
+
+    private:
+        std::string_view m_text;
+        size_t m_i { 0 };
+    };
+
+    // Days since the POSIX epoch.
+    int64_t days_from_epoch(int64_t year, int month, int day)
+    {
+        return Kernel::days_from_civil(year, month, day) - Kernel::unix_epoch_day;
     }
-    std::optional<TimeZone::PosixRule::Date> date()
+
+    // Local seconds since the epoch at which a rule date falls in a year.
+    int64_t rule_moment(TimeZone::PosixRule::Date const& date, int64_t year)
     {
         using Kind = TimeZone::PosixRule::Date::Kind;
-        TimeZone::PosixRule::Date date;
-        if (take('M')) {
-            auto month = number(12);
-            if (!month || *month < 1 || !take('.'))
-                return std::nullopt;
-            auto week = number(5);
-            if (!week || *week < 1 || !take('.'))
-                return std::nullopt;
-            auto weekday = number(6);
-            if (!weekday)
-                return std::nullopt;
-            date.kind = Kind::MonthWeekDay;
-            date.month = static_cast<int>(*month);
-            date.week = static_cast<int>(*week);
-            date.weekday = static_cast<int>(*weekday);
-        } else if (take('J')) {
-            auto day = number(365);
-            if (!day || *day < 1)
-                return std::nullopt;
-            date.kind = Kind::Julian1;
-            date.day = static_cast<int>(*day);
-        } else {
-            auto day = number(365);
-            if (!day)
-                return std::nullopt;
-            date.kind = Kind::Julian0;
-            date.day = static_cast<int>(*day);
+        int64_t day = 0;
+        switch (date.kind) {
+        case Kind::MonthWeekDay: {
+            int64_t first = days_from_epoch(year, date.month, 1);
+            int64_t first_weekday = Kernel::day_of_week(year, date.month, 1);
+            int64_t offset = (date.weekday - first_weekday + 7) % 7;
+            int64_t day_of_month = 1 + offset + (date.week - 1) * 7;
+            while (day_of_month > Kernel::days_in_month(year, date.month))
+                day_of_month -= 7;
+            day = first + day_of_month - 1;
+            break;
         }
-        if (take('/')) {
-            auto time = this->time(167);
-            if (!time)
-                return std::nullopt;
-            date.time = *time;
+        case Kind::Julian1: {
+            // 1..365, February 29 never counted.
+            int64_t n = date.day;
+            if (Kernel::is_leap_year(year) && n >= 60)
+                ++n;
+            day = days_from_epoch(year, 1, 1) + n - 1;
+            break;
         }
-        return date;
+        case Kind::Julian0:
+            day = days_from_epoch(year, 1, 1) + date.day;
+            break;
+        }
+        return day * 86400 + date.time;
     }
 
-private:
-    std::string_view m_text;
-    size_t m_i { 0 };
-};
-
-// Days since the POSIX epoch.
-int64_t days_from_epoch(int64_t year, int month, int day)
-{
-    return Kernel::days_from_civil(year, month, day) - Kernel::unix_epoch_day;
-}
-
-// Local seconds since the epoch at which a rule date falls in a year.
-int64_t rule_moment(TimeZone::PosixRule::Date const& date, int64_t year)
-{
-    using Kind = TimeZone::PosixRule::Date::Kind;
-    int64_t day = 0;
-    switch (date.kind) {
-    case Kind::MonthWeekDay: {
-        int64_t first = days_from_epoch(year, date.month, 1);
-        int64_t first_weekday = Kernel::day_of_week(year, date.month, 1);
-        int64_t offset = (date.weekday - first_weekday + 7) % 7;
-        int64_t day_of_month = 1 + offset + (date.week - 1) * 7;
-        while (day_of_month > Kernel::days_in_month(year, date.month))
-            day_of_month -= 7;
-        day = first + day_of_month - 1;
-        break;
+    int64_t year_of(int64_t unix_seconds)
+    {
+        int64_t days = unix_seconds >= 0 ? unix_seconds / 86400 : (unix_seconds - 86399) / 86400;
+        return Kernel::civil_from_days(days + Kernel::unix_epoch_day).year;
     }
-    case Kind::Julian1: {
-        // 1..365, February 29 never counted.
-        int64_t n = date.day;
-        if (Kernel::is_leap_year(year) && n >= 60)
-            ++n;
-        day = days_from_epoch(year, 1, 1) + n - 1;
-        break;
-    }
-    case Kind::Julian0:
-        day = days_from_epoch(year, 1, 1) + date.day;
-        break;
-    }
-    return day * 86400 + date.time;
-}
-
-int64_t year_of(int64_t unix_seconds)
-{
-    int64_t days = unix_seconds >= 0 ? unix_seconds / 86400 : (unix_seconds - 86399) / 86400;
-    return Kernel::civil_from_days(days + Kernel::unix_epoch_day).year;
-}
 
 }
 

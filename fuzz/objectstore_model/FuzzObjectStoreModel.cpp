@@ -5,8 +5,8 @@
 // identifier, record counts, walks in sort order and seeks by position and
 // by value. Each input starts from an empty store: nothing is committed and
 // everything is rolled back at its end.
-#include <windows.h>
 #include <windbase.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -24,12 +24,12 @@
 #include <objectstore/ObjectStore.h>
 
 // A failed check names itself before the fuzzer records the input.
-#define require(condition) \
-    do { \
-        if (!(condition)) { \
-            fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition); \
-            abort(); \
-        } \
+#define require(condition)                                                                                   \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition);                          \
+            abort();                                                                                         \
+        }                                                                                                    \
     } while (0)
 
 namespace {
@@ -202,7 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 2: { // change or delete one property of an existing record
             if (model.empty())
                 break;
-            auto it = std::next(model.begin(), static_cast<long>(in.small(static_cast<uint32_t>(model.size()))));
+            auto it
+                = std::next(model.begin(), static_cast<long>(in.small(static_cast<uint32_t>(model.size()))));
             static const CEPROPID properties[] = { keyProperty, textProperty, blobProperty };
             CEPROPID property = properties[in.small(3)];
             CEPROPVAL value;
@@ -223,7 +224,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 require(!CeDeleteRecord(handle, 0x7FFFFFF0));
                 break;
             }
-            auto it = std::next(model.begin(), static_cast<long>(in.small(static_cast<uint32_t>(model.size()))));
+            auto it
+                = std::next(model.begin(), static_cast<long>(in.small(static_cast<uint32_t>(model.size()))));
             require(CeDeleteRecord(handle, it->first));
             require(CeSeekDatabase(handle, CEDB_SEEK_CEOID, it->first, nullptr) == 0);
             model.erase(it);
@@ -232,7 +234,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 4: { // read one record by identifier
             if (model.empty())
                 break;
-            auto it = std::next(model.begin(), static_cast<long>(in.small(static_cast<uint32_t>(model.size()))));
+            auto it
+                = std::next(model.begin(), static_cast<long>(in.small(static_cast<uint32_t>(model.size()))));
             require(CeSeekDatabase(handle, CEDB_SEEK_CEOID, it->first, nullptr) == it->first);
             auto read = readCurrent(handle);
             require(read && read->first == it->first && read->second == it->second);
@@ -276,16 +279,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             memset(&wanted, 0, sizeof(wanted));
             wanted.propid = keyProperty;
             wanted.val.ulVal = in.small(8);
-            oid = CeSeekDatabase(handle, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<DWORD_PTR>(&wanted), &found);
+            oid = CeSeekDatabase(
+                handle, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<DWORD_PTR>(&wanted), &found);
             bool any = std::count(keys.begin(), keys.end(), std::optional<uint32_t>(wanted.val.ulVal)) > 0;
             require((oid != 0) == any);
             if (oid) {
                 require(keyOf(model[oid]) == wanted.val.ulVal);
                 // The equal ones follow one by one, then the walk of equals ends.
                 size_t equal = 1;
-                while (CeSeekDatabase(handle, CEDB_SEEK_VALUENEXTEQUAL, reinterpret_cast<DWORD_PTR>(&wanted), &found))
+                while (CeSeekDatabase(
+                    handle, CEDB_SEEK_VALUENEXTEQUAL, reinterpret_cast<DWORD_PTR>(&wanted), &found))
                     ++equal;
-                require(equal == static_cast<size_t>(std::count(keys.begin(), keys.end(), std::optional<uint32_t>(wanted.val.ulVal))));
+                require(equal
+                    == static_cast<size_t>(
+                        std::count(keys.begin(), keys.end(), std::optional<uint32_t>(wanted.val.ulVal))));
             }
             break;
         }

@@ -16,12 +16,12 @@
 #include <nls/PictureFormatter.h>
 
 // A failed check names itself before the fuzzer records the input.
-#define require(condition) \
-    do { \
-        if (!(condition)) { \
-            fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition); \
-            abort(); \
-        } \
+#define require(condition)                                                                                   \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition);                          \
+            abort();                                                                                         \
+        }                                                                                                    \
     } while (0)
 
 using Formatter = int (*)(LCID, DWORD, const SYSTEMTIME*, LPCWSTR, LPWSTR, int);
@@ -82,14 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A picture and a format flag together are refused; without a picture
     // the locale's own picture is used.
     checkCall(GetDateFormatW, usePicture ? 0 : dateFlags, time, usePicture ? picture.data() : nullptr);
-    checkCall(GetTimeFormatW, usePicture ? timeFlags & 0x0F : timeFlags, time, usePicture ? picture.data() : nullptr);
+    checkCall(GetTimeFormatW, usePicture ? timeFlags & 0x0F : timeFlags, time,
+        usePicture ? picture.data() : nullptr);
 
     // The formatter itself, as the date-time picker uses it: field spans lie
     // inside the text, in order.
     Nls::CalendarDateTime when { time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond };
-    if (Nls::is_valid_date(when.year, when.month, when.day) && Nls::is_valid_time(when.hour, when.minute, when.second)) {
+    if (Nls::is_valid_date(when.year, when.month, when.day)
+        && Nls::is_valid_time(when.hour, when.minute, when.second)) {
         std::u16string_view text(picture.data(), picture.size() - 1);
-        auto formatted = Nls::format_picture(text, when, *Nls::device_locale(), Nls::PictureLetters::DateAndTime);
+        auto formatted
+            = Nls::format_picture(text, when, *Nls::device_locale(), Nls::PictureLetters::DateAndTime);
         size_t end = 0;
         for (auto const& span : formatted.fields) {
             require(span.start >= end);

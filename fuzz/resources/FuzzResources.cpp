@@ -11,12 +11,12 @@
 #include <user/ResourceFile.h>
 
 // A failed check names itself before the fuzzer records the input.
-#define require(condition) \
-    do { \
-        if (!(condition)) { \
-            fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition); \
-            abort(); \
-        } \
+#define require(condition)                                                                                   \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition);                          \
+            abort();                                                                                         \
+        }                                                                                                    \
     } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -2,9 +2,9 @@
 // "Vantrel.dat" and checks what it hands on: only whole records, never more
 // than the count or the bytes allow, every text ended inside its field,
 // every date a real date.
-#include <windows.h>
 #include <stdio.h>
 #include <strsafe.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <cstdlib>

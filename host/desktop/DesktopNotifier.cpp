@@ -17,12 +17,12 @@ namespace Desktop {
 
 namespace {
 
-constexpr char const* service = "org.freedesktop.Notifications";
-constexpr char const* object_path = "/org/freedesktop/Notifications";
-constexpr char const* interface = "org.freedesktop.Notifications";
-constexpr char const* dismiss_action = "dismiss";
-constexpr char const* snooze_action = "snooze-5";
-constexpr int call_timeout_ms = 5000;
+    constexpr char const* service = "org.freedesktop.Notifications";
+    constexpr char const* object_path = "/org/freedesktop/Notifications";
+    constexpr char const* interface = "org.freedesktop.Notifications";
+    constexpr char const* dismiss_action = "dismiss";
+    constexpr char const* snooze_action = "snooze-5";
+    constexpr int call_timeout_ms = 5000;
 
 }
 
@@ -35,7 +35,7 @@ bool session_bus_is_named()
     char const* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || !*runtime)
         return false;
-    struct stat info {};
+    struct stat info { };
     std::string socket = std::string(runtime) + "/bus";
     return ::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
@@ -54,9 +54,9 @@ struct DesktopNotifier::State {
     bool told_unavailable { false };
     guint action_subscription { 0 };
     guint closed_subscription { 0 };
-    std::map<uint64_t, uint32_t> shown;   // reminder handle -> notification id
-    std::map<uint64_t, int> pending;      // Notify calls not answered yet
-    std::map<uint64_t, bool> withdrawn;   // withdrawn while its Notify was pending
+    std::map<uint64_t, uint32_t> shown; // reminder handle -> notification id
+    std::map<uint64_t, int> pending; // Notify calls not answered yet
+    std::map<uint64_t, bool> withdrawn; // withdrawn while its Notify was pending
     // An action can be dispatched before the reply that tells its id (the
     // service may send its signal first); it waits here for that reply.
     std::map<uint32_t, std::string> early_actions;
@@ -83,7 +83,8 @@ struct DesktopNotifier::State {
             // A connection of our own: the shared one would end the process
             // when the bus goes away.
             connection = g_dbus_connection_new_for_address_sync(address,
-                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                    | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
                 nullptr, nullptr, &error);
             g_free(address);
         }
@@ -94,13 +95,14 @@ struct DesktopNotifier::State {
                 g_error_free(error);
             return false;
         }
-        action_subscription = g_dbus_connection_signal_subscribe(connection, service, interface, "ActionInvoked",
-            object_path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_action, this, nullptr);
+        action_subscription = g_dbus_connection_signal_subscribe(connection, service, interface,
+            "ActionInvoked", object_path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_action, this, nullptr);
         closed_subscription = g_dbus_connection_signal_subscribe(connection, service, interface,
             "NotificationClosed", object_path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_closed, this, nullptr);
         // Whether the body is markup decides how its text is escaped.
-        GVariant* reply = g_dbus_connection_call_sync(connection, service, object_path, interface,
-            "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, &error);
+        GVariant* reply
+            = g_dbus_connection_call_sync(connection, service, object_path, interface, "GetCapabilities",
+                nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, &error);
         if (reply) {
             GVariantIter* capabilities = nullptr;
             g_variant_get(reply, "(as)", &capabilities);
@@ -132,7 +134,8 @@ struct DesktopNotifier::State {
     void close_notification(uint32_t id)
     {
         g_dbus_connection_call(connection, service, object_path, interface, "CloseNotification",
-            g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, nullptr, nullptr);
+            g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, nullptr,
+            nullptr);
     }
 
     struct NotifyCall {
@@ -158,8 +161,8 @@ struct DesktopNotifier::State {
         g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string("vantrel"));
         g_variant_builder_add(&hints, "{sv}", "category", g_variant_new_string("x-vantrel.reminder"));
         // A reminder stays until it is answered (expire timeout 0: never).
-        GVariant* arguments = g_variant_new("(susssasa{sv}i)", "Vantrel", 0u, "vantrel", title.c_str(), body,
-            &actions, &hints, 0);
+        GVariant* arguments = g_variant_new(
+            "(susssasa{sv}i)", "Vantrel", 0u, "vantrel", title.c_str(), body, &actions, &hints, 0);
         g_free(body);
         pending[handle] = 1;
         g_dbus_connection_call(connection, service, object_path, interface, "Notify", arguments,
@@ -254,7 +257,8 @@ struct DesktopNotifier::State {
         // case it does not.
         close_notification(id);
         if (answer)
-            answer(handle, key == dismiss_action ? ReminderAnswer::Dismiss : ReminderAnswer::SnoozeFiveMinutes);
+            answer(
+                handle, key == dismiss_action ? ReminderAnswer::Dismiss : ReminderAnswer::SnoozeFiveMinutes);
     }
 
     // Closed by the user or the service: the reminder stays on the phone.
@@ -280,11 +284,13 @@ struct DesktopNotifier::State {
                 task->second(*task->first);
                 return G_SOURCE_REMOVE;
             },
-            task, [](gpointer data) { delete static_cast<std::pair<State*, std::function<void(State&)>>*>(data); });
+            task,
+            [](gpointer data) { delete static_cast<std::pair<State*, std::function<void(State&)>>*>(data); });
     }
 };
 
-DesktopNotifier::DesktopNotifier(std::function<void(uint64_t, ReminderAnswer)> answer, std::function<void(std::string const&)> say)
+DesktopNotifier::DesktopNotifier(
+    std::function<void(uint64_t, ReminderAnswer)> answer, std::function<void(std::string const&)> say)
     : m_state(std::make_unique<State>())
 {
     m_state->answer = std::move(answer);

@@ -26,7 +26,8 @@ public:
     // `answer` runs on the notifier's thread when the user picks an action.
     // `say` gets the single line for the user when no notification service
     // can be reached (once, however often that happens).
-    DesktopNotifier(std::function<void(uint64_t handle, ReminderAnswer)> answer, std::function<void(std::string const&)> say);
+    DesktopNotifier(std::function<void(uint64_t handle, ReminderAnswer)> answer,
+        std::function<void(std::string const&)> say);
     // Withdraws every notification still shown, then ends the thread.
     ~DesktopNotifier();
 

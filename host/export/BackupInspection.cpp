@@ -17,78 +17,93 @@ namespace Export {
 
 namespace {
 
-std::string plural(uint64_t n, char const* one, char const* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+    std::string plural(uint64_t n, char const* one, char const* many)
+    {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    }
 
-bool is_valid_date(SYSTEMTIME const& t)
-{
-    Kernel::CivilTime civil { t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds, 0 };
-    return Kernel::is_valid_civil_time(civil);
-}
+    bool is_valid_date(SYSTEMTIME const& t)
+    {
+        Kernel::CivilTime civil { t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds,
+            0 };
+        return Kernel::is_valid_civil_time(civil);
+    }
 
-void check_text(std::vector<std::string>& damage, char const* name, WCHAR const* field, size_t capacity)
-{
-    bool terminated = false;
-    field_text(field, capacity, &terminated);
-    if (!terminated)
-        damage.push_back(std::string(name) + " has no terminator within its " + std::to_string(capacity) + " characters");
-}
+    void check_text(std::vector<std::string>& damage, char const* name, WCHAR const* field, size_t capacity)
+    {
+        bool terminated = false;
+        field_text(field, capacity, &terminated);
+        if (!terminated)
+            damage.push_back(std::string(name) + " has no terminator within its " + std::to_string(capacity)
+                + " characters");
+    }
 
-void check_flag(std::vector<std::string>& damage, char const* name, LONG value)
-{
-    if (value != 0 && value != 1)
-        damage.push_back(std::string(name) + " is " + std::to_string(value) + ", not 0 or 1");
-}
+    void check_flag(std::vector<std::string>& damage, char const* name, LONG value)
+    {
+        if (value != 0 && value != 1)
+            damage.push_back(std::string(name) + " is " + std::to_string(value) + ", not 0 or 1");
+    }
 
-// Program data on a terminal: control characters as escapes, so that a text
-// cannot drive the terminal.
-std::string plain(std::string const& utf8) { return terminal_text(utf8); }
+    // Program data on a terminal: control characters as escapes, so that a text
+    // cannot drive the terminal.
+    std::string plain(std::string const& utf8)
+    {
+        return terminal_text(utf8);
+    }
 
+    std::string json_strings(std::vector<std::string> const& texts)
+    {
+        std::string out = "[";
+        for (size_t i = 0; i < texts.size(); ++i)
+            out += (i ? ", " : "") + json_string(texts[i]);
+        return out + "]";
+    }
 
-std::string json_strings(std::vector<std::string> const& texts)
-{
-    std::string out = "[";
-    for (size_t i = 0; i < texts.size(); ++i)
-        out += (i ? ", " : "") + json_string(texts[i]);
-    return out + "]";
-}
+    // A JSON number; a value JSON cannot hold (NaN, infinity) as a string.
+    std::string json_amount(double amount)
+    {
+        return std::isfinite(amount) ? amount_text(amount) : json_string(amount_text(amount));
+    }
 
-// A JSON number; a value JSON cannot hold (NaN, infinity) as a string.
-std::string json_amount(double amount)
-{
-    return std::isfinite(amount) ? amount_text(amount) : json_string(amount_text(amount));
-}
+    std::string text_of(WCHAR const* field, size_t capacity)
+    {
+        return field_utf8(field, capacity);
+    }
 
-std::string text_of(WCHAR const* field, size_t capacity) { return field_utf8(field, capacity); }
+    void print_text_record(
+        std::ostream& out, uint64_t index, DueRecord const& due, std::vector<std::string> const& damage)
+    {
+        out << "due " << index + 1 << " (offset " << backup_count_bytes + index * backup_record_bytes << ")"
+            << (damage.empty() ? "" : " DAMAGED") << "\n";
+        out << "  oid          " << due.oid << "\n";
+        out << "  title        " << plain(text_of(due.title, DUE_TITLE_LENGTH)) << "\n";
+        out << "  due date     " << iso_date_time(due.dueDate) << "\n";
+        out << "  amount       " << amount_text(due.amount) << "\n";
+        out << "  pay to       " << plain(text_of(due.payTo, DUE_PAY_TO_LENGTH)) << "\n";
+        out << "  account no   " << plain(text_of(due.accountNo, DUE_ACCOUNT_NO_LENGTH)) << "\n";
+        out << "  notes        " << plain(text_of(due.notes, DUE_NOTES_LENGTH)) << "\n";
+        out << "  remind       " << due.remind << "\n";
+        out << "  paid         " << due.paid << "\n";
+        out << "  series id    " << due.seriesId << "\n";
+        for (auto const& problem : damage)
+            out << "  damaged:     " << problem << "\n";
+    }
 
-void print_text_record(std::ostream& out, uint64_t index, DueRecord const& due, std::vector<std::string> const& damage)
-{
-    out << "due " << index + 1 << " (offset " << backup_count_bytes + index * backup_record_bytes << ")"
-        << (damage.empty() ? "" : " DAMAGED") << "\n";
-    out << "  oid          " << due.oid << "\n";
-    out << "  title        " << plain(text_of(due.title, DUE_TITLE_LENGTH)) << "\n";
-    out << "  due date     " << iso_date_time(due.dueDate) << "\n";
-    out << "  amount       " << amount_text(due.amount) << "\n";
-    out << "  pay to       " << plain(text_of(due.payTo, DUE_PAY_TO_LENGTH)) << "\n";
-    out << "  account no   " << plain(text_of(due.accountNo, DUE_ACCOUNT_NO_LENGTH)) << "\n";
-    out << "  notes        " << plain(text_of(due.notes, DUE_NOTES_LENGTH)) << "\n";
-    out << "  remind       " << due.remind << "\n";
-    out << "  paid         " << due.paid << "\n";
-    out << "  series id    " << due.seriesId << "\n";
-    for (auto const& problem : damage)
-        out << "  damaged:     " << problem << "\n";
-}
-
-void print_json_record(std::ostream& out, uint64_t index, DueRecord const& due, std::vector<std::string> const& damage)
-{
-    out << "    {\"index\": " << index << ", \"offset\": " << backup_count_bytes + index * backup_record_bytes
-        << ", \"oid\": " << due.oid << ", \"title\": " << json_string(text_of(due.title, DUE_TITLE_LENGTH))
-        << ", \"dueDate\": " << json_string(iso_date_time(due.dueDate)) << ", \"amount\": " << json_amount(due.amount)
-        << ", \"payTo\": " << json_string(text_of(due.payTo, DUE_PAY_TO_LENGTH))
-        << ", \"accountNo\": " << json_string(text_of(due.accountNo, DUE_ACCOUNT_NO_LENGTH))
-        << ", \"notes\": " << json_string(text_of(due.notes, DUE_NOTES_LENGTH)) << ", \"remind\": " << due.remind
-        << ", \"paid\": " << due.paid << ", \"seriesId\": " << due.seriesId << ", \"damage\": " << json_strings(damage)
-        << "}";
-}
+    void print_json_record(
+        std::ostream& out, uint64_t index, DueRecord const& due, std::vector<std::string> const& damage)
+    {
+        out << "    {\"index\": " << index
+            << ", \"offset\": " << backup_count_bytes + index * backup_record_bytes
+            << ", \"oid\": " << due.oid
+            << ", \"title\": " << json_string(text_of(due.title, DUE_TITLE_LENGTH))
+            << ", \"dueDate\": " << json_string(iso_date_time(due.dueDate))
+            << ", \"amount\": " << json_amount(due.amount)
+            << ", \"payTo\": " << json_string(text_of(due.payTo, DUE_PAY_TO_LENGTH))
+            << ", \"accountNo\": " << json_string(text_of(due.accountNo, DUE_ACCOUNT_NO_LENGTH))
+            << ", \"notes\": " << json_string(text_of(due.notes, DUE_NOTES_LENGTH))
+            << ", \"remind\": " << due.remind << ", \"paid\": " << due.paid
+            << ", \"seriesId\": " << due.seriesId << ", \"damage\": " << json_strings(damage) << "}";
+    }
 
 }
 
@@ -98,17 +113,20 @@ BackupLayout backup_layout(uint64_t size, std::optional<int32_t> count)
     layout.size = size;
     layout.count = count;
     if (!count) {
-        layout.problems.push_back(size == 0 ? "the file is empty: it has no count"
-                                            : "the file is " + plural(size, "byte", "bytes") + " long, too short for its 4-byte count");
+        layout.problems.push_back(size == 0
+                ? "the file is empty: it has no count"
+                : "the file is " + plural(size, "byte", "bytes") + " long, too short for its 4-byte count");
         return layout;
     }
     uint64_t body = size - backup_count_bytes;
     layout.whole_records = body / backup_record_bytes;
     layout.partial_bytes = body % backup_record_bytes;
     if (*count < 0) {
-        layout.problems.push_back("the count is negative (" + std::to_string(*count) + "): a restore adds nothing from this file");
+        layout.problems.push_back(
+            "the count is negative (" + std::to_string(*count) + "): a restore adds nothing from this file");
         if (body > 0)
-            layout.problems.push_back("the " + plural(body, "byte", "bytes") + " after the count are not covered by it");
+            layout.problems.push_back(
+                "the " + plural(body, "byte", "bytes") + " after the count are not covered by it");
         return layout;
     }
     uint64_t expected = static_cast<uint64_t>(*count);
@@ -119,15 +137,16 @@ BackupLayout backup_layout(uint64_t size, std::optional<int32_t> count)
     layout.whole = size == expected_size;
     layout.records_to_read = std::min(expected, layout.whole_records);
     if (size < expected_size) {
-        std::string problem = "the file ends early: its count says " + plural(expected, "record", "records") + " ("
-            + std::to_string(expected_size) + " bytes), it holds " + plural(layout.whole_records, "whole record", "whole records");
+        std::string problem = "the file ends early: its count says " + plural(expected, "record", "records")
+            + " (" + std::to_string(expected_size) + " bytes), it holds "
+            + plural(layout.whole_records, "whole record", "whole records");
         if (layout.partial_bytes)
-            problem += " and " + std::to_string(layout.partial_bytes) + " of the " + std::to_string(backup_record_bytes)
-                + " bytes of the next";
+            problem += " and " + std::to_string(layout.partial_bytes) + " of the "
+                + std::to_string(backup_record_bytes) + " bytes of the next";
         layout.problems.push_back(problem);
     } else if (size > expected_size) {
-        layout.problems.push_back(plural(size - expected_size, "byte follows", "bytes follow") + " the last of its "
-            + plural(expected, "record", "records") + "; a restore ignores them");
+        layout.problems.push_back(plural(size - expected_size, "byte follows", "bytes follow")
+            + " the last of its " + plural(expected, "record", "records") + "; a restore ignores them");
     }
     return layout;
 }
@@ -148,7 +167,8 @@ std::vector<std::string> record_damage(DueRecord const& due)
     return damage;
 }
 
-bool show_backup_file(std::filesystem::path const& path, ReportFormat format, std::ostream& out, std::string& error)
+bool show_backup_file(
+    std::filesystem::path const& path, ReportFormat format, std::ostream& out, std::string& error)
 {
     std::error_code code;
     if (!std::filesystem::is_regular_file(path, code)) {
@@ -168,14 +188,16 @@ bool show_backup_file(std::filesystem::path const& path, ReportFormat format, st
             error = "cannot read \"" + path.string() + "\"";
             return false;
         }
-        count = static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+        count = static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16
+            | uint32_t(bytes[3]) << 24);
     }
     BackupLayout layout = backup_layout(size, count);
 
     bool json = format == ReportFormat::Json;
     if (json) {
-        out << "{\n  \"file\": " << json_string(path.string()) << ",\n  \"size\": " << size << ",\n  \"count\": "
-            << (count ? std::to_string(*count) : "null") << ",\n  \"whole\": " << (layout.whole ? "true" : "false")
+        out << "{\n  \"file\": " << json_string(path.string()) << ",\n  \"size\": " << size
+            << ",\n  \"count\": " << (count ? std::to_string(*count) : "null")
+            << ",\n  \"whole\": " << (layout.whole ? "true" : "false")
             << ",\n  \"problems\": " << json_strings(layout.problems) << ",\n  \"dues\": [";
     } else {
         out << "file         " << plain(path.string()) << "\n";

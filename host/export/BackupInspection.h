@@ -26,7 +26,7 @@ struct BackupLayout {
     std::optional<int32_t> count; // nullopt when the file is too short for it
     uint64_t whole_records { 0 }; // complete 1152-byte blocks after the count
     uint64_t partial_bytes { 0 }; // bytes of a block cut short at the end
-    bool whole { false };         // exactly 4 + 1152 x count bytes, count >= 0
+    bool whole { false }; // exactly 4 + 1152 x count bytes, count >= 0
     std::vector<std::string> problems;
     // The records a restore reads: those the count covers that are there whole.
     uint64_t records_to_read { 0 };

@@ -10,90 +10,94 @@ namespace Export {
 
 namespace {
 
-constexpr size_t max_line_octets = 75;
+    constexpr size_t max_line_octets = 75;
 
-bool is_continuation_byte(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-std::string date_time_value(SYSTEMTIME const& time, bool utc)
-{
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%04u%02u%02uT%02u%02u%02u%s", unsigned(time.wYear), unsigned(time.wMonth),
-        unsigned(time.wDay), unsigned(time.wHour), unsigned(time.wMinute), unsigned(time.wSecond), utc ? "Z" : "");
-    return buffer;
-}
-
-class ContentLines {
-public:
-    void add(std::string_view name, std::string_view value)
+    bool is_continuation_byte(unsigned char c)
     {
-        std::string line(name);
-        line += ':';
-        line += value;
-        m_text += fold_line(line);
+        return (c & 0xC0) == 0x80;
     }
-    void add_text(std::string_view name, std::string_view utf8) { add(name, escape_text(utf8)); }
-    std::string take() { return std::move(m_text); }
 
-private:
-    std::string m_text;
-};
-
-std::string summary_of(DueRecord const& due)
-{
-    std::string title = field_utf8(due.title);
-    std::string summary = title.empty() ? "Due" : title;
-    summary += ": " + amount_text(due.amount);
-    std::string pay_to = field_utf8(due.payTo);
-    if (!pay_to.empty())
-        summary += " to " + pay_to;
-    if (due.paid)
-        summary += " (paid)";
-    return summary;
-}
-
-std::string description_of(DueRecord const& due)
-{
-    std::string text = "Amount: " + amount_text(due.amount);
-    if (std::string pay_to = field_utf8(due.payTo); !pay_to.empty())
-        text += "\nPay to: " + pay_to;
-    if (std::string account = field_utf8(due.accountNo); !account.empty())
-        text += "\nAccount no: " + account;
-    text += due.paid ? "\nPaid: yes" : "\nPaid: no";
-    if (std::string notes = field_utf8(due.notes); !notes.empty())
-        text += "\n\n" + notes;
-    return text;
-}
-
-void add_event(ContentLines& lines, StoredDue const& stored, std::string const& stamp)
-{
-    DueRecord const& due = stored.due;
-    std::string summary = summary_of(due);
-    lines.add("BEGIN", "VEVENT");
-    lines.add("UID", "due-" + std::to_string(stored.record_oid) + "@vantrel.invalid");
-    lines.add("DTSTAMP", stamp);
-    lines.add("DTSTART", date_time_value(due.dueDate, false));
-    lines.add_text("SUMMARY", summary);
-    lines.add_text("DESCRIPTION", description_of(due));
-    // A due date is fixed, paid or not; CANCELLED would strike a paid bill
-    // out or hide it, and TENTATIVE would call its date uncertain. Paid or
-    // unpaid is a category, which calendar programs show and filter by.
-    lines.add("STATUS", "CONFIRMED");
-    lines.add("CATEGORIES", due.paid ? "Bill,Paid" : "Bill,Unpaid");
-    // A bill to pay does not make its owner busy.
-    lines.add("TRANSP", "TRANSPARENT");
-    if (due.seriesId != 0)
-        lines.add("X-VANTREL-SERIES-ID", std::to_string(due.seriesId));
-    // As on the device: a reminder at the due time for an unpaid due with
-    // "Remind Me".
-    if (due.remind == 1 && due.paid == 0) {
-        lines.add("BEGIN", "VALARM");
-        lines.add("ACTION", "DISPLAY");
-        lines.add_text("DESCRIPTION", summary);
-        lines.add("TRIGGER;RELATED=START", "PT0S");
-        lines.add("END", "VALARM");
+    std::string date_time_value(SYSTEMTIME const& time, bool utc)
+    {
+        char buffer[48];
+        std::snprintf(buffer, sizeof buffer, "%04u%02u%02uT%02u%02u%02u%s", unsigned(time.wYear),
+            unsigned(time.wMonth), unsigned(time.wDay), unsigned(time.wHour), unsigned(time.wMinute),
+            unsigned(time.wSecond), utc ? "Z" : "");
+        return buffer;
     }
-    lines.add("END", "VEVENT");
-}
+
+    class ContentLines {
+    public:
+        void add(std::string_view name, std::string_view value)
+        {
+            std::string line(name);
+            line += ':';
+            line += value;
+            m_text += fold_line(line);
+        }
+        void add_text(std::string_view name, std::string_view utf8) { add(name, escape_text(utf8)); }
+        std::string take() { return std::move(m_text); }
+
+    private:
+        std::string m_text;
+    };
+
+    std::string summary_of(DueRecord const& due)
+    {
+        std::string title = field_utf8(due.title);
+        std::string summary = title.empty() ? "Due" : title;
+        summary += ": " + amount_text(due.amount);
+        std::string pay_to = field_utf8(due.payTo);
+        if (!pay_to.empty())
+            summary += " to " + pay_to;
+        if (due.paid)
+            summary += " (paid)";
+        return summary;
+    }
+
+    std::string description_of(DueRecord const& due)
+    {
+        std::string text = "Amount: " + amount_text(due.amount);
+        if (std::string pay_to = field_utf8(due.payTo); !pay_to.empty())
+            text += "\nPay to: " + pay_to;
+        if (std::string account = field_utf8(due.accountNo); !account.empty())
+            text += "\nAccount no: " + account;
+        text += due.paid ? "\nPaid: yes" : "\nPaid: no";
+        if (std::string notes = field_utf8(due.notes); !notes.empty())
+            text += "\n\n" + notes;
+        return text;
+    }
+
+    void add_event(ContentLines& lines, StoredDue const& stored, std::string const& stamp)
+    {
+        DueRecord const& due = stored.due;
+        std::string summary = summary_of(due);
+        lines.add("BEGIN", "VEVENT");
+        lines.add("UID", "due-" + std::to_string(stored.record_oid) + "@vantrel.invalid");
+        lines.add("DTSTAMP", stamp);
+        lines.add("DTSTART", date_time_value(due.dueDate, false));
+        lines.add_text("SUMMARY", summary);
+        lines.add_text("DESCRIPTION", description_of(due));
+        // A due date is fixed, paid or not; CANCELLED would strike a paid bill
+        // out or hide it, and TENTATIVE would call its date uncertain. Paid or
+        // unpaid is a category, which calendar programs show and filter by.
+        lines.add("STATUS", "CONFIRMED");
+        lines.add("CATEGORIES", due.paid ? "Bill,Paid" : "Bill,Unpaid");
+        // A bill to pay does not make its owner busy.
+        lines.add("TRANSP", "TRANSPARENT");
+        if (due.seriesId != 0)
+            lines.add("X-VANTREL-SERIES-ID", std::to_string(due.seriesId));
+        // As on the device: a reminder at the due time for an unpaid due with
+        // "Remind Me".
+        if (due.remind == 1 && due.paid == 0) {
+            lines.add("BEGIN", "VALARM");
+            lines.add("ACTION", "DISPLAY");
+            lines.add_text("DESCRIPTION", summary);
+            lines.add("TRIGGER;RELATED=START", "PT0S");
+            lines.add("END", "VALARM");
+        }
+        lines.add("END", "VEVENT");
+    }
 
 }
 

@@ -42,7 +42,8 @@ std::string iso_date_time(SYSTEMTIME const& time)
 {
     char buffer[48];
     int length = std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02uT%02u:%02u:%02u", unsigned(time.wYear),
-        unsigned(time.wMonth), unsigned(time.wDay), unsigned(time.wHour), unsigned(time.wMinute), unsigned(time.wSecond));
+        unsigned(time.wMonth), unsigned(time.wDay), unsigned(time.wHour), unsigned(time.wMinute),
+        unsigned(time.wSecond));
     if (time.wMilliseconds != 0)
         std::snprintf(buffer + length, sizeof buffer - length, ".%03u", unsigned(time.wMilliseconds));
     return buffer;

@@ -16,8 +16,7 @@ namespace Export {
 std::u16string field_text(WCHAR const* field, size_t capacity, bool* terminated = nullptr);
 // The same as UTF-8 (an unpaired surrogate becomes U+FFFD).
 std::string field_utf8(WCHAR const* field, size_t capacity);
-template<size_t N>
-std::string field_utf8(WCHAR const (&field)[N])
+template<size_t N> std::string field_utf8(WCHAR const (&field)[N])
 {
     return field_utf8(field, N);
 }

@@ -7,7 +7,10 @@ namespace Export {
 
 namespace {
 
-bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+    bool is_control(unsigned char c)
+    {
+        return c < 0x20 || c == 0x7F;
+    }
 
 }
 

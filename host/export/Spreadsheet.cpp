@@ -7,27 +7,28 @@ namespace Export {
 
 namespace {
 
-std::string text_cell(std::string text, FormulaGuard guard)
-{
-    if (guard == FormulaGuard::Guarded && !text.empty()) {
-        char first = text.front();
-        if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r')
-            text.insert(text.begin(), '\'');
+    std::string text_cell(std::string text, FormulaGuard guard)
+    {
+        if (guard == FormulaGuard::Guarded && !text.empty()) {
+            char first = text.front();
+            if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t'
+                || first == '\r')
+                text.insert(text.begin(), '\'');
+        }
+        return csv_field(text);
     }
-    return csv_field(text);
-}
 
-void add_row(std::string& out, std::initializer_list<std::string> fields)
-{
-    bool first = true;
-    for (auto const& field : fields) {
-        if (!first)
-            out += ',';
-        first = false;
-        out += field;
+    void add_row(std::string& out, std::initializer_list<std::string> fields)
+    {
+        bool first = true;
+        for (auto const& field : fields) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += field;
+        }
+        out += "\r\n";
     }
-    out += "\r\n";
-}
 
 }
 
@@ -48,7 +49,9 @@ std::string csv_field(std::string_view value)
 std::string write_csv(std::span<StoredDue const> dues, FormulaGuard guard)
 {
     std::string out;
-    add_row(out, { "oid", "title", "due_date", "amount", "pay_to", "account_no", "notes", "remind", "paid", "series_id" });
+    add_row(out,
+        { "oid", "title", "due_date", "amount", "pay_to", "account_no", "notes", "remind", "paid",
+            "series_id" });
     for (auto const& stored : dues) {
         DueRecord const& due = stored.due;
         add_row(out,

@@ -7,31 +7,31 @@
 
 #include <objectstore/ObjectStore.h>
 
-#include <windows.h>
 #include <windbase.h>
+#include <windows.h>
 
 namespace Export {
 
 namespace {
 
-// The reader runs inside the device's process and thread; the program must
-// not find a last error it did not cause.
-class PreservedLastError {
-public:
-    PreservedLastError()
-        : m_saved(GetLastError())
+    // The reader runs inside the device's process and thread; the program must
+    // not find a last error it did not cause.
+    class PreservedLastError {
+    public:
+        PreservedLastError()
+            : m_saved(GetLastError())
+        {
+        }
+        ~PreservedLastError() { SetLastError(m_saved); }
+
+    private:
+        DWORD m_saved;
+    };
+
+    std::string failure(char const* doing, DWORD error)
     {
+        return std::string(doing) + " failed (error " + std::to_string(error) + ")";
     }
-    ~PreservedLastError() { SetLastError(m_saved); }
-
-private:
-    DWORD m_saved;
-};
-
-std::string failure(char const* doing, DWORD error)
-{
-    return std::string(doing) + " failed (error " + std::to_string(error) + ")";
-}
 
 }
 

@@ -11,7 +11,10 @@ ConnectionThreads::ConnectionThreads(size_t max_threads)
 {
 }
 
-ConnectionThreads::~ConnectionThreads() { shutdown(); }
+ConnectionThreads::~ConnectionThreads()
+{
+    shutdown();
+}
 
 void ConnectionThreads::enqueue(std::function<void()> task)
 {

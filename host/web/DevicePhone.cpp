@@ -30,7 +30,8 @@ std::optional<PhoneFrame> DevicePhone::wait_for_frame(uint64_t after, std::chron
         result.soft2_label = User::to_utf8(labels.right);
         result.input_mode = Device::focused_input_mode();
         for (auto const& shown : Device::presented_notifications())
-            result.reminders.push_back({ shown.handle, User::to_utf8(shown.title), User::to_utf8(shown.text) });
+            result.reminders.push_back(
+                { shown.handle, User::to_utf8(shown.title), User::to_utf8(shown.text) });
         result.tree_json = User::window_tree_to_json(User::build_window_tree());
     });
     return result;

@@ -18,54 +18,56 @@ namespace Web {
 
 namespace {
 
-enum class Format {
-    Calendar,
-    Spreadsheet,
-};
+    enum class Format {
+        Calendar,
+        Spreadsheet,
+    };
 
-void set_download_headers(httplib::Response& response, std::string const& file_name)
-{
-    response.set_header("Content-Disposition", "attachment; filename=\"" + file_name + "\"");
-    response.set_header("Content-Security-Policy", "default-src 'none'; frame-ancestors 'none'");
-    response.set_header("X-Content-Type-Options", "nosniff");
-    response.set_header("Referrer-Policy", "no-referrer");
-    response.set_header("Cache-Control", "no-store");
-}
-
-void answer(httplib::Response& response, int status, std::string const& text)
-{
-    response.status = status;
-    response.set_header("X-Content-Type-Options", "nosniff");
-    response.set_header("Cache-Control", "no-store");
-    response.set_content(text, "text/plain; charset=utf-8");
-}
-
-void serve(DueSource* source, Format format, httplib::Request const& request, httplib::Response& response)
-{
-    std::optional<Export::Month> month;
-    std::string month_text;
-    if (request.has_param("month")) {
-        month_text = request.get_param_value("month");
-        month = Export::parse_month(month_text);
-        if (!month)
-            return answer(response, 400, "Bad request: month must look like 2005-05.\n");
+    void set_download_headers(httplib::Response& response, std::string const& file_name)
+    {
+        response.set_header("Content-Disposition", "attachment; filename=\"" + file_name + "\"");
+        response.set_header("Content-Security-Policy", "default-src 'none'; frame-ancestors 'none'");
+        response.set_header("X-Content-Type-Options", "nosniff");
+        response.set_header("Referrer-Policy", "no-referrer");
+        response.set_header("Cache-Control", "no-store");
     }
-    if (!source)
-        return answer(response, 503, "The phone offers no dues to export.\n");
-    auto reading = source->read_dues();
-    if (reading.error)
-        return answer(response, 500, "The dues could not be read: " + *reading.error + "\n");
-    auto dues = Export::dues_in_month(reading.dues, month);
-    // month_text passed parse_month: digits and a dash only.
-    std::string file_name = "vantrel-dues" + (month ? "-" + month_text : std::string());
-    if (format == Format::Calendar) {
-        set_download_headers(response, file_name + ".ics");
-        response.set_content(Export::write_calendar(dues, Export::host_utc_now()), "text/calendar; charset=utf-8");
-    } else {
-        set_download_headers(response, file_name + ".csv");
-        response.set_content(Export::write_csv(dues, Export::FormulaGuard::Guarded), "text/csv; charset=utf-8; header=present");
+
+    void answer(httplib::Response& response, int status, std::string const& text)
+    {
+        response.status = status;
+        response.set_header("X-Content-Type-Options", "nosniff");
+        response.set_header("Cache-Control", "no-store");
+        response.set_content(text, "text/plain; charset=utf-8");
     }
-}
+
+    void serve(DueSource* source, Format format, httplib::Request const& request, httplib::Response& response)
+    {
+        std::optional<Export::Month> month;
+        std::string month_text;
+        if (request.has_param("month")) {
+            month_text = request.get_param_value("month");
+            month = Export::parse_month(month_text);
+            if (!month)
+                return answer(response, 400, "Bad request: month must look like 2005-05.\n");
+        }
+        if (!source)
+            return answer(response, 503, "The phone offers no dues to export.\n");
+        auto reading = source->read_dues();
+        if (reading.error)
+            return answer(response, 500, "The dues could not be read: " + *reading.error + "\n");
+        auto dues = Export::dues_in_month(reading.dues, month);
+        // month_text passed parse_month: digits and a dash only.
+        std::string file_name = "vantrel-dues" + (month ? "-" + month_text : std::string());
+        if (format == Format::Calendar) {
+            set_download_headers(response, file_name + ".ics");
+            response.set_content(
+                Export::write_calendar(dues, Export::host_utc_now()), "text/calendar; charset=utf-8");
+        } else {
+            set_download_headers(response, file_name + ".csv");
+            response.set_content(Export::write_csv(dues, Export::FormulaGuard::Guarded),
+                "text/csv; charset=utf-8; header=present");
+        }
+    }
 
 }
 

@@ -45,10 +45,11 @@ public:
     enum class Outcome {
         Applied,
         AlreadyApplied, // a batch with this number came before
-        Gap,            // the batches before it did not come in time
+        Gap, // the batches before it did not come in time
     };
 
-    explicit InputSequencer(std::chrono::milliseconds gap_wait = std::chrono::seconds(2), size_t max_channels = 64);
+    explicit InputSequencer(
+        std::chrono::milliseconds gap_wait = std::chrono::seconds(2), size_t max_channels = 64);
 
     // Runs `apply` once the channel's previous batch is applied, under the
     // sequencer's lock (so batches of all channels apply one at a time).

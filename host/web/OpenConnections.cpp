@@ -21,13 +21,13 @@ void shut_down_accepted_connections(int port)
         long fd = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || fd == own)
             continue;
-        struct stat info {};
+        struct stat info { };
         if (::fstat(int(fd), &info) != 0 || !S_ISSOCK(info.st_mode))
             continue;
         sockaddr_in address {};
         socklen_t length = sizeof address;
-        if (::getsockname(int(fd), reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET
-            || ntohs(address.sin_port) != port)
+        if (::getsockname(int(fd), reinterpret_cast<sockaddr*>(&address), &length) != 0
+            || address.sin_family != AF_INET || ntohs(address.sin_port) != port)
             continue;
         int listening = 0;
         socklen_t size = sizeof listening;

@@ -7,7 +7,7 @@
 namespace Web {
 
 struct PageAsset {
-    char const* path;         // "/", "/phone.js", ...
+    char const* path; // "/", "/phone.js", ...
     std::string_view content;
     char const* content_type;
 };

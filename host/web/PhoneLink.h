@@ -45,7 +45,7 @@ struct PageInput {
         Text,
     };
     Kind kind { Kind::KeyPress };
-    std::string key;  // a key name, as press_key takes it
+    std::string key; // a key name, as press_key takes it
     std::string text; // UTF-8
 };
 

@@ -23,103 +23,104 @@ namespace Web {
 
 namespace {
 
-// Connections served at once; more wait for a thread.
-constexpr size_t max_connection_threads = 512;
-constexpr size_t max_header_count = 64;
-constexpr size_t max_header_bytes = 32 * 1024;
+    // Connections served at once; more wait for a thread.
+    constexpr size_t max_connection_threads = 512;
+    constexpr size_t max_header_count = 64;
+    constexpr size_t max_header_bytes = 32 * 1024;
 
-std::string base64(std::string_view bytes)
-{
-    static char const alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += alphabet[(n >> 6) & 63];
-        out += alphabet[n & 63];
+    std::string base64(std::string_view bytes)
+    {
+        static char const alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string out;
+        out.reserve((bytes.size() + 2) / 3 * 4);
+        size_t i = 0;
+        for (; i + 2 < bytes.size(); i += 3) {
+            uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
+            out += alphabet[(n >> 18) & 63];
+            out += alphabet[(n >> 12) & 63];
+            out += alphabet[(n >> 6) & 63];
+            out += alphabet[n & 63];
+        }
+        if (i + 1 == bytes.size()) {
+            uint32_t n = uint8_t(bytes[i]) << 16;
+            out += alphabet[(n >> 18) & 63];
+            out += alphabet[(n >> 12) & 63];
+            out += "==";
+        } else if (i + 2 == bytes.size()) {
+            uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
+            out += alphabet[(n >> 18) & 63];
+            out += alphabet[(n >> 12) & 63];
+            out += alphabet[(n >> 6) & 63];
+            out += '=';
+        }
+        return out;
     }
-    if (i + 1 == bytes.size()) {
-        uint32_t n = uint8_t(bytes[i]) << 16;
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += "==";
-    } else if (i + 2 == bytes.size()) {
-        uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += alphabet[(n >> 6) & 63];
-        out += '=';
+
+    using Export::json_string;
+
+    std::string reminders_json(std::vector<PhoneReminder> const& reminders)
+    {
+        std::string json = "[";
+        for (auto const& reminder : reminders) {
+            if (json.size() > 1)
+                json += ",";
+            json += "{\"id\":" + std::to_string(reminder.id) + ",\"title\":" + json_string(reminder.title)
+                + ",\"text\":" + json_string(reminder.text) + "}";
+        }
+        return json + "]";
     }
-    return out;
-}
 
-using Export::json_string;
-
-std::string reminders_json(std::vector<PhoneReminder> const& reminders)
-{
-    std::string json = "[";
-    for (auto const& reminder : reminders) {
-        if (json.size() > 1)
-            json += ",";
-        json += "{\"id\":" + std::to_string(reminder.id) + ",\"title\":" + json_string(reminder.title)
-            + ",\"text\":" + json_string(reminder.text) + "}";
+    // The tree as a member of the frame's JSON, on the event's one data line:
+    // its line breaks sit only between values (strings carry theirs escaped).
+    std::string tree_member(std::string const& tree_json)
+    {
+        if (tree_json.empty())
+            return {};
+        std::string member = ",\"tree\":";
+        for (char c : tree_json) {
+            if (c != '\n' && c != '\r')
+                member += c;
+        }
+        return member;
     }
-    return json + "]";
-}
 
-// The tree as a member of the frame's JSON, on the event's one data line:
-// its line breaks sit only between values (strings carry theirs escaped).
-std::string tree_member(std::string const& tree_json)
-{
-    if (tree_json.empty())
+    std::string cookie_value(httplib::Request const& request, std::string_view cookie_name)
+    {
+        auto header = request.get_header_value("Cookie");
+        std::string_view rest = header;
+        while (!rest.empty()) {
+            auto end = rest.find(';');
+            auto pair = rest.substr(0, end);
+            while (!pair.empty() && pair.front() == ' ')
+                pair.remove_prefix(1);
+            auto equals = pair.find('=');
+            if (equals != std::string_view::npos && pair.substr(0, equals) == cookie_name)
+                return std::string(pair.substr(equals + 1));
+            if (end == std::string_view::npos)
+                break;
+            rest.remove_prefix(end + 1);
+        }
         return {};
-    std::string member = ",\"tree\":";
-    for (char c : tree_json) {
-        if (c != '\n' && c != '\r')
-            member += c;
     }
-    return member;
-}
 
-std::string cookie_value(httplib::Request const& request, std::string_view cookie_name)
-{
-    auto header = request.get_header_value("Cookie");
-    std::string_view rest = header;
-    while (!rest.empty()) {
-        auto end = rest.find(';');
-        auto pair = rest.substr(0, end);
-        while (!pair.empty() && pair.front() == ' ')
-            pair.remove_prefix(1);
-        auto equals = pair.find('=');
-        if (equals != std::string_view::npos && pair.substr(0, equals) == cookie_name)
-            return std::string(pair.substr(equals + 1));
-        if (end == std::string_view::npos)
-            break;
-        rest.remove_prefix(end + 1);
+    void set_security_headers(httplib::Response& response)
+    {
+        response.set_header("Content-Security-Policy",
+            "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src "
+            "'self'; "
+            "frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
+        response.set_header("X-Frame-Options", "DENY");
+        response.set_header("X-Content-Type-Options", "nosniff");
+        response.set_header("Referrer-Policy", "no-referrer");
+        response.set_header("Cache-Control", "no-store");
     }
-    return {};
-}
 
-void set_security_headers(httplib::Response& response)
-{
-    response.set_header("Content-Security-Policy",
-        "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src 'self'; "
-        "frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
-    response.set_header("X-Frame-Options", "DENY");
-    response.set_header("X-Content-Type-Options", "nosniff");
-    response.set_header("Referrer-Policy", "no-referrer");
-    response.set_header("Cache-Control", "no-store");
-}
-
-void refuse(httplib::Response& response, int status, char const* text)
-{
-    response.status = status;
-    set_security_headers(response);
-    response.set_content(text, "text/plain; charset=utf-8");
-}
+    void refuse(httplib::Response& response, int status, char const* text)
+    {
+        response.status = status;
+        set_security_headers(response);
+        response.set_content(text, "text/plain; charset=utf-8");
+    }
 
 }
 
@@ -128,7 +129,10 @@ WebServer::WebServer(PhoneLink& phone)
 {
 }
 
-WebServer::~WebServer() { stop(); }
+WebServer::~WebServer()
+{
+    stop();
+}
 
 std::string WebServer::cookie_name() const
 {
@@ -165,9 +169,8 @@ bool WebServer::start(ServerOptions const& options)
     m_server->set_tcp_nodelay(true);
     // The library's own refusals (400, 404, 413, 414, ...) carry the same
     // headers as every other answer.
-    m_server->set_error_handler([](httplib::Request const&, httplib::Response& response) {
-        set_security_headers(response);
-    });
+    m_server->set_error_handler(
+        [](httplib::Request const&, httplib::Response& response) { set_security_headers(response); });
     m_server->set_read_timeout(5, 0);
     m_server->set_write_timeout(5, 0);
     m_server->set_keep_alive_timeout(5);
@@ -186,8 +189,8 @@ bool WebServer::start(ServerOptions const& options)
             int error = errno;
             m_start_error = "cannot serve the page on 127.0.0.1:" + std::to_string(options.port) + ": "
                 + (error == EADDRINUSE ? std::string("another program uses that port")
-                        : error ? std::string(std::strerror(error))
-                                : std::string("the port cannot be bound"));
+                        : error        ? std::string(std::strerror(error))
+                                       : std::string("the port cannot be bound"));
         }
     }
     if (port == 0 && m_start_error.empty()) {
@@ -260,7 +263,8 @@ void WebServer::install_routes()
         size_t header_bytes = 0;
         size_t header_count = 0;
         for (auto const& [name, value] : request.headers) {
-            if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+            if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR"
+                || name == "LOCAL_PORT")
                 continue;
             ++header_count;
             header_bytes += name.size() + value.size() + 4;
@@ -282,7 +286,8 @@ void WebServer::install_routes()
         }
         if (request.method != "GET" && request.method != "HEAD") {
             auto const origin = request.get_header_value("Origin");
-            if (request.method != "POST" || (origin != "http://127.0.0.1:" + port && origin != "http://localhost:" + port)) {
+            if (request.method != "POST"
+                || (origin != "http://127.0.0.1:" + port && origin != "http://localhost:" + port)) {
                 refuse(response, 403, "Forbidden: changes are taken only from the phone page itself.\n");
                 return httplib::Server::HandlerResponse::Handled;
             }
@@ -290,8 +295,8 @@ void WebServer::install_routes()
         if (token_in_url) {
             // Trade the token in the address for a cookie, and take it out of
             // the address bar and the history.
-            response.set_header("Set-Cookie",
-                cookie_name() + "=" + m_token + "; HttpOnly; SameSite=Strict; Path=/");
+            response.set_header(
+                "Set-Cookie", cookie_name() + "=" + m_token + "; HttpOnly; SameSite=Strict; Path=/");
             if (request.method == "GET" && request.path == "/") {
                 set_security_headers(response);
                 response.status = 303;
@@ -313,12 +318,13 @@ void WebServer::install_routes()
         set_security_headers(response);
         auto last_sequence = std::make_shared<uint64_t>(0);
         auto sent_end = std::make_shared<bool>(false);
-        response.set_chunked_content_provider("text/event-stream",
-            [this, last_sequence, sent_end](size_t, httplib::DataSink& sink) {
+        response.set_chunked_content_provider(
+            "text/event-stream", [this, last_sequence, sent_end](size_t, httplib::DataSink& sink) {
                 if (m_stopping)
                     return false;
                 auto ending = end_reason();
-                auto frame = ending ? std::nullopt : m_phone.wait_for_frame(*last_sequence, std::chrono::milliseconds(1000));
+                auto frame = ending ? std::nullopt
+                                    : m_phone.wait_for_frame(*last_sequence, std::chrono::milliseconds(1000));
                 if (!ending)
                     ending = end_reason();
                 std::string event;
@@ -328,10 +334,10 @@ void WebServer::install_routes()
                 } else if (frame && frame->sequence > *last_sequence) {
                     *last_sequence = frame->sequence;
                     event = "event: frame\ndata: {\"sequence\":" + std::to_string(frame->sequence)
-                        + ",\"soft1\":" + json_string(frame->soft1_label) + ",\"soft2\":"
-                        + json_string(frame->soft2_label) + ",\"reminders\":" + reminders_json(frame->reminders)
-                        + ",\"mode\":" + json_string(frame->input_mode) + tree_member(frame->tree_json)
-                        + ",\"png\":\"" + base64(frame->png) + "\"}\n\n";
+                        + ",\"soft1\":" + json_string(frame->soft1_label)
+                        + ",\"soft2\":" + json_string(frame->soft2_label) + ",\"reminders\":"
+                        + reminders_json(frame->reminders) + ",\"mode\":" + json_string(frame->input_mode)
+                        + tree_member(frame->tree_json) + ",\"png\":\"" + base64(frame->png) + "\"}\n\n";
                 } else {
                     event = ": still here\n\n";
                 }

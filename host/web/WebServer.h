@@ -25,12 +25,12 @@ namespace Web {
 constexpr int default_port = 8765;
 
 enum class PortChoice {
-    Exactly,       // the port asked for, or fail
+    Exactly, // the port asked for, or fail
     OrAnyFreePort, // the port asked for, else whichever the system gives
 };
 
 struct ServerOptions {
-    int port { default_port };   // 0: whichever free port the system gives
+    int port { default_port }; // 0: whichever free port the system gives
     PortChoice port_choice { PortChoice::Exactly };
     // The credential the page must present; a new random one when empty.
     std::string token;

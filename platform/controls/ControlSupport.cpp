@@ -9,7 +9,8 @@ void command_parent(HWND control, WORD code)
     HWND parent = GetParent(control);
     if (!parent)
         return;
-    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+    SendMessageW(
+        parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
 }
 
 LRESULT notify_parent(HWND control, UINT code, NMHDR* header)
@@ -58,7 +59,8 @@ HBRUSH background_brush(HWND control, HDC hdc)
     HWND parent = GetParent(control);
     HBRUSH brush = nullptr;
     if (parent)
-        brush = reinterpret_cast<HBRUSH>(SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(control)));
+        brush = reinterpret_cast<HBRUSH>(SendMessageW(
+            parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(control)));
     if (!brush)
         brush = GetSysColorBrush(COLOR_WINDOW);
     return brush;

@@ -3,9 +3,9 @@
 // drawing helpers are the look module's.
 #pragma once
 
-#include <windows.h>
 #include <commctrl.h>
 #include <look/Look.h>
+#include <windows.h>
 
 #include <memory>
 #include <optional>
@@ -16,8 +16,7 @@ namespace Controls {
 
 // The state object of each window of one control class, created on
 // WM_NCCREATE (or WM_CREATE) and dropped on WM_NCDESTROY.
-template<typename State>
-class WindowStates {
+template<typename State> class WindowStates {
 public:
     State* get(HWND hwnd)
     {
@@ -43,8 +42,7 @@ private:
 // WM_GETFONT keep the state's `font` (a state with font_changed() hears of
 // a new one). `answer` is set when the message is done with here; otherwise
 // the control decodes it with `state`.
-template<typename State>
-struct Opening {
+template<typename State> struct Opening {
     State* state { nullptr };
     std::optional<LRESULT> answer;
 };
@@ -57,8 +55,8 @@ struct NoDestroy {
 };
 
 template<typename State, typename Paint, typename Create = NoCreate, typename Destroy = NoDestroy>
-Opening<State> open_message(WindowStates<State>& states, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-    Paint paint, Create on_create = {}, Destroy on_destroy = {})
+Opening<State> open_message(WindowStates<State>& states, HWND hwnd, UINT message, WPARAM wParam,
+    LPARAM lParam, Paint paint, Create on_create = {}, Destroy on_destroy = {})
 {
     if (message == WM_NCCREATE) {
         on_create(states.create(hwnd), *reinterpret_cast<CREATESTRUCTW const*>(lParam));

@@ -15,88 +15,89 @@ namespace Controls {
 
 namespace {
 
-std::string button_role(LONG style)
-{
-    switch (style & BS_TYPEMASK) {
-    case BS_CHECKBOX:
-    case BS_AUTOCHECKBOX:
-    case BS_3STATE:
-    case BS_AUTO3STATE:
-        return "checkbox";
-    case BS_RADIOBUTTON:
-    case BS_AUTORADIOBUTTON:
-        return "radio";
-    case BS_GROUPBOX:
-        return "group";
-    default:
-        return "button";
-    }
-}
-
-void describe(User::WindowNode& node)
-{
-    auto hwnd = static_cast<HWND>(node.handle);
-    auto& a = node.accessible;
-    auto const& name = node.class_name;
-    if (name == "Static") {
-        a.role = "label";
-    } else if (name == "Button") {
-        a.role = button_role(style_of(hwnd));
-        if (a.role == "checkbox" || a.role == "radio")
-            a.checked = SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    } else if (name == "Edit") {
-        a.role = "edit";
-        a.input_mode = User::to_utf8(edit_input_mode_indicator(hwnd));
-    } else if (name == "SysDateTimePick32") {
-        a.role = "datetime";
-        describe_date_time_picker(hwnd, a);
-    } else if (name == "SysListView32") {
-        a.role = "list";
-        describe_list_view(hwnd, a);
-    } else if (name == "msctls_updown32") {
-        a.role = "spin";
-    }
-}
-
-bool wants_label(User::AccessibleNode const& a)
-{
-    return a.role == "edit" || a.role == "datetime" || a.role == "list";
-}
-
-// A field's label is the nearest visible static text whose middle lies
-// above the field's top and which overlaps it sideways, or that ends left
-// of the field on its middle line, as a dialog lays labels out.
-std::string label_for(User::WindowNode const& field, std::vector<User::WindowNode> const& siblings)
-{
-    auto const& r = field.rect;
-    User::WindowNode const* best = nullptr;
-    int best_distance = 0;
-    for (auto const& sibling : siblings) {
-        if (&sibling == &field || sibling.accessible.role != "label" || !sibling.visible || sibling.text.empty())
-            continue;
-        auto const& s = sibling.rect;
-        int distance = -1;
-        bool overlaps_sideways = s.left < r.right && s.right > r.left;
-        int middle_twice = s.top + s.bottom;
-        if (overlaps_sideways && middle_twice <= 2 * r.top)
-            distance = r.top - middle_twice / 2;
-        else if (s.right <= r.left && 2 * s.top <= r.top + r.bottom && r.top + r.bottom < 2 * s.bottom)
-            distance = r.left - s.right;
-        if (distance >= 0 && (!best || distance < best_distance)) {
-            best = &sibling;
-            best_distance = distance;
+    std::string button_role(LONG style)
+    {
+        switch (style & BS_TYPEMASK) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+            return "checkbox";
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            return "radio";
+        case BS_GROUPBOX:
+            return "group";
+        default:
+            return "button";
         }
     }
-    return best ? best->text : std::string {};
-}
 
-void add_labels(User::WindowNode& parent)
-{
-    for (auto& child : parent.children) {
-        if (wants_label(child.accessible) && child.accessible.label.empty())
-            child.accessible.label = label_for(child, parent.children);
+    void describe(User::WindowNode& node)
+    {
+        auto hwnd = static_cast<HWND>(node.handle);
+        auto& a = node.accessible;
+        auto const& name = node.class_name;
+        if (name == "Static") {
+            a.role = "label";
+        } else if (name == "Button") {
+            a.role = button_role(style_of(hwnd));
+            if (a.role == "checkbox" || a.role == "radio")
+                a.checked = SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        } else if (name == "Edit") {
+            a.role = "edit";
+            a.input_mode = User::to_utf8(edit_input_mode_indicator(hwnd));
+        } else if (name == "SysDateTimePick32") {
+            a.role = "datetime";
+            describe_date_time_picker(hwnd, a);
+        } else if (name == "SysListView32") {
+            a.role = "list";
+            describe_list_view(hwnd, a);
+        } else if (name == "msctls_updown32") {
+            a.role = "spin";
+        }
     }
-}
+
+    bool wants_label(User::AccessibleNode const& a)
+    {
+        return a.role == "edit" || a.role == "datetime" || a.role == "list";
+    }
+
+    // A field's label is the nearest visible static text whose middle lies
+    // above the field's top and which overlaps it sideways, or that ends left
+    // of the field on its middle line, as a dialog lays labels out.
+    std::string label_for(User::WindowNode const& field, std::vector<User::WindowNode> const& siblings)
+    {
+        auto const& r = field.rect;
+        User::WindowNode const* best = nullptr;
+        int best_distance = 0;
+        for (auto const& sibling : siblings) {
+            if (&sibling == &field || sibling.accessible.role != "label" || !sibling.visible
+                || sibling.text.empty())
+                continue;
+            auto const& s = sibling.rect;
+            int distance = -1;
+            bool overlaps_sideways = s.left < r.right && s.right > r.left;
+            int middle_twice = s.top + s.bottom;
+            if (overlaps_sideways && middle_twice <= 2 * r.top)
+                distance = r.top - middle_twice / 2;
+            else if (s.right <= r.left && 2 * s.top <= r.top + r.bottom && r.top + r.bottom < 2 * s.bottom)
+                distance = r.left - s.right;
+            if (distance >= 0 && (!best || distance < best_distance)) {
+                best = &sibling;
+                best_distance = distance;
+            }
+        }
+        return best ? best->text : std::string {};
+    }
+
+    void add_labels(User::WindowNode& parent)
+    {
+        for (auto& child : parent.children) {
+            if (wants_label(child.accessible) && child.accessible.label.empty())
+                child.accessible.label = label_for(child, parent.children);
+        }
+    }
 
 }
 

@@ -4,7 +4,8 @@
 
 namespace Controls {
 
-DWORD CustomDrawCycle::send(DWORD stage, int item, int sub_item, RECT const& bounds, UINT item_state, LPARAM param, ItemColors* colors)
+DWORD CustomDrawCycle::send(DWORD stage, int item, int sub_item, RECT const& bounds, UINT item_state,
+    LPARAM param, ItemColors* colors)
 {
     NMLVCUSTOMDRAW draw {};
     draw.nmcd.dwDrawStage = stage;
@@ -38,12 +39,14 @@ void CustomDrawCycle::postpaint(RECT const& client)
         send(CDDS_POSTPAINT, -1, 0, client, 0, 0, nullptr);
 }
 
-DWORD CustomDrawCycle::item_prepaint(int item, RECT const& bounds, UINT item_state, LPARAM param, ItemColors& colors)
+DWORD CustomDrawCycle::item_prepaint(
+    int item, RECT const& bounds, UINT item_state, LPARAM param, ItemColors& colors)
 {
     return send(CDDS_ITEMPREPAINT, item, 0, bounds, item_state, param, &colors);
 }
 
-DWORD CustomDrawCycle::subitem_prepaint(int item, int sub_item, RECT const& bounds, UINT item_state, LPARAM param, ItemColors& colors)
+DWORD CustomDrawCycle::subitem_prepaint(
+    int item, int sub_item, RECT const& bounds, UINT item_state, LPARAM param, ItemColors& colors)
 {
     return send(CDDS_ITEMPREPAINT | CDDS_SUBITEM, item, sub_item, bounds, item_state, param, &colors);
 }

@@ -5,8 +5,8 @@
 // DWL_MSGRESULT).
 #pragma once
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 namespace Controls {
 
@@ -31,11 +31,13 @@ public:
 
     // `colors` go to the parent and come back as it left them.
     DWORD item_prepaint(int item, RECT const& bounds, UINT item_state, LPARAM param, ItemColors& colors);
-    DWORD subitem_prepaint(int item, int sub_item, RECT const& bounds, UINT item_state, LPARAM param, ItemColors& colors);
+    DWORD subitem_prepaint(
+        int item, int sub_item, RECT const& bounds, UINT item_state, LPARAM param, ItemColors& colors);
     void item_postpaint(int item, RECT const& bounds, UINT item_state, LPARAM param);
 
 private:
-    DWORD send(DWORD stage, int item, int sub_item, RECT const& bounds, UINT item_state, LPARAM param, ItemColors* colors);
+    DWORD send(DWORD stage, int item, int sub_item, RECT const& bounds, UINT item_state, LPARAM param,
+        ItemColors* colors);
 
     HWND m_control;
     HDC m_hdc;

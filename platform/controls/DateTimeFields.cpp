@@ -20,8 +20,8 @@ static bool is_editable(PictureField field)
 
 static bool same(CalendarDateTime const& a, CalendarDateTime const& b)
 {
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute
-        && a.second == b.second;
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour
+        && a.minute == b.minute && a.second == b.second;
 }
 
 DateTimeFields::DateTimeFields()
@@ -43,7 +43,8 @@ void DateTimeFields::set_format(std::u16string picture)
 
 bool DateTimeFields::set_value(CalendarDateTime value)
 {
-    if (value.year < first_year || value.year > last_year || !Nls::is_valid_date(value.year, value.month, value.day)
+    if (value.year < first_year || value.year > last_year
+        || !Nls::is_valid_date(value.year, value.month, value.day)
         || !Nls::is_valid_time(value.hour, value.minute, value.second))
         return false;
     m_value = value;
@@ -100,7 +101,8 @@ int DateTimeFields::current_letters() const
 
 bool DateTimeFields::shows(PictureField kind) const
 {
-    return std::any_of(m_fields.begin(), m_fields.end(), [&](Field const& field) { return field.kind == kind; });
+    return std::any_of(
+        m_fields.begin(), m_fields.end(), [&](Field const& field) { return field.kind == kind; });
 }
 
 bool DateTimeFields::next_field()
@@ -151,7 +153,8 @@ bool DateTimeFields::step(int delta)
     complete_entry();
     switch (*field) {
     case PictureField::Year:
-        set_month_keeping_day(m_value, std::clamp(m_value.year + delta, first_year, last_year), m_value.month);
+        set_month_keeping_day(
+            m_value, std::clamp(m_value.year + delta, first_year, last_year), m_value.month);
         break;
     case PictureField::Month:
         set_month_keeping_day(m_value, m_value.year, wrap(m_value.month + delta, 1, 12));
@@ -315,7 +318,8 @@ bool DateTimeFields::apply_entry(int number)
         return false;
     switch (field) {
     case PictureField::Year:
-        set_month_keeping_day(m_value, four_digits ? number : (m_value.year / 100) * 100 + number, m_value.month);
+        set_month_keeping_day(
+            m_value, four_digits ? number : (m_value.year / 100) * 100 + number, m_value.month);
         if (m_value.year < first_year) {
             m_value.year = first_year;
             m_value.day = std::min(m_value.day, Kernel::days_in_month(m_value.year, m_value.month));

@@ -12,6 +12,7 @@
 namespace Controls {
 
 // Returns the new value after Done, nullopt after Cancel.
-std::optional<CalendarDateTime> run_date_time_page(HWND owner, DateTimeFields const&, COLORREF month_background);
+std::optional<CalendarDateTime> run_date_time_page(
+    HWND owner, DateTimeFields const&, COLORREF month_background);
 
 }

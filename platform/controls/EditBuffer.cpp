@@ -183,23 +183,35 @@ size_t EditBuffer::line_count() const
 size_t EditBuffer::line_of(size_t position) const
 {
     position = std::min(position, m_text.size());
-    return static_cast<size_t>(std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(position), u'\n'));
+    return static_cast<size_t>(
+        std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(position), u'\n'));
 }
 
 std::u16string_view EditBuffer::letters_of(char digit)
 {
     switch (digit) {
-    case '1': return u".,?!-'@:1";
-    case '2': return u"abc2";
-    case '3': return u"def3";
-    case '4': return u"ghi4";
-    case '5': return u"jkl5";
-    case '6': return u"mno6";
-    case '7': return u"pqrs7";
-    case '8': return u"tuv8";
-    case '9': return u"wxyz9";
-    case '0': return u" 0";
-    default: return {};
+    case '1':
+        return u".,?!-'@:1";
+    case '2':
+        return u"abc2";
+    case '3':
+        return u"def3";
+    case '4':
+        return u"ghi4";
+    case '5':
+        return u"jkl5";
+    case '6':
+        return u"mno6";
+    case '7':
+        return u"pqrs7";
+    case '8':
+        return u"tuv8";
+    case '9':
+        return u"wxyz9";
+    case '0':
+        return u" 0";
+    default:
+        return {};
     }
 }
 

@@ -16,8 +16,8 @@ enum class LineMode {
 };
 
 enum class InputMode {
-    Spell,   // multi-tap letters on the keypad
-    Ambig,   // predictive; taken as multi-tap here
+    Spell, // multi-tap letters on the keypad
+    Ambig, // predictive; taken as multi-tap here
     Numbers, // keypad digits are digits
 };
 

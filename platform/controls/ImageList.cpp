@@ -49,7 +49,8 @@ bool ImageList::draw(int index, HDC hdc, int x, int y, bool transparent) const
         HDC memory = CreateCompatibleDC(hdc);
         HGDIOBJ old = SelectObject(memory, strip.bitmap);
         if (transparent && m_mask != CLR_NONE)
-            TransparentImage(hdc, x, y, m_width, m_height, memory, index * m_width, 0, m_width, m_height, m_mask);
+            TransparentImage(
+                hdc, x, y, m_width, m_height, memory, index * m_width, 0, m_width, m_height, m_mask);
         else
             BitBlt(hdc, x, y, m_width, m_height, memory, index * m_width, 0, SRCCOPY);
         SelectObject(memory, old);
@@ -153,7 +154,8 @@ int WINAPI ImageList_AddMasked(HIMAGELIST handle, HBITMAP image, COLORREF mask)
     return ImageList_Add(handle, image, nullptr);
 }
 
-HIMAGELIST WINAPI ImageList_LoadImageW(HINSTANCE instance, LPCWSTR name, int cx, int, COLORREF mask, UINT type, UINT flags)
+HIMAGELIST WINAPI ImageList_LoadImageW(
+    HINSTANCE instance, LPCWSTR name, int cx, int, COLORREF mask, UINT type, UINT flags)
 {
     if (type != IMAGE_BITMAP || cx <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);

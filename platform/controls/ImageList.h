@@ -2,8 +2,8 @@
 // mask colour drawn transparent. HIMAGELIST values name ImageList objects.
 #pragma once
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <vector>
 

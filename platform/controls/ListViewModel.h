@@ -43,7 +43,7 @@ struct StateChange {
 
 class ListViewModel {
 public:
-    static constexpr unsigned focused_bit = 0x0001;  // LVIS_FOCUSED
+    static constexpr unsigned focused_bit = 0x0001; // LVIS_FOCUSED
     static constexpr unsigned selected_bit = 0x0002; // LVIS_SELECTED
 
     void set_single_selection(bool single) { m_single_selection = single; }

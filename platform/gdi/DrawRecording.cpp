@@ -15,7 +15,8 @@ void DeviceContext::record(DrawnPiece::Kind kind, std::u16string_view words, Int
     // Drawn entirely outside what the context may touch: nothing shows.
     if (is_empty(intersected(logical, logical_clip())))
         return;
-    m_recording->add({ kind, std::u16string(words), logical.left, logical.top, logical.right, logical.bottom });
+    m_recording->add(
+        { kind, std::u16string(words), logical.left, logical.top, logical.right, logical.bottom });
 }
 
 void start_recording(void* hdc, DrawRecording* recording)

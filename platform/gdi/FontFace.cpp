@@ -248,7 +248,6 @@ namespace {
         }
 
     public:
-
         FontFace const& realize(FontRequest const& request)
         {
             std::string family = to_utf8_plain(request.face);
@@ -258,8 +257,8 @@ namespace {
             StyleKey style { family, weight, request.italic };
 
             double em = request.height < 0 ? -double(request.height) : request.height / cell_per_em(style);
-        // Far beyond any screen; keeps a wild height from costing seconds.
-        em = std::clamp(em, 1.0, 2048.0);
+            // Far beyond any screen; keeps a wild height from costing seconds.
+            em = std::clamp(em, 1.0, 2048.0);
             FaceKey key { family, static_cast<int>(std::lround(em * 64)), weight, request.italic,
                 request.underline, request.strike_out };
             auto it = m_faces.find(key);

@@ -108,7 +108,8 @@ std::unique_ptr<Bitmap> Bitmap::create(int width, int height, int bits_per_pixel
     // asking for gigabytes.
     constexpr int max_side = 16384;
     constexpr int64_t max_pixels = 16 * 1024 * 1024;
-    if (width <= 0 || height <= 0 || width > max_side || height > max_side || int64_t(width) * height > max_pixels)
+    if (width <= 0 || height <= 0 || width > max_side || height > max_side
+        || int64_t(width) * height > max_pixels)
         return nullptr;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

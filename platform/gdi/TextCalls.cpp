@@ -173,8 +173,9 @@ BOOL WINAPI ExtTextOutW(
         TextBlock block;
         block.line_height = m.height;
         block.lines.push_back({ std::u16string(view), {}, left, top, width, false });
-        IntRect given = ((options & ETO_CLIPPED) && rect) ? rect_from(*rect)
-                                                          : IntRect { left, top, left + width, top + m.height };
+        IntRect given = ((options & ETO_CLIPPED) && rect)
+            ? rect_from(*rect)
+            : IntRect { left, top, left + width, top + m.height };
         report(*dc, face, given, block);
     }
     IntRect drawn { left, top, left + width, top + m.height };

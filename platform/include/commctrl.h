@@ -288,7 +288,6 @@ typedef struct tagINITCOMMONCONTROLSEX {
     DWORD dwICC;
 } INITCOMMONCONTROLSEX, *LPINITCOMMONCONTROLSEX;
 
-
 typedef struct tagNMCUSTOMDRAWINFO {
     NMHDR hdr;
     DWORD dwDrawStage;
@@ -383,7 +382,8 @@ int WINAPI ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask);
 int WINAPI ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask);
 // Loads a bitmap resource as a strip of cx-wide images; crMask CLR_NONE for
 // no mask colour. uType must be IMAGE_BITMAP (0).
-HIMAGELIST WINAPI ImageList_LoadImageW(HINSTANCE hi, LPCWSTR lpbmp, int cx, int cGrow, COLORREF crMask, UINT uType, UINT uFlags);
+HIMAGELIST WINAPI ImageList_LoadImageW(
+    HINSTANCE hi, LPCWSTR lpbmp, int cx, int cGrow, COLORREF crMask, UINT uType, UINT uFlags);
 HIMAGELIST WINAPI ImageList_LoadBitmapW(HINSTANCE hi, LPCWSTR lpbmp, int cx, int cGrow, COLORREF crMask);
 BOOL WINAPI ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle);
 

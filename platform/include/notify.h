@@ -6,9 +6,9 @@
 #include <windef.h>
 
 // CE_NOTIFICATION_TRIGGER.dwType
-#define CNT_EVENT 1       // on a system event (dwEvent)
-#define CNT_TIME 2        // at stStartTime, starting the application
-#define CNT_PERIOD 3      // a user notification active from stStartTime to stEndTime
+#define CNT_EVENT 1 // on a system event (dwEvent)
+#define CNT_TIME 2 // at stStartTime, starting the application
+#define CNT_PERIOD 3 // a user notification active from stStartTime to stEndTime
 #define CNT_CLASSICTIME 4 // a user notification at stStartTime
 
 // CE_NOTIFICATION_TRIGGER.dwEvent for CNT_EVENT
@@ -75,7 +75,8 @@ WINAPI_BEGIN
 // same handle. Every string is copied. Returns NULL on failure
 // (ERROR_INVALID_PARAMETER for a malformed trigger, ERROR_INVALID_HANDLE for
 // an unknown handle). Handles are never 0 and never used twice.
-HANDLE WINAPI CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIGGER* pcnt, CE_USER_NOTIFICATION* pceun);
+HANDLE WINAPI CeSetUserNotificationEx(
+    HANDLE hNotification, CE_NOTIFICATION_TRIGGER* pcnt, CE_USER_NOTIFICATION* pceun);
 
 // Fills rghNotifications with the handles of every registered notification,
 // oldest first, and sets *pcHandlesNeeded to their number. Fails with
@@ -88,7 +89,8 @@ BOOL WINAPI CeGetUserNotificationHandles(HANDLE* rghNotifications, DWORD cHandle
 // set into the buffer, and the bytes needed into *pcBytesNeeded. Fails with
 // ERROR_INSUFFICIENT_BUFFER when cBufferSize is too small (size 0 asks for
 // the size) and ERROR_INVALID_HANDLE for an unknown handle.
-BOOL WINAPI CeGetUserNotification(HANDLE hNotification, DWORD cBufferSize, LPDWORD pcBytesNeeded, LPBYTE pBuffer);
+BOOL WINAPI CeGetUserNotification(
+    HANDLE hNotification, DWORD cBufferSize, LPDWORD pcBytesNeeded, LPBYTE pBuffer);
 
 // Removes a registered notification; FALSE with ERROR_INVALID_HANDLE when
 // there is none with that handle.

@@ -151,7 +151,8 @@ WINAPI_BEGIN
 // Creates a database with up to CEDB_MAXSORTORDER sort orders. Returns its
 // CEOID, or 0 with ERROR_DUP_NAME (name taken), ERROR_INVALID_PARAMETER (bad
 // name, too many sort orders, a BLOB sort key) or a store error.
-CEOID WINAPI CeCreateDatabase(LPWSTR lpszName, DWORD dwDbaseType, WORD wNumSortOrder, SORTORDERSPEC* rgSortSpecs);
+CEOID WINAPI CeCreateDatabase(
+    LPWSTR lpszName, DWORD dwDbaseType, WORD wNumSortOrder, SORTORDERSPEC* rgSortSpecs);
 // The same from a CEDBASEINFO: CEDB_VALIDNAME is required, CEDB_VALIDTYPE and
 // CEDB_VALIDSORTSPEC are used when set.
 CEOID WINAPI CeCreateDatabaseEx(CEDBASEINFO* lpCEDBInfo);

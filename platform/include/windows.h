@@ -1,9 +1,9 @@
 // The device API in one include, as programs for the device expect it.
 #pragma once
+#include <winbase.h>
 #include <windef.h>
 #include <winerror.h>
-#include <winbase.h>
-#include <winnls.h>
 #include <wingdi.h>
+#include <winnls.h>
 #include <winuser.h>
 #include <winuserm.h>

@@ -360,9 +360,11 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y);
 
 // Text.
 int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format);
-BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const int* dx);
+BOOL WINAPI ExtTextOutW(
+    HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const int* dx);
 BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size);
-BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int max_extent, LPINT fit, LPINT extents, LPSIZE size);
+BOOL WINAPI GetTextExtentExPointW(
+    HDC hdc, LPCWSTR text, int count, int max_extent, LPINT fit, LPINT extents, LPSIZE size);
 BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW metrics);
 int WINAPI GetTextFaceW(HDC hdc, int count, LPWSTR face);
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color);
@@ -375,13 +377,17 @@ UINT WINAPI SetTextAlign(HDC hdc, UINT align);
 UINT WINAPI GetTextAlign(HDC hdc);
 
 // Bit-block transfers. The source may be NULL for ROPs that do not read it.
-BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y, DWORD rop);
-BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y, int source_width, int source_height, DWORD rop);
+BOOL WINAPI BitBlt(
+    HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y, DWORD rop);
+BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y,
+    int source_width, int source_height, DWORD rop);
 BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 // Copies (stretching if the sizes differ) every source pixel except those of
 // `transparent`. `source` is a device context or a bitmap.
-BOOL WINAPI TransparentImage(HDC dest, LONG x, LONG y, LONG width, LONG height, HANDLE source, LONG source_x, LONG source_y, LONG source_width, LONG source_height, COLORREF transparent);
-BOOL WINAPI TransparentBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y, int source_width, int source_height, UINT transparent);
+BOOL WINAPI TransparentImage(HDC dest, LONG x, LONG y, LONG width, LONG height, HANDLE source, LONG source_x,
+    LONG source_y, LONG source_width, LONG source_height, COLORREF transparent);
+BOOL WINAPI TransparentBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x,
+    int source_y, int source_width, int source_height, UINT transparent);
 
 WINAPI_END
 

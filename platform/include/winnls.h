@@ -200,11 +200,11 @@ int WINAPI GetCurrencyFormatW(LCID Locale, DWORD dwFlags, LPCWSTR lpValue, const
 // fails with ERROR_INVALID_PARAMETER; the day of the week is computed, not
 // read. lpFormat NULL takes the locale's short (default), long or
 // year-month picture.
-int WINAPI GetDateFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCWSTR lpFormat,
-    LPWSTR lpDateStr, int cchDate);
+int WINAPI GetDateFormatW(
+    LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCWSTR lpFormat, LPWSTR lpDateStr, int cchDate);
 // Only the time fields of lpTime are read (hour < 24, minute and second < 60).
-int WINAPI GetTimeFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCWSTR lpFormat,
-    LPWSTR lpTimeStr, int cchTime);
+int WINAPI GetTimeFormatW(
+    LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCWSTR lpFormat, LPWSTR lpTimeStr, int cchTime);
 
 WINAPI_END
 

@@ -160,7 +160,8 @@
 #define WS_MAXIMIZEBOX 0x00010000L
 #define WS_SIZEBOX WS_THICKFRAME
 #define WS_CHILDWINDOW WS_CHILD
-#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_OVERLAPPEDWINDOW                                                                                  \
+    (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 
 #define WS_EX_DLGMODALFRAME 0x00000001L
@@ -659,8 +660,8 @@ int WINAPI GetClassNameW(HWND hwnd, LPWSTR buffer, int capacity);
 // Creates a window of a registered class (by name or atom). WM_CREATE is
 // sent before it returns; a -1 result from it destroys the window and the
 // call returns NULL. Only the GUI thread may call window functions.
-HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
-    int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param);
+HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+    int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param);
 // Destroys the window and its children (WM_DESTROY to the parent first, then
 // to the children; WM_NCDESTROY last), and the windows it owns.
 BOOL WINAPI DestroyWindow(HWND hwnd);
@@ -763,13 +764,15 @@ BOOL WINAPI PtInRect(const RECT* rect, POINT point);
 // runs, WM_SETFONT and WM_INITDIALOG reach the dialog before it shows, and a
 // nested message loop runs until EndDialog. Returns the EndDialog value; 0
 // when the owner is not a window; -1 when the dialog could not be made.
-INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC dialogProc,
-    LPARAM initParam);
-INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam);
+INT_PTR WINAPI DialogBoxIndirectParamW(
+    HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC dialogProc, LPARAM initParam);
+INT_PTR WINAPI DialogBoxParamW(
+    HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam);
 // A modeless dialog; the caller routes its messages with IsDialogMessageW.
-HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC dialogProc,
-    LPARAM initParam);
-HWND WINAPI CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam);
+HWND WINAPI CreateDialogIndirectParamW(
+    HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC dialogProc, LPARAM initParam);
+HWND WINAPI CreateDialogParamW(
+    HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam);
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result);
 LRESULT WINAPI DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 // The dialog keyboard of a Smartphone (there is no Tab key): Up and Down move
@@ -851,13 +854,15 @@ HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width,
 
 WINAPI_END
 
-#define CreateWindowW(className, windowName, style, x, y, width, height, parent, menu, instance, param) \
+#define CreateWindowW(className, windowName, style, x, y, width, height, parent, menu, instance, param)      \
     CreateWindowExW(0L, className, windowName, style, x, y, width, height, parent, menu, instance, param)
-#define DialogBoxW(instance, templateName, owner, dialogProc) DialogBoxParamW(instance, templateName, owner, dialogProc, 0L)
-#define DialogBoxIndirectW(instance, dialogTemplate, owner, dialogProc) \
+#define DialogBoxW(instance, templateName, owner, dialogProc)                                                \
+    DialogBoxParamW(instance, templateName, owner, dialogProc, 0L)
+#define DialogBoxIndirectW(instance, dialogTemplate, owner, dialogProc)                                      \
     DialogBoxIndirectParamW(instance, dialogTemplate, owner, dialogProc, 0L)
-#define CreateDialogW(instance, templateName, owner, dialogProc) CreateDialogParamW(instance, templateName, owner, dialogProc, 0L)
-#define CreateDialogIndirectW(instance, dialogTemplate, owner, dialogProc) \
+#define CreateDialogW(instance, templateName, owner, dialogProc)                                             \
+    CreateDialogParamW(instance, templateName, owner, dialogProc, 0L)
+#define CreateDialogIndirectW(instance, dialogTemplate, owner, dialogProc)                                   \
     CreateDialogIndirectParamW(instance, dialogTemplate, owner, dialogProc, 0L)
 
 // The device's programs are Unicode-only; the undecorated names map to the

@@ -4,7 +4,10 @@
 
 namespace Kernel {
 
-bool is_leap_year(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap_year(int64_t year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int days_in_month(int64_t year, int month)
 {
@@ -16,13 +19,9 @@ int days_in_month(int64_t year, int month)
 
 bool is_valid_civil_time(CivilTime const& t)
 {
-    return t.year >= 1601 && t.year <= 30827
-        && t.month >= 1 && t.month <= 12
-        && t.day >= 1 && t.day <= days_in_month(t.year, t.month)
-        && t.hour >= 0 && t.hour <= 23
-        && t.minute >= 0 && t.minute <= 59
-        && t.second >= 0 && t.second <= 59
-        && t.millisecond >= 0 && t.millisecond <= 999;
+    return t.year >= 1601 && t.year <= 30827 && t.month >= 1 && t.month <= 12 && t.day >= 1
+        && t.day <= days_in_month(t.year, t.month) && t.hour >= 0 && t.hour <= 23 && t.minute >= 0
+        && t.minute <= 59 && t.second >= 0 && t.second <= 59 && t.millisecond >= 0 && t.millisecond <= 999;
 }
 
 // Days from 1601-01-01 to the given date. Years are counted from March so

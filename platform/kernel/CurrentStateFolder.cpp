@@ -10,7 +10,13 @@ static std::filesystem::path& current()
     return *folder;
 }
 
-void set_state_folder(std::filesystem::path folder) { current() = std::move(folder); }
-std::filesystem::path const& state_folder() { return current(); }
+void set_state_folder(std::filesystem::path folder)
+{
+    current() = std::move(folder);
+}
+std::filesystem::path const& state_folder()
+{
+    return current();
+}
 
 }

@@ -18,76 +18,79 @@ namespace Kernel {
 
 namespace {
 
-struct OpenMode {
-    int flags;
-    char const* stdio_mode;
-};
+    struct OpenMode {
+        int flags;
+        char const* stdio_mode;
+    };
 
-// "r", "w", "a" with "b", "t" and "+" in any order after the first letter.
-std::optional<OpenMode> parse_mode(std::u16string_view mode)
-{
-    if (mode.empty())
-        return std::nullopt;
-    bool plus = false;
-    for (char16_t c : mode.substr(1)) {
-        if (c == u'+')
-            plus = true;
-        else if (c != u'b' && c != u't')
+    // "r", "w", "a" with "b", "t" and "+" in any order after the first letter.
+    std::optional<OpenMode> parse_mode(std::u16string_view mode)
+    {
+        if (mode.empty())
             return std::nullopt;
+        bool plus = false;
+        for (char16_t c : mode.substr(1)) {
+            if (c == u'+')
+                plus = true;
+            else if (c != u'b' && c != u't')
+                return std::nullopt;
+        }
+        switch (mode[0]) {
+        case u'r':
+            return OpenMode { plus ? O_RDWR : O_RDONLY, plus ? "r+" : "r" };
+        case u'w':
+            return OpenMode { (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC, plus ? "w+" : "w" };
+        case u'a':
+            return OpenMode { (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND, plus ? "a+" : "a" };
+        default:
+            return std::nullopt;
+        }
     }
-    switch (mode[0]) {
-    case u'r':
-        return OpenMode { plus ? O_RDWR : O_RDONLY, plus ? "r+" : "r" };
-    case u'w':
-        return OpenMode { (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC, plus ? "w+" : "w" };
-    case u'a':
-        return OpenMode { (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND, plus ? "a+" : "a" };
-    default:
-        return std::nullopt;
-    }
-}
 
-ssize_t cookie_read(void* cookie, char* buffer, size_t size)
-{
-    int fd = int(reinterpret_cast<intptr_t>(cookie));
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, size);
-        if (n >= 0 || errno != EINTR)
-            return n;
+    ssize_t cookie_read(void* cookie, char* buffer, size_t size)
+    {
+        int fd = int(reinterpret_cast<intptr_t>(cookie));
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, size);
+            if (n >= 0 || errno != EINTR)
+                return n;
+        }
     }
-}
 
-ssize_t cookie_write(void* cookie, char const* buffer, size_t size)
-{
-    int fd = int(reinterpret_cast<intptr_t>(cookie));
-    if (file_write_should_fail()) {
-        errno = ENOSPC;
+    ssize_t cookie_write(void* cookie, char const* buffer, size_t size)
+    {
+        int fd = int(reinterpret_cast<intptr_t>(cookie));
+        if (file_write_should_fail()) {
+            errno = ENOSPC;
+            return 0;
+        }
+        size_t done = 0;
+        while (done < size) {
+            ssize_t n = ::write(fd, buffer + done, size - done);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            done += size_t(n);
+        }
+        return ssize_t(done);
+    }
+
+    int cookie_seek(void* cookie, off64_t* offset, int whence)
+    {
+        int fd = int(reinterpret_cast<intptr_t>(cookie));
+        off_t result = ::lseek(fd, *offset, whence);
+        if (result < 0)
+            return -1;
+        *offset = result;
         return 0;
     }
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, buffer + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        done += size_t(n);
+
+    int cookie_close(void* cookie)
+    {
+        return ::close(int(reinterpret_cast<intptr_t>(cookie)));
     }
-    return ssize_t(done);
-}
-
-int cookie_seek(void* cookie, off64_t* offset, int whence)
-{
-    int fd = int(reinterpret_cast<intptr_t>(cookie));
-    off_t result = ::lseek(fd, *offset, whence);
-    if (result < 0)
-        return -1;
-    *offset = result;
-    return 0;
-}
-
-int cookie_close(void* cookie) { return ::close(int(reinterpret_cast<intptr_t>(cookie))); }
 
 }
 

@@ -3,11 +3,11 @@
 #include "DevicePath.h"
 
 #include "Environment.h"
-#include <kernel/PrivateFiles.h>
 #include "Utf.h"
+#include <kernel/PrivateFiles.h>
 
-#include <winerror.h>
 #include <windef.h>
+#include <winerror.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -136,7 +136,7 @@ Result<ParentFolder> open_parent_folder(std::u16string_view device_path)
     // Every folder on the way must be the user's own and closed to others,
     // or what it holds could have been placed or swapped by someone else.
     auto is_private = [](int fd) {
-        struct stat info {};
+        struct stat info { };
         return ::fstat(fd, &info) == 0 && !private_entry_problem(info, EntryKind::Folder);
     };
     if (!is_private(current.get()))
@@ -148,10 +148,12 @@ Result<ParentFolder> open_parent_folder(std::u16string_view device_path)
             int error = errno;
             // O_NOFOLLOW reports a link as ELOOP (or ENOTDIR with
             // O_DIRECTORY on some kernels): tell the two apart.
-            struct stat info {};
-            if (::fstatat(current.get(), names[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+            struct stat info { };
+            if (::fstatat(current.get(), names[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(info.st_mode))
                 return Error { ERROR_ACCESS_DENIED };
-            return Error { error == ENOENT || error == ENOTDIR ? ErrorCode(ERROR_PATH_NOT_FOUND) : error_from_errno(error) };
+            return Error { error == ENOENT || error == ENOTDIR ? ErrorCode(ERROR_PATH_NOT_FOUND)
+                                                               : error_from_errno(error) };
         }
         current = UniqueFd(next);
         if (!is_private(current.get()))
@@ -171,7 +173,7 @@ Result<std::filesystem::path> host_path_for(std::u16string_view device_path)
     std::filesystem::path path = folder;
     for (auto const& name : components.value()) {
         path /= name;
-        struct stat info {};
+        struct stat info { };
         if (::lstat(path.c_str(), &info) != 0)
             continue; // a part that does not exist yet cannot be a link
         if (S_ISLNK(info.st_mode))

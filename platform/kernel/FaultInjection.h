@@ -8,7 +8,7 @@
 namespace Kernel {
 
 enum class FaultMode {
-    Once,       // only the chosen call fails
+    Once, // only the chosen call fails
     Persistent, // the chosen call and every later one fail until cleared
 };
 

@@ -37,7 +37,10 @@ Result<ParentFolder> parent_of_entry(LPCWSTR path)
     return parent;
 }
 
-bool sync_folder(int folder) { return ::fsync(folder) == 0; }
+bool sync_folder(int folder)
+{
+    return ::fsync(folder) == 0;
+}
 
 }
 
@@ -47,7 +50,7 @@ BOOL WINAPI DeleteFileW(LPCWSTR path)
     if (!parent)
         return fail(parent.error());
     auto& [folder, leaf] = parent.value();
-    struct stat info {};
+    struct stat info { };
     if (::fstatat(folder.get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return fail(error_from_errno(errno));
     // DeleteFile removes files only; a folder needs RemoveDirectory.
@@ -73,11 +76,12 @@ BOOL WINAPI MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
     auto& [source_folder, source_leaf] = source.value();
     auto& [target_folder, target_leaf] = target.value();
 
-    struct stat source_info {};
+    struct stat source_info { };
     if (::fstatat(source_folder.get(), source_leaf.c_str(), &source_info, AT_SYMLINK_NOFOLLOW) != 0)
         return fail(error_from_errno(errno));
-    struct stat target_info {};
-    bool target_exists = ::fstatat(target_folder.get(), target_leaf.c_str(), &target_info, AT_SYMLINK_NOFOLLOW) == 0;
+    struct stat target_info { };
+    bool target_exists
+        = ::fstatat(target_folder.get(), target_leaf.c_str(), &target_info, AT_SYMLINK_NOFOLLOW) == 0;
     if (target_exists) {
         bool same = target_info.st_dev == source_info.st_dev && target_info.st_ino == source_info.st_ino;
         if (!same && !(flags & MOVEFILE_REPLACE_EXISTING))
@@ -92,7 +96,8 @@ BOOL WINAPI MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
     if (flags & MOVEFILE_WRITE_THROUGH) {
         // The data must be on disk before the name points at it, or a crash
         // could leave the new name on an empty file.
-        int fd = ::openat(source_folder.get(), source_leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        int fd = ::openat(
+            source_folder.get(), source_leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) {
             bool synced = ::fsync(fd) == 0;
             ::close(fd);
@@ -105,12 +110,15 @@ BOOL WINAPI MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
     if (flags & MOVEFILE_REPLACE_EXISTING) {
         // rename(2) replaces the target atomically: readers see the old file
         // or the new one, never neither.
-        result = ::renameat(source_folder.get(), source_leaf.c_str(), target_folder.get(), target_leaf.c_str());
+        result
+            = ::renameat(source_folder.get(), source_leaf.c_str(), target_folder.get(), target_leaf.c_str());
     } else {
-        result = ::renameat2(source_folder.get(), source_leaf.c_str(), target_folder.get(), target_leaf.c_str(), RENAME_NOREPLACE);
+        result = ::renameat2(source_folder.get(), source_leaf.c_str(), target_folder.get(),
+            target_leaf.c_str(), RENAME_NOREPLACE);
         if (result != 0 && errno == EINVAL) {
             // A file system without RENAME_NOREPLACE: the check above stands.
-            result = ::renameat(source_folder.get(), source_leaf.c_str(), target_folder.get(), target_leaf.c_str());
+            result = ::renameat(
+                source_folder.get(), source_leaf.c_str(), target_folder.get(), target_leaf.c_str());
         }
     }
     if (result != 0)
@@ -123,7 +131,10 @@ BOOL WINAPI MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
     return TRUE;
 }
 
-BOOL WINAPI MoveFileW(LPCWSTR from, LPCWSTR to) { return MoveFileExW(from, to, 0); }
+BOOL WINAPI MoveFileW(LPCWSTR from, LPCWSTR to)
+{
+    return MoveFileExW(from, to, 0);
+}
 
 BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES)
 {
@@ -145,7 +156,7 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR path)
     if (!parent)
         return fail(parent.error());
     auto& [folder, leaf] = parent.value();
-    struct stat info {};
+    struct stat info { };
     if (::fstatat(folder.get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return fail(error_from_errno(errno));
     if (!S_ISDIR(info.st_mode))
@@ -166,9 +177,10 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR path)
         set_last_error(parent.error());
         return INVALID_FILE_ATTRIBUTES;
     }
-    struct stat info {};
+    struct stat info { };
     auto& [folder, leaf] = parent.value();
-    int result = leaf.empty() ? ::fstat(folder.get(), &info) : ::fstatat(folder.get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+    int result = leaf.empty() ? ::fstat(folder.get(), &info)
+                              : ::fstatat(folder.get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW);
     if (result != 0) {
         int error = errno;
         set_last_error(error == ENOENT ? ErrorCode(ERROR_FILE_NOT_FOUND) : error_from_errno(error));

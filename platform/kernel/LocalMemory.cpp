@@ -57,7 +57,8 @@ public:
         size_t gap = at;
         for (size_t next = (gap + 1) & mask(); m_slots[next].block; next = (next + 1) & mask()) {
             size_t wanted = home(m_slots[next].block);
-            bool reachable = gap <= next ? (wanted <= gap || wanted > next) : (wanted <= gap && wanted > next);
+            bool reachable
+                = gap <= next ? (wanted <= gap || wanted > next) : (wanted <= gap && wanted > next);
             if (reachable) {
                 m_slots[gap] = m_slots[next];
                 gap = next;

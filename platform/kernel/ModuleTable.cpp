@@ -13,82 +13,96 @@ namespace Kernel {
 
 namespace {
 
-struct ModuleRecord {
-    void* instance;
-    ModuleInfo info;
-};
+    struct ModuleRecord {
+        void* instance;
+        ModuleInfo info;
+    };
 
-class ModuleTable {
-public:
-    void* add(ModuleInfo info)
-    {
-        std::lock_guard lock(m_mutex);
-        // Instance handles look like image bases, one 64 KB step apart, and
-        // are never reused.
-        void* instance = reinterpret_cast<void*>(uintptr_t(0x00400000) + 0x10000 * m_next++);
-        m_modules.push_back(std::make_unique<ModuleRecord>(ModuleRecord { instance, std::move(info) }));
-        return instance;
-    }
-
-    void remove(void* instance)
-    {
-        std::lock_guard lock(m_mutex);
-        std::erase_if(m_modules, [&](auto const& record) { return record->instance == instance; });
-    }
-
-    ModuleInfo const* find(void* instance)
-    {
-        std::lock_guard lock(m_mutex);
-        for (auto const& record : m_modules) {
-            if (record->instance == instance)
-                return &record->info;
+    class ModuleTable {
+    public:
+        void* add(ModuleInfo info)
+        {
+            std::lock_guard lock(m_mutex);
+            // Instance handles look like image bases, one 64 KB step apart, and
+            // are never reused.
+            void* instance = reinterpret_cast<void*>(uintptr_t(0x00400000) + 0x10000 * m_next++);
+            m_modules.push_back(std::make_unique<ModuleRecord>(ModuleRecord { instance, std::move(info) }));
+            return instance;
         }
-        return nullptr;
-    }
 
-    void* latest()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_modules.empty() ? nullptr : m_modules.back()->instance;
-    }
-
-    // A module by its file name ("Vantrel.exe") or its whole device path,
-    // compared without regard to ASCII case as the device's file system does.
-    void* find_by_name(std::u16string_view name)
-    {
-        auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-        auto equal = [&](std::u16string_view a, std::u16string_view b) {
-            return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
-        };
-        std::lock_guard lock(m_mutex);
-        for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it) {
-            std::u16string_view path = (*it)->info.device_path;
-            auto slash = path.find_last_of(u"\\/");
-            std::u16string_view file = slash == path.npos ? path : path.substr(slash + 1);
-            if (equal(path, name) || equal(file, name))
-                return (*it)->instance;
+        void remove(void* instance)
+        {
+            std::lock_guard lock(m_mutex);
+            std::erase_if(m_modules, [&](auto const& record) { return record->instance == instance; });
         }
-        return nullptr;
+
+        ModuleInfo const* find(void* instance)
+        {
+            std::lock_guard lock(m_mutex);
+            for (auto const& record : m_modules) {
+                if (record->instance == instance)
+                    return &record->info;
+            }
+            return nullptr;
+        }
+
+        void* latest()
+        {
+            std::lock_guard lock(m_mutex);
+            return m_modules.empty() ? nullptr : m_modules.back()->instance;
+        }
+
+        // A module by its file name ("Vantrel.exe") or its whole device path,
+        // compared without regard to ASCII case as the device's file system does.
+        void* find_by_name(std::u16string_view name)
+        {
+            auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+            auto equal = [&](std::u16string_view a, std::u16string_view b) {
+                return a.size() == b.size()
+                    && std::equal(a.begin(), a.end(), b.begin(),
+                        [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
+            };
+            std::lock_guard lock(m_mutex);
+            for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it) {
+                std::u16string_view path = (*it)->info.device_path;
+                auto slash = path.find_last_of(u"\\/");
+                std::u16string_view file = slash == path.npos ? path : path.substr(slash + 1);
+                if (equal(path, name) || equal(file, name))
+                    return (*it)->instance;
+            }
+            return nullptr;
+        }
+
+    private:
+        std::mutex m_mutex;
+        uintptr_t m_next { 0 };
+        std::vector<std::unique_ptr<ModuleRecord>> m_modules;
+    };
+
+    ModuleTable& table()
+    {
+        static auto* instance = new ModuleTable;
+        return *instance;
     }
 
-private:
-    std::mutex m_mutex;
-    uintptr_t m_next { 0 };
-    std::vector<std::unique_ptr<ModuleRecord>> m_modules;
-};
+}
 
-ModuleTable& table()
+void* register_module(ModuleInfo info)
 {
-    static auto* instance = new ModuleTable;
-    return *instance;
+    return table().add(std::move(info));
 }
-
+void unregister_module(void* instance)
+{
+    table().remove(instance);
 }
-
-void* register_module(ModuleInfo info) { return table().add(std::move(info)); }
-void unregister_module(void* instance) { table().remove(instance); }
-ModuleInfo const* module_from_instance(void* instance) { return table().find(instance); }
-void* latest_module() { return table().latest(); }
+ModuleInfo const* module_from_instance(void* instance)
+{
+    return table().find(instance);
+}
+void* latest_module()
+{
+    return table().latest();
+}
 
 }
 

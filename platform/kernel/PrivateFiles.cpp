@@ -16,7 +16,8 @@ std::optional<std::string> private_entry_problem(struct stat const& info, EntryK
     if (kind == EntryKind::File && !S_ISREG(info.st_mode))
         return S_ISDIR(info.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
     if (info.st_uid != ::geteuid())
-        return "it belongs to another user (uid " + std::to_string(info.st_uid) + "); use a folder of your own";
+        return "it belongs to another user (uid " + std::to_string(info.st_uid)
+            + "); use a folder of your own";
     if (info.st_mode & (S_IWGRP | S_IWOTH))
         return "other users can write to it; remove their write access (chmod go-w) or use another folder";
     if (kind == EntryKind::File && info.st_nlink != 1)
@@ -26,7 +27,7 @@ std::optional<std::string> private_entry_problem(struct stat const& info, EntryK
 
 std::optional<std::string> private_path_problem(std::filesystem::path const& path, EntryKind kind)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         return std::string(std::strerror(errno));
     if (S_ISLNK(info.st_mode))
@@ -36,10 +37,11 @@ std::optional<std::string> private_path_problem(std::filesystem::path const& pat
 
 int open_private_file(int folder, char const* name, int flags)
 {
-    int fd = ::openat(folder, name, (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::openat(
+        folder, name, (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0 || private_entry_problem(info, EntryKind::File)) {
         ::close(fd);
         errno = EACCES;
@@ -86,7 +88,7 @@ std::optional<std::string> ensure_private_folder(int folder, char const* name)
         return std::nullopt;
     if (errno != EEXIST)
         return std::string(std::strerror(errno));
-    struct stat info {};
+    struct stat info { };
     if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return std::string(std::strerror(errno));
     if (S_ISLNK(info.st_mode))

@@ -2,16 +2,16 @@
 // flock-based single-device lock, and the record of the running device.
 #include "StateFolder.h"
 
-#include "Environment.h"
 #include "DevicePath.h"
+#include "Environment.h"
 #include <kernel/PrivateFiles.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sstream>
 #include <pwd.h>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,24 +20,27 @@ namespace Kernel {
 
 namespace {
 
-constexpr char const* lock_file_name = "device.lock";
-constexpr char const* record_file_name = "running-device";
+    constexpr char const* lock_file_name = "device.lock";
+    constexpr char const* record_file_name = "running-device";
 
-std::string describe_errno(int error) { return std::strerror(error); }
-
-// mkdir -p with mode 0700 for each level it creates.
-bool create_folders(std::filesystem::path const& path, int& error)
-{
-    std::filesystem::path partial;
-    for (auto const& part : path) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = errno;
-            return false;
-        }
+    std::string describe_errno(int error)
+    {
+        return std::strerror(error);
     }
-    return true;
-}
+
+    // mkdir -p with mode 0700 for each level it creates.
+    bool create_folders(std::filesystem::path const& path, int& error)
+    {
+        std::filesystem::path partial;
+        for (auto const& part : path) {
+            partial /= part;
+            if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+                error = errno;
+                return false;
+            }
+        }
+        return true;
+    }
 
 }
 
@@ -125,7 +128,8 @@ StateFolder::OpenResult StateFolder::open(std::filesystem::path const& requested
         result.failure = Failure::InUse;
         result.message = "another Vantrel device is running on " + path.string();
         if (auto running = running_device(path); running && running->pid)
-            result.message += " (process " + std::to_string(running->pid) + (running->url.empty() ? "" : ", " + running->url) + ")";
+            result.message += " (process " + std::to_string(running->pid)
+                + (running->url.empty() ? "" : ", " + running->url) + ")";
         return result;
     }
 
@@ -143,7 +147,10 @@ StateFolder::OpenResult StateFolder::open(std::filesystem::path const& requested
     return result;
 }
 
-void StateFolder::make_current() const { set_state_folder(m_path); }
+void StateFolder::make_current() const
+{
+    set_state_folder(m_path);
+}
 
 bool StateFolder::record_url(std::string const& url)
 {
@@ -151,9 +158,15 @@ bool StateFolder::record_url(std::string const& url)
     return write_record(url);
 }
 
-void StateFolder::remove_record() const { ::unlink((m_path / record_file_name).c_str()); }
+void StateFolder::remove_record() const
+{
+    ::unlink((m_path / record_file_name).c_str());
+}
 
-bool StateFolder::record_stopping() { return write_record(m_url, true); }
+bool StateFolder::record_stopping()
+{
+    return write_record(m_url, true);
+}
 
 bool StateFolder::write_record(std::string const& url, bool stopping)
 {
@@ -169,7 +182,8 @@ bool StateFolder::write_record(std::string const& url, bool stopping)
     int fd = recreate_private_file(folder.get(), temporary_name.c_str(), O_WRONLY);
     if (fd < 0)
         return false;
-    std::string text = "pid " + std::to_string(::getpid()) + "\nurl " + url + "\n" + (stopping ? "stopping\n" : "");
+    std::string text
+        = "pid " + std::to_string(::getpid()) + "\nurl " + url + "\n" + (stopping ? "stopping\n" : "");
     bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
     if (::close(fd) != 0 || !written) {
         // The caller tells the user why: the write's error, not the clean-up's.
@@ -195,7 +209,8 @@ std::optional<RunningDevice> running_device(std::filesystem::path const& folder)
     RunningDevice device;
     // The record is read only when it is the device's own, and only so far.
     UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-    UniqueFd record(folder_fd.get() < 0 ? -1 : open_private_file(folder_fd.get(), record_file_name, O_RDONLY));
+    UniqueFd record(
+        folder_fd.get() < 0 ? -1 : open_private_file(folder_fd.get(), record_file_name, O_RDONLY));
     if (record.get() < 0)
         return device;
     char buffer[4096];

@@ -13,7 +13,10 @@
 
 namespace {
 
-std::u16string_view view(LPCWSTR text) { return text ? std::u16string_view(text) : std::u16string_view(); }
+std::u16string_view view(LPCWSTR text)
+{
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
 
 // Length of text, reading at most limit units; limit when unterminated.
 size_t bounded_length(LPCWSTR text, size_t limit)
@@ -39,7 +42,10 @@ HRESULT copy_bounded(LPWSTR dest, size_t cch, LPCWSTR source, size_t count)
     return STRSAFE_E_INSUFFICIENT_BUFFER;
 }
 
-bool valid_cch(LPWSTR dest, size_t cch) { return dest && cch > 0 && cch <= STRSAFE_MAX_CCH; }
+bool valid_cch(LPWSTR dest, size_t cch)
+{
+    return dest && cch > 0 && cch <= STRSAFE_MAX_CCH;
+}
 
 HRESULT append_bounded(LPWSTR dest, size_t cch, LPCWSTR source, size_t count)
 {
@@ -53,7 +59,10 @@ HRESULT append_bounded(LPWSTR dest, size_t cch, LPCWSTR source, size_t count)
 
 }
 
-int WINAPI lstrlenW(LPCWSTR text) { return text ? int(Kernel::wide_length(text)) : 0; }
+int WINAPI lstrlenW(LPCWSTR text)
+{
+    return text ? int(Kernel::wide_length(text)) : 0;
+}
 
 LPWSTR WINAPI lstrcpyW(LPWSTR dest, LPCWSTR source)
 {
@@ -83,8 +92,14 @@ LPWSTR WINAPI lstrcatW(LPWSTR dest, LPCWSTR source)
     return dest;
 }
 
-int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b) { return Kernel::compare_text(view(a), view(b), Kernel::CaseSensitivity::Sensitive); }
-int WINAPI lstrcmpiW(LPCWSTR a, LPCWSTR b) { return Kernel::compare_text(view(a), view(b), Kernel::CaseSensitivity::Insensitive); }
+int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b)
+{
+    return Kernel::compare_text(view(a), view(b), Kernel::CaseSensitivity::Sensitive);
+}
+int WINAPI lstrcmpiW(LPCWSTR a, LPCWSTR b)
+{
+    return Kernel::compare_text(view(a), view(b), Kernel::CaseSensitivity::Insensitive);
+}
 
 // wsprintfW writes at most 1024 units with the terminator, as documented.
 static constexpr size_t wsprintf_limit = 1024;
@@ -119,7 +134,10 @@ HRESULT WINAPI StringCchCopyNW(LPWSTR dest, size_t cch, LPCWSTR source, size_t c
     return copy_bounded(dest, cch, source, count);
 }
 
-HRESULT WINAPI StringCchCatW(LPWSTR dest, size_t cch, LPCWSTR source) { return append_bounded(dest, cch, source, STRSAFE_MAX_CCH); }
+HRESULT WINAPI StringCchCatW(LPWSTR dest, size_t cch, LPCWSTR source)
+{
+    return append_bounded(dest, cch, source, STRSAFE_MAX_CCH);
+}
 
 HRESULT WINAPI StringCchCatNW(LPWSTR dest, size_t cch, LPCWSTR source, size_t count)
 {
@@ -167,8 +185,14 @@ HRESULT WINAPI StringCchPrintfW(LPWSTR dest, size_t cch, LPCWSTR format, ...)
     return result;
 }
 
-HRESULT WINAPI StringCbCopyW(LPWSTR dest, size_t cb, LPCWSTR source) { return StringCchCopyW(dest, cb / sizeof(WCHAR), source); }
-HRESULT WINAPI StringCbCatW(LPWSTR dest, size_t cb, LPCWSTR source) { return StringCchCatW(dest, cb / sizeof(WCHAR), source); }
+HRESULT WINAPI StringCbCopyW(LPWSTR dest, size_t cb, LPCWSTR source)
+{
+    return StringCchCopyW(dest, cb / sizeof(WCHAR), source);
+}
+HRESULT WINAPI StringCbCatW(LPWSTR dest, size_t cb, LPCWSTR source)
+{
+    return StringCchCatW(dest, cb / sizeof(WCHAR), source);
+}
 
 HRESULT WINAPI StringCbLengthW(LPCWSTR text, size_t cb_max, size_t* length)
 {

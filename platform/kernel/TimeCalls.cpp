@@ -12,7 +12,10 @@
 
 namespace {
 
-Kernel::Ticks ticks_of(FILETIME const& ft) { return Kernel::Ticks((uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime); }
+Kernel::Ticks ticks_of(FILETIME const& ft)
+{
+    return Kernel::Ticks((uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
 
 FILETIME filetime_of(Kernel::Ticks ticks)
 {
@@ -21,7 +24,8 @@ FILETIME filetime_of(Kernel::Ticks ticks)
 
 SYSTEMTIME systemtime_of(Kernel::CivilTime const& t)
 {
-    return { WORD(t.year), WORD(t.month), WORD(t.day_of_week), WORD(t.day), WORD(t.hour), WORD(t.minute), WORD(t.second), WORD(t.millisecond) };
+    return { WORD(t.year), WORD(t.month), WORD(t.day_of_week), WORD(t.day), WORD(t.hour), WORD(t.minute),
+        WORD(t.second), WORD(t.millisecond) };
 }
 
 void fill_systemtime(Kernel::Ticks ticks, SYSTEMTIME* out)
@@ -55,7 +59,8 @@ BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* in, LPFILETIME out)
         return FALSE;
     }
     // wDayOfWeek is ignored, as documented.
-    Kernel::CivilTime civil { in->wYear, in->wMonth, in->wDay, in->wHour, in->wMinute, in->wSecond, in->wMilliseconds, 0 };
+    Kernel::CivilTime civil { in->wYear, in->wMonth, in->wDay, in->wHour, in->wMinute, in->wSecond,
+        in->wMilliseconds, 0 };
     auto ticks = Kernel::ticks_from_civil(civil);
     if (!ticks) {
         Kernel::set_last_error(ERROR_INVALID_PARAMETER);

@@ -28,7 +28,8 @@ static std::optional<std::string> convert(std::u16string_view text, bool strict)
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
+            && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -41,8 +42,14 @@ static std::optional<std::string> convert(std::u16string_view text, bool strict)
     return out;
 }
 
-std::string utf8_from_utf16(std::u16string_view text) { return *convert(text, false); }
-std::optional<std::string> strict_utf8_from_utf16(std::u16string_view text) { return convert(text, true); }
+std::string utf8_from_utf16(std::u16string_view text)
+{
+    return *convert(text, false);
+}
+std::optional<std::string> strict_utf8_from_utf16(std::u16string_view text)
+{
+    return convert(text, true);
+}
 
 std::u16string utf16_from_utf8(std::string_view text)
 {

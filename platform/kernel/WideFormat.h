@@ -21,7 +21,7 @@ void format_wide_append(std::u16string& out, char16_t const* format, va_list);
 std::u16string format_wide(char16_t const* format, va_list);
 
 struct BoundedFormat {
-    size_t length;  // characters written, without the terminator
+    size_t length; // characters written, without the terminator
     bool truncated; // the whole text did not fit
 };
 // Writes at most capacity - 1 characters and a terminator (nothing when

@@ -29,7 +29,10 @@ char16_t fold_case(char16_t c)
     return c;
 }
 
-static bool is_lower(char16_t c) { return fold_case(c) == c; }
+static bool is_lower(char16_t c)
+{
+    return fold_case(c) == c;
+}
 
 // The primary weight of a unit: blanks and punctuation first, then digits,
 // then letters whatever their case, then everything else in code order.

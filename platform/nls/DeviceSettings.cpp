@@ -8,69 +8,69 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <fstream>
 
 namespace Nls {
 
 namespace {
 
-std::string trimmed(std::string_view text)
-{
-    auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    auto last = text.find_last_not_of(" \t\r");
-    return std::string(text.substr(first, last - first + 1));
-}
-
-// Strict UTF-8 to UTF-16; nullopt for malformed input.
-std::optional<std::u16string> utf16_from_utf8(std::string_view text)
-{
-    std::u16string result;
-    size_t i = 0;
-    while (i < text.size()) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        char32_t code = 0;
-        int extra = 0;
-        if (byte < 0x80) {
-            code = byte;
-        } else if ((byte & 0xE0) == 0xC0) {
-            code = byte & 0x1F;
-            extra = 1;
-        } else if ((byte & 0xF0) == 0xE0) {
-            code = byte & 0x0F;
-            extra = 2;
-        } else if ((byte & 0xF8) == 0xF0) {
-            code = byte & 0x07;
-            extra = 3;
-        } else {
-            return std::nullopt;
-        }
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= text.size())
-                return std::nullopt;
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return std::nullopt;
-            code = (code << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t minimum[] = { 0, 0x80, 0x800, 0x10000 };
-        if (code < minimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return std::nullopt;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            result.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            result.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            result.push_back(static_cast<char16_t>(code));
-        }
-        i += extra + 1;
+    std::string trimmed(std::string_view text)
+    {
+        auto first = text.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos)
+            return {};
+        auto last = text.find_last_not_of(" \t\r");
+        return std::string(text.substr(first, last - first + 1));
     }
-    return result;
-}
+
+    // Strict UTF-8 to UTF-16; nullopt for malformed input.
+    std::optional<std::u16string> utf16_from_utf8(std::string_view text)
+    {
+        std::u16string result;
+        size_t i = 0;
+        while (i < text.size()) {
+            auto byte = static_cast<unsigned char>(text[i]);
+            char32_t code = 0;
+            int extra = 0;
+            if (byte < 0x80) {
+                code = byte;
+            } else if ((byte & 0xE0) == 0xC0) {
+                code = byte & 0x1F;
+                extra = 1;
+            } else if ((byte & 0xF0) == 0xE0) {
+                code = byte & 0x0F;
+                extra = 2;
+            } else if ((byte & 0xF8) == 0xF0) {
+                code = byte & 0x07;
+                extra = 3;
+            } else {
+                return std::nullopt;
+            }
+            for (int k = 1; k <= extra; ++k) {
+                if (i + k >= text.size())
+                    return std::nullopt;
+                auto next = static_cast<unsigned char>(text[i + k]);
+                if ((next & 0xC0) != 0x80)
+                    return std::nullopt;
+                code = (code << 6) | (next & 0x3F);
+            }
+            static constexpr char32_t minimum[] = { 0, 0x80, 0x800, 0x10000 };
+            if (code < minimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                return std::nullopt;
+            if (code >= 0x10000) {
+                code -= 0x10000;
+                result.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+                result.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+            } else {
+                result.push_back(static_cast<char16_t>(code));
+            }
+            i += extra + 1;
+        }
+        return result;
+    }
 
 }
 
@@ -101,38 +101,39 @@ std::string known_locale_list()
 
 namespace {
 
-// A settings file is a few lines; anything much larger is not one.
-constexpr size_t settings_size_limit = 64 * 1024;
+    // A settings file is a few lines; anything much larger is not one.
+    constexpr size_t settings_size_limit = 64 * 1024;
 
-// The file's text when it is a regular file (not a link, a FIFO or a
-// device, which could block the start or never end) of a sensible size.
-// Nothing and no error when it does not exist.
-std::optional<std::string> read_settings_text(std::filesystem::path const& file, std::string& error)
-{
-    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT)
-            error = file.string() + ": " + std::strerror(errno);
-        return std::nullopt;
+    // The file's text when it is a regular file (not a link, a FIFO or a
+    // device, which could block the start or never end) of a sensible size.
+    // Nothing and no error when it does not exist.
+    std::optional<std::string> read_settings_text(std::filesystem::path const& file, std::string& error)
+    {
+        int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != ENOENT)
+                error = file.string() + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        struct stat info { };
+        std::string text;
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            error = file.string() + ": not a regular file";
+        } else if (size_t(info.st_size) > settings_size_limit) {
+            error = file.string() + ": larger than a settings file may be ("
+                + std::to_string(settings_size_limit / 1024) + " KB)";
+        } else {
+            text.resize(settings_size_limit + 1);
+            ssize_t length = ::read(fd, text.data(), text.size());
+            if (length < 0 || size_t(length) > settings_size_limit)
+                error = file.string() + ": cannot be read whole";
+            text.resize(length > 0 ? size_t(length) : 0);
+        }
+        ::close(fd);
+        if (!error.empty())
+            return std::nullopt;
+        return text;
     }
-    struct stat info {};
-    std::string text;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = file.string() + ": not a regular file";
-    } else if (size_t(info.st_size) > settings_size_limit) {
-        error = file.string() + ": larger than a settings file may be (" + std::to_string(settings_size_limit / 1024) + " KB)";
-    } else {
-        text.resize(settings_size_limit + 1);
-        ssize_t length = ::read(fd, text.data(), text.size());
-        if (length < 0 || size_t(length) > settings_size_limit)
-            error = file.string() + ": cannot be read whole";
-        text.resize(length > 0 ? size_t(length) : 0);
-    }
-    ::close(fd);
-    if (!error.empty())
-        return std::nullopt;
-    return text;
-}
 
 }
 
@@ -166,8 +167,8 @@ SettingsReadResult read_regional_settings(std::filesystem::path const& file)
     return result;
 }
 
-ConfigureResult configure_device_locale(std::optional<std::string> const& command_line_locale,
-    std::filesystem::path const& state_folder)
+ConfigureResult configure_device_locale(
+    std::optional<std::string> const& command_line_locale, std::filesystem::path const& state_folder)
 {
     auto read = read_regional_settings(state_folder / settings_file_name);
     if (!read.error.empty())
@@ -194,7 +195,8 @@ ConfigureResult configure_device_locale(std::optional<std::string> const& comman
             return { false, "settings: unknown regional value \"locale." + type_name + "\"" };
         auto value16 = utf16_from_utf8(value);
         if (!value16 || !is_valid_override(*type, *value16))
-            return { false, "settings: value \"" + value + "\" not allowed for \"locale." + type_name + "\"" };
+            return { false,
+                "settings: value \"" + value + "\" not allowed for \"locale." + type_name + "\"" };
         overrides.emplace_back(*type, std::move(*value16));
     }
 

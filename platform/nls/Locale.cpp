@@ -145,166 +145,166 @@ void Locale::set_genitive_month_names(std::vector<std::u16string> names)
 
 namespace {
 
-struct NamedType {
-    char const* name;
-    InfoType type;
-};
+    struct NamedType {
+        char const* name;
+        InfoType type;
+    };
 
-// The types a user may override or a program may ask for, by name.
-constexpr std::array named_types {
-    NamedType { "ILANGUAGE", LOCALE_ILANGUAGE },
-    NamedType { "SLANGUAGE", LOCALE_SLANGUAGE },
-    NamedType { "SENGLANGUAGE", LOCALE_SENGLANGUAGE },
-    NamedType { "SABBREVLANGNAME", LOCALE_SABBREVLANGNAME },
-    NamedType { "SNATIVELANGNAME", LOCALE_SNATIVELANGNAME },
-    NamedType { "ICOUNTRY", LOCALE_ICOUNTRY },
-    NamedType { "SCOUNTRY", LOCALE_SCOUNTRY },
-    NamedType { "SENGCOUNTRY", LOCALE_SENGCOUNTRY },
-    NamedType { "SABBREVCTRYNAME", LOCALE_SABBREVCTRYNAME },
-    NamedType { "SNATIVECTRYNAME", LOCALE_SNATIVECTRYNAME },
-    NamedType { "IDEFAULTLANGUAGE", LOCALE_IDEFAULTLANGUAGE },
-    NamedType { "IDEFAULTCOUNTRY", LOCALE_IDEFAULTCOUNTRY },
-    NamedType { "IDEFAULTCODEPAGE", LOCALE_IDEFAULTCODEPAGE },
-    NamedType { "IDEFAULTANSICODEPAGE", LOCALE_IDEFAULTANSICODEPAGE },
-    NamedType { "SLIST", LOCALE_SLIST },
-    NamedType { "IMEASURE", LOCALE_IMEASURE },
-    NamedType { "SDECIMAL", LOCALE_SDECIMAL },
-    NamedType { "STHOUSAND", LOCALE_STHOUSAND },
-    NamedType { "SGROUPING", LOCALE_SGROUPING },
-    NamedType { "IDIGITS", LOCALE_IDIGITS },
-    NamedType { "ILZERO", LOCALE_ILZERO },
-    NamedType { "INEGNUMBER", LOCALE_INEGNUMBER },
-    NamedType { "SNATIVEDIGITS", LOCALE_SNATIVEDIGITS },
-    NamedType { "SCURRENCY", LOCALE_SCURRENCY },
-    NamedType { "SINTLSYMBOL", LOCALE_SINTLSYMBOL },
-    NamedType { "SMONDECIMALSEP", LOCALE_SMONDECIMALSEP },
-    NamedType { "SMONTHOUSANDSEP", LOCALE_SMONTHOUSANDSEP },
-    NamedType { "SMONGROUPING", LOCALE_SMONGROUPING },
-    NamedType { "ICURRDIGITS", LOCALE_ICURRDIGITS },
-    NamedType { "IINTLCURRDIGITS", LOCALE_IINTLCURRDIGITS },
-    NamedType { "ICURRENCY", LOCALE_ICURRENCY },
-    NamedType { "INEGCURR", LOCALE_INEGCURR },
-    NamedType { "SDATE", LOCALE_SDATE },
-    NamedType { "STIME", LOCALE_STIME },
-    NamedType { "SSHORTDATE", LOCALE_SSHORTDATE },
-    NamedType { "SLONGDATE", LOCALE_SLONGDATE },
-    NamedType { "STIMEFORMAT", LOCALE_STIMEFORMAT },
-    NamedType { "SYEARMONTH", LOCALE_SYEARMONTH },
-    NamedType { "IDATE", LOCALE_IDATE },
-    NamedType { "ILDATE", LOCALE_ILDATE },
-    NamedType { "ITIME", LOCALE_ITIME },
-    NamedType { "ICENTURY", LOCALE_ICENTURY },
-    NamedType { "ITLZERO", LOCALE_ITLZERO },
-    NamedType { "IDAYLZERO", LOCALE_IDAYLZERO },
-    NamedType { "IMONLZERO", LOCALE_IMONLZERO },
-    NamedType { "S1159", LOCALE_S1159 },
-    NamedType { "S2359", LOCALE_S2359 },
-    NamedType { "ICALENDARTYPE", LOCALE_ICALENDARTYPE },
-    NamedType { "IFIRSTDAYOFWEEK", LOCALE_IFIRSTDAYOFWEEK },
-    NamedType { "IFIRSTWEEKOFYEAR", LOCALE_IFIRSTWEEKOFYEAR },
-    NamedType { "SDAYNAME1", LOCALE_SDAYNAME1 },
-    NamedType { "SDAYNAME2", LOCALE_SDAYNAME2 },
-    NamedType { "SDAYNAME3", LOCALE_SDAYNAME3 },
-    NamedType { "SDAYNAME4", LOCALE_SDAYNAME4 },
-    NamedType { "SDAYNAME5", LOCALE_SDAYNAME5 },
-    NamedType { "SDAYNAME6", LOCALE_SDAYNAME6 },
-    NamedType { "SDAYNAME7", LOCALE_SDAYNAME7 },
-    NamedType { "SABBREVDAYNAME1", LOCALE_SABBREVDAYNAME1 },
-    NamedType { "SABBREVDAYNAME2", LOCALE_SABBREVDAYNAME2 },
-    NamedType { "SABBREVDAYNAME3", LOCALE_SABBREVDAYNAME3 },
-    NamedType { "SABBREVDAYNAME4", LOCALE_SABBREVDAYNAME4 },
-    NamedType { "SABBREVDAYNAME5", LOCALE_SABBREVDAYNAME5 },
-    NamedType { "SABBREVDAYNAME6", LOCALE_SABBREVDAYNAME6 },
-    NamedType { "SABBREVDAYNAME7", LOCALE_SABBREVDAYNAME7 },
-    NamedType { "SMONTHNAME1", LOCALE_SMONTHNAME1 },
-    NamedType { "SMONTHNAME2", LOCALE_SMONTHNAME2 },
-    NamedType { "SMONTHNAME3", LOCALE_SMONTHNAME3 },
-    NamedType { "SMONTHNAME4", LOCALE_SMONTHNAME4 },
-    NamedType { "SMONTHNAME5", LOCALE_SMONTHNAME5 },
-    NamedType { "SMONTHNAME6", LOCALE_SMONTHNAME6 },
-    NamedType { "SMONTHNAME7", LOCALE_SMONTHNAME7 },
-    NamedType { "SMONTHNAME8", LOCALE_SMONTHNAME8 },
-    NamedType { "SMONTHNAME9", LOCALE_SMONTHNAME9 },
-    NamedType { "SMONTHNAME10", LOCALE_SMONTHNAME10 },
-    NamedType { "SMONTHNAME11", LOCALE_SMONTHNAME11 },
-    NamedType { "SMONTHNAME12", LOCALE_SMONTHNAME12 },
-    NamedType { "SMONTHNAME13", LOCALE_SMONTHNAME13 },
-    NamedType { "SABBREVMONTHNAME1", LOCALE_SABBREVMONTHNAME1 },
-    NamedType { "SABBREVMONTHNAME2", LOCALE_SABBREVMONTHNAME2 },
-    NamedType { "SABBREVMONTHNAME3", LOCALE_SABBREVMONTHNAME3 },
-    NamedType { "SABBREVMONTHNAME4", LOCALE_SABBREVMONTHNAME4 },
-    NamedType { "SABBREVMONTHNAME5", LOCALE_SABBREVMONTHNAME5 },
-    NamedType { "SABBREVMONTHNAME6", LOCALE_SABBREVMONTHNAME6 },
-    NamedType { "SABBREVMONTHNAME7", LOCALE_SABBREVMONTHNAME7 },
-    NamedType { "SABBREVMONTHNAME8", LOCALE_SABBREVMONTHNAME8 },
-    NamedType { "SABBREVMONTHNAME9", LOCALE_SABBREVMONTHNAME9 },
-    NamedType { "SABBREVMONTHNAME10", LOCALE_SABBREVMONTHNAME10 },
-    NamedType { "SABBREVMONTHNAME11", LOCALE_SABBREVMONTHNAME11 },
-    NamedType { "SABBREVMONTHNAME12", LOCALE_SABBREVMONTHNAME12 },
-    NamedType { "SABBREVMONTHNAME13", LOCALE_SABBREVMONTHNAME13 },
-    NamedType { "SPOSITIVESIGN", LOCALE_SPOSITIVESIGN },
-    NamedType { "SNEGATIVESIGN", LOCALE_SNEGATIVESIGN },
-    NamedType { "SISO639LANGNAME", LOCALE_SISO639LANGNAME },
-    NamedType { "SISO3166CTRYNAME", LOCALE_SISO3166CTRYNAME },
-    NamedType { "SENGCURRNAME", LOCALE_SENGCURRNAME },
-    NamedType { "SNATIVECURRNAME", LOCALE_SNATIVECURRNAME },
-    NamedType { "SNAME", LOCALE_SNAME },
-};
+    // The types a user may override or a program may ask for, by name.
+    constexpr std::array named_types {
+        NamedType { "ILANGUAGE", LOCALE_ILANGUAGE },
+        NamedType { "SLANGUAGE", LOCALE_SLANGUAGE },
+        NamedType { "SENGLANGUAGE", LOCALE_SENGLANGUAGE },
+        NamedType { "SABBREVLANGNAME", LOCALE_SABBREVLANGNAME },
+        NamedType { "SNATIVELANGNAME", LOCALE_SNATIVELANGNAME },
+        NamedType { "ICOUNTRY", LOCALE_ICOUNTRY },
+        NamedType { "SCOUNTRY", LOCALE_SCOUNTRY },
+        NamedType { "SENGCOUNTRY", LOCALE_SENGCOUNTRY },
+        NamedType { "SABBREVCTRYNAME", LOCALE_SABBREVCTRYNAME },
+        NamedType { "SNATIVECTRYNAME", LOCALE_SNATIVECTRYNAME },
+        NamedType { "IDEFAULTLANGUAGE", LOCALE_IDEFAULTLANGUAGE },
+        NamedType { "IDEFAULTCOUNTRY", LOCALE_IDEFAULTCOUNTRY },
+        NamedType { "IDEFAULTCODEPAGE", LOCALE_IDEFAULTCODEPAGE },
+        NamedType { "IDEFAULTANSICODEPAGE", LOCALE_IDEFAULTANSICODEPAGE },
+        NamedType { "SLIST", LOCALE_SLIST },
+        NamedType { "IMEASURE", LOCALE_IMEASURE },
+        NamedType { "SDECIMAL", LOCALE_SDECIMAL },
+        NamedType { "STHOUSAND", LOCALE_STHOUSAND },
+        NamedType { "SGROUPING", LOCALE_SGROUPING },
+        NamedType { "IDIGITS", LOCALE_IDIGITS },
+        NamedType { "ILZERO", LOCALE_ILZERO },
+        NamedType { "INEGNUMBER", LOCALE_INEGNUMBER },
+        NamedType { "SNATIVEDIGITS", LOCALE_SNATIVEDIGITS },
+        NamedType { "SCURRENCY", LOCALE_SCURRENCY },
+        NamedType { "SINTLSYMBOL", LOCALE_SINTLSYMBOL },
+        NamedType { "SMONDECIMALSEP", LOCALE_SMONDECIMALSEP },
+        NamedType { "SMONTHOUSANDSEP", LOCALE_SMONTHOUSANDSEP },
+        NamedType { "SMONGROUPING", LOCALE_SMONGROUPING },
+        NamedType { "ICURRDIGITS", LOCALE_ICURRDIGITS },
+        NamedType { "IINTLCURRDIGITS", LOCALE_IINTLCURRDIGITS },
+        NamedType { "ICURRENCY", LOCALE_ICURRENCY },
+        NamedType { "INEGCURR", LOCALE_INEGCURR },
+        NamedType { "SDATE", LOCALE_SDATE },
+        NamedType { "STIME", LOCALE_STIME },
+        NamedType { "SSHORTDATE", LOCALE_SSHORTDATE },
+        NamedType { "SLONGDATE", LOCALE_SLONGDATE },
+        NamedType { "STIMEFORMAT", LOCALE_STIMEFORMAT },
+        NamedType { "SYEARMONTH", LOCALE_SYEARMONTH },
+        NamedType { "IDATE", LOCALE_IDATE },
+        NamedType { "ILDATE", LOCALE_ILDATE },
+        NamedType { "ITIME", LOCALE_ITIME },
+        NamedType { "ICENTURY", LOCALE_ICENTURY },
+        NamedType { "ITLZERO", LOCALE_ITLZERO },
+        NamedType { "IDAYLZERO", LOCALE_IDAYLZERO },
+        NamedType { "IMONLZERO", LOCALE_IMONLZERO },
+        NamedType { "S1159", LOCALE_S1159 },
+        NamedType { "S2359", LOCALE_S2359 },
+        NamedType { "ICALENDARTYPE", LOCALE_ICALENDARTYPE },
+        NamedType { "IFIRSTDAYOFWEEK", LOCALE_IFIRSTDAYOFWEEK },
+        NamedType { "IFIRSTWEEKOFYEAR", LOCALE_IFIRSTWEEKOFYEAR },
+        NamedType { "SDAYNAME1", LOCALE_SDAYNAME1 },
+        NamedType { "SDAYNAME2", LOCALE_SDAYNAME2 },
+        NamedType { "SDAYNAME3", LOCALE_SDAYNAME3 },
+        NamedType { "SDAYNAME4", LOCALE_SDAYNAME4 },
+        NamedType { "SDAYNAME5", LOCALE_SDAYNAME5 },
+        NamedType { "SDAYNAME6", LOCALE_SDAYNAME6 },
+        NamedType { "SDAYNAME7", LOCALE_SDAYNAME7 },
+        NamedType { "SABBREVDAYNAME1", LOCALE_SABBREVDAYNAME1 },
+        NamedType { "SABBREVDAYNAME2", LOCALE_SABBREVDAYNAME2 },
+        NamedType { "SABBREVDAYNAME3", LOCALE_SABBREVDAYNAME3 },
+        NamedType { "SABBREVDAYNAME4", LOCALE_SABBREVDAYNAME4 },
+        NamedType { "SABBREVDAYNAME5", LOCALE_SABBREVDAYNAME5 },
+        NamedType { "SABBREVDAYNAME6", LOCALE_SABBREVDAYNAME6 },
+        NamedType { "SABBREVDAYNAME7", LOCALE_SABBREVDAYNAME7 },
+        NamedType { "SMONTHNAME1", LOCALE_SMONTHNAME1 },
+        NamedType { "SMONTHNAME2", LOCALE_SMONTHNAME2 },
+        NamedType { "SMONTHNAME3", LOCALE_SMONTHNAME3 },
+        NamedType { "SMONTHNAME4", LOCALE_SMONTHNAME4 },
+        NamedType { "SMONTHNAME5", LOCALE_SMONTHNAME5 },
+        NamedType { "SMONTHNAME6", LOCALE_SMONTHNAME6 },
+        NamedType { "SMONTHNAME7", LOCALE_SMONTHNAME7 },
+        NamedType { "SMONTHNAME8", LOCALE_SMONTHNAME8 },
+        NamedType { "SMONTHNAME9", LOCALE_SMONTHNAME9 },
+        NamedType { "SMONTHNAME10", LOCALE_SMONTHNAME10 },
+        NamedType { "SMONTHNAME11", LOCALE_SMONTHNAME11 },
+        NamedType { "SMONTHNAME12", LOCALE_SMONTHNAME12 },
+        NamedType { "SMONTHNAME13", LOCALE_SMONTHNAME13 },
+        NamedType { "SABBREVMONTHNAME1", LOCALE_SABBREVMONTHNAME1 },
+        NamedType { "SABBREVMONTHNAME2", LOCALE_SABBREVMONTHNAME2 },
+        NamedType { "SABBREVMONTHNAME3", LOCALE_SABBREVMONTHNAME3 },
+        NamedType { "SABBREVMONTHNAME4", LOCALE_SABBREVMONTHNAME4 },
+        NamedType { "SABBREVMONTHNAME5", LOCALE_SABBREVMONTHNAME5 },
+        NamedType { "SABBREVMONTHNAME6", LOCALE_SABBREVMONTHNAME6 },
+        NamedType { "SABBREVMONTHNAME7", LOCALE_SABBREVMONTHNAME7 },
+        NamedType { "SABBREVMONTHNAME8", LOCALE_SABBREVMONTHNAME8 },
+        NamedType { "SABBREVMONTHNAME9", LOCALE_SABBREVMONTHNAME9 },
+        NamedType { "SABBREVMONTHNAME10", LOCALE_SABBREVMONTHNAME10 },
+        NamedType { "SABBREVMONTHNAME11", LOCALE_SABBREVMONTHNAME11 },
+        NamedType { "SABBREVMONTHNAME12", LOCALE_SABBREVMONTHNAME12 },
+        NamedType { "SABBREVMONTHNAME13", LOCALE_SABBREVMONTHNAME13 },
+        NamedType { "SPOSITIVESIGN", LOCALE_SPOSITIVESIGN },
+        NamedType { "SNEGATIVESIGN", LOCALE_SNEGATIVESIGN },
+        NamedType { "SISO639LANGNAME", LOCALE_SISO639LANGNAME },
+        NamedType { "SISO3166CTRYNAME", LOCALE_SISO3166CTRYNAME },
+        NamedType { "SENGCURRNAME", LOCALE_SENGCURRNAME },
+        NamedType { "SNATIVECURRNAME", LOCALE_SNATIVECURRNAME },
+        NamedType { "SNAME", LOCALE_SNAME },
+    };
 
-// Allowed ranges of the numeric values a user may override.
-std::optional<std::pair<int, int>> numeric_range(InfoType type)
-{
-    switch (type) {
-    case LOCALE_IDIGITS:
-    case LOCALE_ICURRDIGITS:
-    case LOCALE_IINTLCURRDIGITS:
-        return std::pair { 0, 9 };
-    case LOCALE_ILZERO:
-    case LOCALE_IMEASURE:
-    case LOCALE_ITIME:
-    case LOCALE_ICENTURY:
-    case LOCALE_ITLZERO:
-    case LOCALE_IDAYLZERO:
-    case LOCALE_IMONLZERO:
-        return std::pair { 0, 1 };
-    case LOCALE_INEGNUMBER:
-        return std::pair { 0, 4 };
-    case LOCALE_ICURRENCY:
-        return std::pair { 0, 3 };
-    case LOCALE_INEGCURR:
-        return std::pair { 0, 15 };
-    case LOCALE_IDATE:
-    case LOCALE_ILDATE:
-        return std::pair { 0, 2 };
-    case LOCALE_IFIRSTDAYOFWEEK:
-        return std::pair { 0, 6 };
-    case LOCALE_IFIRSTWEEKOFYEAR:
-        return std::pair { 0, 2 };
-    default:
-        return std::nullopt;
+    // Allowed ranges of the numeric values a user may override.
+    std::optional<std::pair<int, int>> numeric_range(InfoType type)
+    {
+        switch (type) {
+        case LOCALE_IDIGITS:
+        case LOCALE_ICURRDIGITS:
+        case LOCALE_IINTLCURRDIGITS:
+            return std::pair { 0, 9 };
+        case LOCALE_ILZERO:
+        case LOCALE_IMEASURE:
+        case LOCALE_ITIME:
+        case LOCALE_ICENTURY:
+        case LOCALE_ITLZERO:
+        case LOCALE_IDAYLZERO:
+        case LOCALE_IMONLZERO:
+            return std::pair { 0, 1 };
+        case LOCALE_INEGNUMBER:
+            return std::pair { 0, 4 };
+        case LOCALE_ICURRENCY:
+            return std::pair { 0, 3 };
+        case LOCALE_INEGCURR:
+            return std::pair { 0, 15 };
+        case LOCALE_IDATE:
+        case LOCALE_ILDATE:
+            return std::pair { 0, 2 };
+        case LOCALE_IFIRSTDAYOFWEEK:
+            return std::pair { 0, 6 };
+        case LOCALE_IFIRSTWEEKOFYEAR:
+            return std::pair { 0, 2 };
+        default:
+            return std::nullopt;
+        }
     }
-}
 
-std::mutex device_mutex;
-std::shared_ptr<Locale const> device_base;
-std::shared_ptr<Locale const> device_with_overrides;
-std::vector<std::pair<InfoType, std::u16string>> device_overrides;
+    std::mutex device_mutex;
+    std::shared_ptr<Locale const> device_base;
+    std::shared_ptr<Locale const> device_with_overrides;
+    std::vector<std::pair<InfoType, std::u16string>> device_overrides;
 
-std::shared_ptr<Locale const> unowned(Locale const& locale)
-{
-    return std::shared_ptr<Locale const>(std::shared_ptr<void> {}, &locale);
-}
+    std::shared_ptr<Locale const> unowned(Locale const& locale)
+    {
+        return std::shared_ptr<Locale const>(std::shared_ptr<void> {}, &locale);
+    }
 
-// Rebuilds the overridden copy; the caller holds device_mutex.
-void rebuild_device_locale()
-{
-    if (!device_base)
-        device_base = unowned(fallback_locale());
-    auto locale = std::make_shared<Locale>(*device_base);
-    for (auto const& [type, value] : device_overrides)
-        locale->set_value(type, value);
-    device_with_overrides = std::move(locale);
-}
+    // Rebuilds the overridden copy; the caller holds device_mutex.
+    void rebuild_device_locale()
+    {
+        if (!device_base)
+            device_base = unowned(fallback_locale());
+        auto locale = std::make_shared<Locale>(*device_base);
+        for (auto const& [type, value] : device_overrides)
+            locale->set_value(type, value);
+        device_with_overrides = std::move(locale);
+    }
 
 }
 
@@ -400,7 +400,8 @@ std::shared_ptr<Locale const> locale_for_call(LocaleId id, bool no_user_override
         device = device_with_overrides;
         base = device_base;
     }
-    if (id == user_default_locale_id || id == system_default_locale_id || id == 0 || (id & 0xFFFF) == device->id())
+    if (id == user_default_locale_id || id == system_default_locale_id || id == 0
+        || (id & 0xFFFF) == device->id())
         return no_user_override ? base : device;
     if (auto const* locale = builtin_locale(id))
         return unowned(*locale);

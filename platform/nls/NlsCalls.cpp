@@ -6,9 +6,9 @@
 #include "NumberFormatter.h"
 #include "PictureFormatter.h"
 
+#include <winbase.h>
 #include <windef.h>
 #include <winerror.h>
-#include <winbase.h>
 #include <winnls.h>
 
 #include <algorithm>
@@ -52,7 +52,8 @@ std::shared_ptr<Nls::Locale const> locale_or_fail(LCID locale, DWORD flags)
 
 Nls::CalendarDateTime calendar_of(SYSTEMTIME const& time)
 {
-    return Nls::CalendarDateTime { time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond };
+    return Nls::CalendarDateTime { time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute,
+        time.wSecond };
 }
 
 SYSTEMTIME time_or_now(SYSTEMTIME const* time)
@@ -65,8 +66,7 @@ SYSTEMTIME time_or_now(SYSTEMTIME const* time)
 }
 
 // A NUMBERFMT/CURRENCYFMT's layout fields, checked as the API checks them.
-template<typename Format>
-bool layout_from_format(Format const& format, Nls::NumberLayout& layout)
+template<typename Format> bool layout_from_format(Format const& format, Nls::NumberLayout& layout)
 {
     if (format.NumDigits > 9 || format.LeadingZero > 1 || !format.lpDecimalSep || !format.lpThousandSep)
         return false;
@@ -124,8 +124,8 @@ int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchDa
     return needed;
 }
 
-int WINAPI GetNumberFormatW(LCID Locale, DWORD dwFlags, LPCWSTR lpValue, const NUMBERFMTW* lpFormat, LPWSTR lpNumberStr,
-    int cchNumber)
+int WINAPI GetNumberFormatW(LCID Locale, DWORD dwFlags, LPCWSTR lpValue, const NUMBERFMTW* lpFormat,
+    LPWSTR lpNumberStr, int cchNumber)
 {
     if (!lpValue || bad_buffer(lpNumberStr, cchNumber)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -187,8 +187,8 @@ int WINAPI GetCurrencyFormatW(LCID Locale, DWORD dwFlags, LPCWSTR lpValue, const
     return copy_out(Nls::format_currency(*value, pattern), lpCurrencyStr, cchCurrency);
 }
 
-int WINAPI GetDateFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCWSTR lpFormat, LPWSTR lpDateStr,
-    int cchDate)
+int WINAPI GetDateFormatW(
+    LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCWSTR lpFormat, LPWSTR lpDateStr, int cchDate)
 {
     if (bad_buffer(lpDateStr, cchDate)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -224,15 +224,15 @@ int WINAPI GetDateFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, 
     return copy_out(formatted.text, lpDateStr, cchDate);
 }
 
-int WINAPI GetTimeFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCWSTR lpFormat, LPWSTR lpTimeStr,
-    int cchTime)
+int WINAPI GetTimeFormatW(
+    LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCWSTR lpFormat, LPWSTR lpTimeStr, int cchTime)
 {
     if (bad_buffer(lpTimeStr, cchTime)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    constexpr DWORD known = LOCALE_NOUSEROVERRIDE | TIME_NOMINUTESORSECONDS | TIME_NOSECONDS | TIME_NOTIMEMARKER
-        | TIME_FORCE24HOURFORMAT;
+    constexpr DWORD known = LOCALE_NOUSEROVERRIDE | TIME_NOMINUTESORSECONDS | TIME_NOSECONDS
+        | TIME_NOTIMEMARKER | TIME_FORCE24HOURFORMAT;
     if ((dwFlags & ~known) || (lpFormat && (dwFlags & LOCALE_NOUSEROVERRIDE))) {
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;
@@ -245,7 +245,8 @@ int WINAPI GetTimeFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::u16string picture = lpFormat ? std::u16string(view_of(lpFormat)) : *locale->value(LOCALE_STIMEFORMAT);
+    std::u16string picture
+        = lpFormat ? std::u16string(view_of(lpFormat)) : *locale->value(LOCALE_STIMEFORMAT);
     Nls::TimeOptions options;
     options.no_minutes_or_seconds = dwFlags & TIME_NOMINUTESORSECONDS;
     options.no_seconds = dwFlags & TIME_NOSECONDS;

@@ -143,21 +143,21 @@ std::u16string lay_out_digits(DecimalText const& number, NumberLayout const& lay
 
 namespace {
 
-// Concatenation without operator+ chains (which GCC 12 warns about
-// wrongly).
-std::u16string join(std::initializer_list<std::u16string_view> parts)
-{
-    std::u16string result;
-    for (auto part : parts)
-        result += part;
-    return result;
-}
+    // Concatenation without operator+ chains (which GCC 12 warns about
+    // wrongly).
+    std::u16string join(std::initializer_list<std::u16string_view> parts)
+    {
+        std::u16string result;
+        for (auto part : parts)
+            result += part;
+        return result;
+    }
 
-// A value that rounds to zero shows no sign.
-bool shows_negative(DecimalText const& rounded)
-{
-    return rounded.negative && !rounded.is_zero();
-}
+    // A value that rounds to zero shows no sign.
+    bool shows_negative(DecimalText const& rounded)
+    {
+        return rounded.negative && !rounded.is_zero();
+    }
 
 }
 

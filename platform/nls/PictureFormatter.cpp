@@ -23,78 +23,78 @@ bool is_valid_time(int hour, int minute, int second)
 
 namespace {
 
-struct LetterInfo {
-    PictureField field;
-    int max_letters;
-    bool is_date;
-};
+    struct LetterInfo {
+        PictureField field;
+        int max_letters;
+        bool is_date;
+    };
 
-std::optional<LetterInfo> letter_info(char16_t c, int count)
-{
-    switch (c) {
-    case u'g':
-        return LetterInfo { PictureField::Era, 2, true };
-    case u'y':
-        return LetterInfo { PictureField::Year, 4, true };
-    case u'M':
-        return LetterInfo { PictureField::Month, 4, true };
-    case u'd':
-        return LetterInfo { count >= 3 ? PictureField::DayName : PictureField::Day, 4, true };
-    case u'h':
-        return LetterInfo { PictureField::Hour12, 2, false };
-    case u'H':
-        return LetterInfo { PictureField::Hour24, 2, false };
-    case u'm':
-        return LetterInfo { PictureField::Minute, 2, false };
-    case u's':
-        return LetterInfo { PictureField::Second, 2, false };
-    case u't':
-        return LetterInfo { PictureField::TimeMarker, 2, false };
-    default:
-        return std::nullopt;
+    std::optional<LetterInfo> letter_info(char16_t c, int count)
+    {
+        switch (c) {
+        case u'g':
+            return LetterInfo { PictureField::Era, 2, true };
+        case u'y':
+            return LetterInfo { PictureField::Year, 4, true };
+        case u'M':
+            return LetterInfo { PictureField::Month, 4, true };
+        case u'd':
+            return LetterInfo { count >= 3 ? PictureField::DayName : PictureField::Day, 4, true };
+        case u'h':
+            return LetterInfo { PictureField::Hour12, 2, false };
+        case u'H':
+            return LetterInfo { PictureField::Hour24, 2, false };
+        case u'm':
+            return LetterInfo { PictureField::Minute, 2, false };
+        case u's':
+            return LetterInfo { PictureField::Second, 2, false };
+        case u't':
+            return LetterInfo { PictureField::TimeMarker, 2, false };
+        default:
+            return std::nullopt;
+        }
     }
-}
 
-bool letters_apply(LetterInfo const& info, PictureLetters letters)
-{
-    switch (letters) {
-    case PictureLetters::Date:
-        return info.is_date;
-    case PictureLetters::Time:
-        return !info.is_date;
-    case PictureLetters::DateAndTime:
-        return true;
+    bool letters_apply(LetterInfo const& info, PictureLetters letters)
+    {
+        switch (letters) {
+        case PictureLetters::Date:
+            return info.is_date;
+        case PictureLetters::Time:
+            return !info.is_date;
+        case PictureLetters::DateAndTime:
+            return true;
+        }
+        return false;
     }
-    return false;
-}
 
-void append_literal(std::vector<PictureToken>& tokens, std::u16string_view text)
-{
-    if (text.empty())
-        return;
-    if (!tokens.empty() && tokens.back().is_literal)
-        tokens.back().literal += text;
-    else
-        tokens.push_back(PictureToken { true, std::u16string(text), PictureField::Era, 0 });
-}
+    void append_literal(std::vector<PictureToken>& tokens, std::u16string_view text)
+    {
+        if (text.empty())
+            return;
+        if (!tokens.empty() && tokens.back().is_literal)
+            tokens.back().literal += text;
+        else
+            tokens.push_back(PictureToken { true, std::u16string(text), PictureField::Era, 0 });
+    }
 
-std::u16string two_digits(int value)
-{
-    std::u16string text;
-    if (value < 10)
-        text.push_back(u'0');
-    for (char c : std::to_string(value))
-        text.push_back(static_cast<char16_t>(c));
-    return text;
-}
+    std::u16string two_digits(int value)
+    {
+        std::u16string text;
+        if (value < 10)
+            text.push_back(u'0');
+        for (char c : std::to_string(value))
+            text.push_back(static_cast<char16_t>(c));
+        return text;
+    }
 
-std::u16string digits(int value)
-{
-    std::u16string text;
-    for (char c : std::to_string(value))
-        text.push_back(static_cast<char16_t>(c));
-    return text;
-}
+    std::u16string digits(int value)
+    {
+        std::u16string text;
+        for (char c : std::to_string(value))
+            text.push_back(static_cast<char16_t>(c));
+        return text;
+    }
 
 }
 
@@ -149,8 +149,8 @@ std::vector<PictureToken> parse_picture(std::u16string_view picture, PictureLett
     return tokens;
 }
 
-FormattedPicture format_picture(std::u16string_view picture, CalendarDateTime const& when, Locale const& locale,
-    PictureLetters letters, TimeOptions options)
+FormattedPicture format_picture(std::u16string_view picture, CalendarDateTime const& when,
+    Locale const& locale, PictureLetters letters, TimeOptions options)
 {
     auto tokens = parse_picture(picture, letters);
 
@@ -168,7 +168,8 @@ FormattedPicture format_picture(std::u16string_view picture, CalendarDateTime co
         auto const& token = tokens[i];
         if (token.is_literal)
             continue;
-        bool drop = (token.field == PictureField::Second && (options.no_seconds || options.no_minutes_or_seconds))
+        bool drop
+            = (token.field == PictureField::Second && (options.no_seconds || options.no_minutes_or_seconds))
             || (token.field == PictureField::Minute && options.no_minutes_or_seconds)
             || (token.field == PictureField::TimeMarker && options.no_time_marker);
         if (!drop)
@@ -180,9 +181,8 @@ FormattedPicture format_picture(std::u16string_view picture, CalendarDateTime co
             dropped[i + 1] = true;
     }
 
-    bool genitive = std::any_of(tokens.begin(), tokens.end(), [](PictureToken const& token) {
-        return !token.is_literal && token.field == PictureField::Day;
-    });
+    bool genitive = std::any_of(tokens.begin(), tokens.end(),
+        [](PictureToken const& token) { return !token.is_literal && token.field == PictureField::Day; });
 
     FormattedPicture result;
     for (size_t i = 0; i < tokens.size(); ++i) {

@@ -10,376 +10,386 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <map>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 namespace Notify {
 
 namespace {
 
-using Kernel::Error;
-using Kernel::Result;
+    using Kernel::Error;
+    using Kernel::Result;
 
-constexpr char const* schema_sql
-    = "CREATE TABLE IF NOT EXISTS notify_meta(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;"
-      "CREATE TABLE IF NOT EXISTS notifications("
-      "  handle INTEGER PRIMARY KEY, type INTEGER NOT NULL, event INTEGER NOT NULL,"
-      "  application BLOB, arguments BLOB, start_time BLOB NOT NULL, end_time BLOB NOT NULL,"
-      "  has_user INTEGER NOT NULL, action_flags INTEGER NOT NULL, title BLOB, text BLOB, sound BLOB,"
-      "  max_sound INTEGER NOT NULL, reserved INTEGER NOT NULL,"
-      "  state INTEGER NOT NULL DEFAULT 0, snoozed_until INTEGER);";
+    constexpr char const* schema_sql
+        = "CREATE TABLE IF NOT EXISTS notify_meta(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT "
+          "ROWID;"
+          "CREATE TABLE IF NOT EXISTS notifications("
+          "  handle INTEGER PRIMARY KEY, type INTEGER NOT NULL, event INTEGER NOT NULL,"
+          "  application BLOB, arguments BLOB, start_time BLOB NOT NULL, end_time BLOB NOT NULL,"
+          "  has_user INTEGER NOT NULL, action_flags INTEGER NOT NULL, title BLOB, text BLOB, sound BLOB,"
+          "  max_sound INTEGER NOT NULL, reserved INTEGER NOT NULL,"
+          "  state INTEGER NOT NULL DEFAULT 0, snoozed_until INTEGER);";
 
-#define NOTIFICATION_COLUMNS                                                                                  \
-    "handle, type, event, application, arguments, start_time, end_time, has_user, action_flags, title, text, " \
+#define NOTIFICATION_COLUMNS                                                                                 \
+    "handle, type, event, application, arguments, start_time, end_time, has_user, action_flags, title, "     \
+    "text, "                                                                                                 \
     "sound, max_sound, reserved, state, snoozed_until"
 
-constexpr char const* insert_sql = "INSERT OR REPLACE INTO notifications(" NOTIFICATION_COLUMNS
-                                   ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0, NULL)";
-constexpr char const* select_one_sql = "SELECT " NOTIFICATION_COLUMNS " FROM notifications WHERE handle = ?1";
-constexpr char const* select_all_sql = "SELECT " NOTIFICATION_COLUMNS " FROM notifications ORDER BY handle";
+    constexpr char const* insert_sql
+        = "INSERT OR REPLACE INTO notifications(" NOTIFICATION_COLUMNS
+          ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0, NULL)";
+    constexpr char const* select_one_sql
+        = "SELECT " NOTIFICATION_COLUMNS " FROM notifications WHERE handle = ?1";
+    constexpr char const* select_all_sql
+        = "SELECT " NOTIFICATION_COLUMNS " FROM notifications ORDER BY handle";
 
-// The Win32 code for an SQLite result (the connection names where it came
-// from at the call sites).
-Error error_from(sqlite3*, int rc)
-{
-    switch (rc & 0xFF) {
-    case SQLITE_FULL:
-        return Error { ERROR_DISK_FULL };
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return Error { ERROR_ACCESS_DENIED };
-    case SQLITE_NOMEM:
-        return Error { ERROR_OUTOFMEMORY };
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return Error { ERROR_BUSY };
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return Error { ERROR_FILE_CORRUPT };
-    default:
-        return Error { ERROR_GEN_FAILURE };
-    }
-}
-
-// Statements prepared once per connection. When the object store opens
-// another file, the old ones are finalized (the old connection, closed with
-// close_v2, goes away then).
-class Statements {
-public:
-    ~Statements() { drop(); }
-
-    // `sql` must be a string with static storage: statements are found by
-    // its address, which keeps the lookup cheap on the search's hot path.
-    Result<sqlite3_stmt*> get(sqlite3* connection, char const* sql)
+    // The Win32 code for an SQLite result (the connection names where it came
+    // from at the call sites).
+    Error error_from(sqlite3*, int rc)
     {
-        if (connection != m_connection) {
-            drop();
-            m_connection = connection;
+        switch (rc & 0xFF) {
+        case SQLITE_FULL:
+            return Error { ERROR_DISK_FULL };
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return Error { ERROR_ACCESS_DENIED };
+        case SQLITE_NOMEM:
+            return Error { ERROR_OUTOFMEMORY };
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Error { ERROR_BUSY };
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return Error { ERROR_FILE_CORRUPT };
+        default:
+            return Error { ERROR_GEN_FAILURE };
         }
-        for (auto& [text, statement] : m_cache) {
-            if (text == sql)
-                return statement;
+    }
+
+    // Statements prepared once per connection. When the object store opens
+    // another file, the old ones are finalized (the old connection, closed with
+    // close_v2, goes away then).
+    class Statements {
+    public:
+        ~Statements() { drop(); }
+
+        // `sql` must be a string with static storage: statements are found by
+        // its address, which keeps the lookup cheap on the search's hot path.
+        Result<sqlite3_stmt*> get(sqlite3* connection, char const* sql)
+        {
+            if (connection != m_connection) {
+                drop();
+                m_connection = connection;
+            }
+            for (auto& [text, statement] : m_cache) {
+                if (text == sql)
+                    return statement;
+            }
+            sqlite3_stmt* statement = nullptr;
+            int rc = sqlite3_prepare_v3(connection, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+            if (rc != SQLITE_OK)
+                return error_from(connection, rc);
+            m_cache.emplace_back(sql, statement);
+            return statement;
         }
-        sqlite3_stmt* statement = nullptr;
-        int rc = sqlite3_prepare_v3(connection, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-        if (rc != SQLITE_OK)
-            return error_from(connection, rc);
-        m_cache.emplace_back(sql, statement);
-        return statement;
-    }
 
-    // After a schema change (a rolled-back creation of the tables) the
-    // statements are prepared again.
-    void drop()
+        // After a schema change (a rolled-back creation of the tables) the
+        // statements are prepared again.
+        void drop()
+        {
+            for (auto& [text, statement] : m_cache)
+                sqlite3_finalize(statement);
+            m_cache.clear();
+            m_connection = nullptr;
+        }
+
+    private:
+        sqlite3* m_connection { nullptr };
+        std::vector<std::pair<char const*, sqlite3_stmt*>> m_cache;
+    };
+
+    std::mutex s_mutex;
+    Statements s_statements;
+    // Never hand out a handle twice in this process, even one of a registration
+    // that was rolled back.
+    uint64_t s_next_handle_floor = 1;
+
+    // Resets a statement when the use ends, so no read stays open across the
+    // object store's commit.
+    struct StatementUse {
+        sqlite3_stmt* statement;
+        ~StatementUse()
+        {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+        }
+    };
+
+    void drop_statements_before_close();
+
+    Result<sqlite3*> open_connection()
     {
-        for (auto& [text, statement] : m_cache)
-            sqlite3_finalize(statement);
-        m_cache.clear();
-        m_connection = nullptr;
+        static std::once_flag listening;
+        std::call_once(listening, [] { ObjectStore::add_close_listener(drop_statements_before_close); });
+        sqlite3* connection = ObjectStore::connection();
+        if (!connection)
+            return Error { ERROR_OPEN_FAILED };
+        return connection;
     }
 
-private:
-    sqlite3* m_connection { nullptr };
-    std::vector<std::pair<char const*, sqlite3_stmt*>> m_cache;
-};
+    // What this module remembers of the file (the tables, the cached rows) stays
+    // true until one of two things happens: a rollback of the pending
+    // transaction (seen through the connection's rollback hook), or a commit by
+    // another connection (PRAGMA data_version, which ignores this connection's
+    // own commits). The device's own commits keep it.
+    struct Stamp {
+        sqlite3* connection { nullptr };
+        uint64_t rollbacks { 0 };
+        int64_t data_version { -1 };
+        bool operator==(Stamp const&) const = default;
+    };
+    std::atomic<uint64_t> s_rollbacks { 0 };
 
-std::mutex s_mutex;
-Statements s_statements;
-// Never hand out a handle twice in this process, even one of a registration
-// that was rolled back.
-uint64_t s_next_handle_floor = 1;
-
-// Resets a statement when the use ends, so no read stays open across the
-// object store's commit.
-struct StatementUse {
-    sqlite3_stmt* statement;
-    ~StatementUse()
+    void count_rollback(void*)
     {
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
+        s_rollbacks.fetch_add(1);
     }
-};
 
-void drop_statements_before_close();
+    // How much of the file to look at. Reading the data version costs a read
+    // transaction outside the pending one, and a statement inside it, which a
+    // search of a thousand lookups cannot pay for each: a lookup by handle
+    // trusts what the last listing or change on this connection saw (inside the
+    // pending transaction nobody else can commit at all).
+    enum class Look {
+        Listing,
+        Lookup,
+    };
 
-Result<sqlite3*> open_connection()
-{
-    static std::once_flag listening;
-    std::call_once(listening, [] { ObjectStore::add_close_listener(drop_statements_before_close); });
-    sqlite3* connection = ObjectStore::connection();
-    if (!connection)
-        return Error { ERROR_OPEN_FAILED };
-    return connection;
-}
+    sqlite3* s_hooked_connection = nullptr;
 
-// What this module remembers of the file (the tables, the cached rows) stays
-// true until one of two things happens: a rollback of the pending
-// transaction (seen through the connection's rollback hook), or a commit by
-// another connection (PRAGMA data_version, which ignores this connection's
-// own commits). The device's own commits keep it.
-struct Stamp {
-    sqlite3* connection { nullptr };
-    uint64_t rollbacks { 0 };
-    int64_t data_version { -1 };
-    bool operator==(Stamp const&) const = default;
-};
-std::atomic<uint64_t> s_rollbacks { 0 };
-
-void count_rollback(void*)
-{
-    s_rollbacks.fetch_add(1);
-}
-
-// How much of the file to look at. Reading the data version costs a read
-// transaction outside the pending one, and a statement inside it, which a
-// search of a thousand lookups cannot pay for each: a lookup by handle
-// trusts what the last listing or change on this connection saw (inside the
-// pending transaction nobody else can commit at all).
-enum class Look {
-    Listing,
-    Lookup,
-};
-
-sqlite3* s_hooked_connection = nullptr;
-
-Stamp stamp_of(sqlite3* connection, Look look, Stamp const& known)
-{
-    // The store may have opened another connection since.
-    if (connection != s_hooked_connection) {
-        sqlite3_rollback_hook(connection, count_rollback, nullptr);
-        s_hooked_connection = connection;
-    }
-    Stamp stamp { connection, s_rollbacks.load(), known.data_version };
-    if (look == Look::Lookup && known.connection == connection)
-        return stamp;
-    auto statement = s_statements.get(connection, "PRAGMA data_version");
-    if (statement.is_error()) {
-        stamp.data_version = -1;
+    Stamp stamp_of(sqlite3* connection, Look look, Stamp const& known)
+    {
+        // The store may have opened another connection since.
+        if (connection != s_hooked_connection) {
+            sqlite3_rollback_hook(connection, count_rollback, nullptr);
+            s_hooked_connection = connection;
+        }
+        Stamp stamp { connection, s_rollbacks.load(), known.data_version };
+        if (look == Look::Lookup && known.connection == connection)
+            return stamp;
+        auto statement = s_statements.get(connection, "PRAGMA data_version");
+        if (statement.is_error()) {
+            stamp.data_version = -1;
+            return stamp;
+        }
+        StatementUse use { statement.value() };
+        stamp.data_version
+            = sqlite3_step(statement.value()) == SQLITE_ROW ? sqlite3_column_int64(statement.value(), 0) : -1;
         return stamp;
     }
-    StatementUse use { statement.value() };
-    stamp.data_version = sqlite3_step(statement.value()) == SQLITE_ROW ? sqlite3_column_int64(statement.value(), 0) : -1;
-    return stamp;
-}
 
-// Whether the tables exist (a store the device never wrote notifications to
-// has none; read-only inspection must not create them), remembered so a
-// store without reminders does not ask on every search.
-enum class Tables {
-    Unknown,
-    Present,
-    Absent,
-};
-struct TablesKnown {
-    Tables tables { Tables::Unknown };
-    Stamp stamp;
-};
-TablesKnown s_tables;
+    // Whether the tables exist (a store the device never wrote notifications to
+    // has none; read-only inspection must not create them), remembered so a
+    // store without reminders does not ask on every search.
+    enum class Tables {
+        Unknown,
+        Present,
+        Absent,
+    };
+    struct TablesKnown {
+        Tables tables { Tables::Unknown };
+        Stamp stamp;
+    };
+    TablesKnown s_tables;
 
-bool query_tables_exist(sqlite3* connection)
-{
-    auto statement = s_statements.get(connection, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='notifications'");
-    if (statement.is_error())
-        return false;
-    StatementUse use { statement.value() };
-    return sqlite3_step(statement.value()) == SQLITE_ROW;
-}
-
-bool tables_exist(sqlite3* connection, Look look)
-{
-    Stamp stamp = stamp_of(connection, look, s_tables.stamp);
-    if (s_tables.tables == Tables::Unknown || !(s_tables.stamp == stamp)) {
-        s_tables.tables = query_tables_exist(connection) ? Tables::Present : Tables::Absent;
-        s_tables.stamp = stamp;
+    bool query_tables_exist(sqlite3* connection)
+    {
+        auto statement = s_statements.get(
+            connection, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='notifications'");
+        if (statement.is_error())
+            return false;
+        StatementUse use { statement.value() };
+        return sqlite3_step(statement.value()) == SQLITE_ROW;
     }
-    return s_tables.tables == Tables::Present;
-}
 
-void forget_tables()
-{
-    s_tables = {};
-}
+    bool tables_exist(sqlite3* connection, Look look)
+    {
+        Stamp stamp = stamp_of(connection, look, s_tables.stamp);
+        if (s_tables.tables == Tables::Unknown || !(s_tables.stamp == stamp)) {
+            s_tables.tables = query_tables_exist(connection) ? Tables::Present : Tables::Absent;
+            s_tables.stamp = stamp;
+        }
+        return s_tables.tables == Tables::Present;
+    }
 
-// Joins the object store's pending transaction and makes sure the tables
-// exist in it.
-Result<sqlite3*> begin_write()
-{
-    std::string reason;
-    if (!ObjectStore::begin_change(&reason))
-        return Error { ERROR_ACCESS_DENIED };
-    auto connection = open_connection();
-    if (connection.is_error())
-        return Error { connection.error() };
-    if (!tables_exist(connection.value(), Look::Lookup)) {
+    void forget_tables()
+    {
+        s_tables = {};
+    }
+
+    // Joins the object store's pending transaction and makes sure the tables
+    // exist in it.
+    Result<sqlite3*> begin_write()
+    {
+        std::string reason;
+        if (!ObjectStore::begin_change(&reason))
+            return Error { ERROR_ACCESS_DENIED };
+        auto connection = open_connection();
+        if (connection.is_error())
+            return Error { connection.error() };
+        if (!tables_exist(connection.value(), Look::Lookup)) {
+            s_statements.drop();
+            forget_tables();
+            char* message = nullptr;
+            int rc = sqlite3_exec(connection.value(), schema_sql, nullptr, nullptr, &message);
+            sqlite3_free(message);
+            if (rc != SQLITE_OK)
+                return error_from(connection.value(), rc);
+        }
+        return connection;
+    }
+
+    // For reads: the connection, or nullptr when there are no tables yet.
+    Result<sqlite3*> begin_read(Look look)
+    {
+        auto connection = open_connection();
+        if (connection.is_error())
+            return Error { connection.error() };
+        if (!tables_exist(connection.value(), look))
+            return static_cast<sqlite3*>(nullptr);
+        return connection;
+    }
+
+    // After a failed read: true when the tables are gone (their creation was
+    // rolled back, or another store file is open), so the read finds nothing.
+    bool tables_vanished(sqlite3* connection)
+    {
         s_statements.drop();
         forget_tables();
-        char* message = nullptr;
-        int rc = sqlite3_exec(connection.value(), schema_sql, nullptr, nullptr, &message);
-        sqlite3_free(message);
-        if (rc != SQLITE_OK)
-            return error_from(connection.value(), rc);
+        return !tables_exist(connection, Look::Listing);
     }
-    return connection;
-}
 
-// For reads: the connection, or nullptr when there are no tables yet.
-Result<sqlite3*> begin_read(Look look)
-{
-    auto connection = open_connection();
-    if (connection.is_error())
-        return Error { connection.error() };
-    if (!tables_exist(connection.value(), look))
-        return static_cast<sqlite3*>(nullptr);
-    return connection;
-}
-
-// After a failed read: true when the tables are gone (their creation was
-// rolled back, or another store file is open), so the read finds nothing.
-bool tables_vanished(sqlite3* connection)
-{
-    s_statements.drop();
-    forget_tables();
-    return !tables_exist(connection, Look::Listing);
-}
-
-void bind_text(sqlite3_stmt* statement, int index, std::optional<std::u16string> const& text)
-{
-    if (!text)
-        sqlite3_bind_null(statement, index);
-    else if (text->empty())
-        sqlite3_bind_zeroblob(statement, index, 0);
-    else
-        sqlite3_bind_blob(statement, index, text->data(), static_cast<int>(text->size() * sizeof(char16_t)),
-            SQLITE_TRANSIENT);
-}
-
-std::optional<std::u16string> column_text(sqlite3_stmt* statement, int index)
-{
-    if (sqlite3_column_type(statement, index) == SQLITE_NULL)
-        return std::nullopt;
-    auto const* bytes = static_cast<char const*>(sqlite3_column_blob(statement, index));
-    int size = sqlite3_column_bytes(statement, index);
-    std::u16string text(static_cast<size_t>(size) / sizeof(char16_t), u'\0');
-    if (size > 0)
-        std::memcpy(text.data(), bytes, text.size() * sizeof(char16_t));
-    return text;
-}
-
-void bind_time(sqlite3_stmt* statement, int index, WallTime const& time)
-{
-    uint16_t fields[8] = { time.year, time.month, time.day_of_week, time.day, time.hour, time.minute, time.second,
-        time.millisecond };
-    unsigned char bytes[16];
-    for (int i = 0; i < 8; ++i) {
-        bytes[i * 2] = static_cast<unsigned char>(fields[i] & 0xFF);
-        bytes[i * 2 + 1] = static_cast<unsigned char>(fields[i] >> 8);
-    }
-    sqlite3_bind_blob(statement, index, bytes, sizeof bytes, SQLITE_TRANSIENT);
-}
-
-WallTime column_time(sqlite3_stmt* statement, int index)
-{
-    WallTime time;
-    if (sqlite3_column_bytes(statement, index) != 16)
-        return time;
-    auto const* bytes = static_cast<unsigned char const*>(sqlite3_column_blob(statement, index));
-    uint16_t fields[8];
-    for (int i = 0; i < 8; ++i)
-        fields[i] = static_cast<uint16_t>(bytes[i * 2] | (bytes[i * 2 + 1] << 8));
-    time = WallTime { fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6], fields[7] };
-    return time;
-}
-
-Notification row_of(sqlite3_stmt* statement)
-{
-    Notification notification;
-    notification.handle = static_cast<uint64_t>(sqlite3_column_int64(statement, 0));
-    notification.trigger.type = static_cast<uint32_t>(sqlite3_column_int64(statement, 1));
-    notification.trigger.event = static_cast<uint32_t>(sqlite3_column_int64(statement, 2));
-    notification.trigger.application = column_text(statement, 3);
-    notification.trigger.arguments = column_text(statement, 4);
-    notification.trigger.start = column_time(statement, 5);
-    notification.trigger.end = column_time(statement, 6);
-    if (sqlite3_column_int(statement, 7)) {
-        UserRecord user;
-        user.action_flags = static_cast<uint32_t>(sqlite3_column_int64(statement, 8));
-        user.title = column_text(statement, 9);
-        user.text = column_text(statement, 10);
-        user.sound = column_text(statement, 11);
-        user.max_sound = static_cast<uint32_t>(sqlite3_column_int64(statement, 12));
-        user.reserved = static_cast<uint32_t>(sqlite3_column_int64(statement, 13));
-        notification.user = std::move(user);
-    }
-    int state = sqlite3_column_int(statement, 14);
-    notification.state = state >= 0 && state <= 3 ? static_cast<PresentationState>(state) : PresentationState::Pending;
-    if (sqlite3_column_type(statement, 15) != SQLITE_NULL)
-        notification.snoozed_until = sqlite3_column_int64(statement, 15);
-    return notification;
-}
-
-Result<uint64_t> allocate_handle(sqlite3* connection)
-{
-    auto read = s_statements.get(connection,
-        "SELECT max(coalesce((SELECT value FROM notify_meta WHERE name = 'next_handle'), 1),"
-        "           coalesce((SELECT max(handle) + 1 FROM notifications), 1))");
-    if (read.is_error())
-        return Error { read.error() };
-    uint64_t next = 1;
+    void bind_text(sqlite3_stmt* statement, int index, std::optional<std::u16string> const& text)
     {
-        StatementUse use { read.value() };
-        int rc = sqlite3_step(read.value());
-        if (rc != SQLITE_ROW)
-            return error_from(connection, rc);
-        next = static_cast<uint64_t>(sqlite3_column_int64(read.value(), 0));
+        if (!text)
+            sqlite3_bind_null(statement, index);
+        else if (text->empty())
+            sqlite3_bind_zeroblob(statement, index, 0);
+        else
+            sqlite3_bind_blob(statement, index, text->data(),
+                static_cast<int>(text->size() * sizeof(char16_t)), SQLITE_TRANSIENT);
     }
-    next = std::max(next, s_next_handle_floor);
-    auto write = s_statements.get(connection, "INSERT OR REPLACE INTO notify_meta(name, value) VALUES('next_handle', ?1)");
-    if (write.is_error())
-        return Error { write.error() };
-    StatementUse use { write.value() };
-    sqlite3_bind_int64(write.value(), 1, static_cast<int64_t>(next + 1));
-    int rc = sqlite3_step(write.value());
-    if (rc != SQLITE_DONE)
-        return error_from(connection, rc);
-    s_next_handle_floor = next + 1;
-    return next;
-}
 
-Result<bool> exists(sqlite3* connection, uint64_t handle)
-{
-    auto statement = s_statements.get(connection, "SELECT 1 FROM notifications WHERE handle = ?1");
-    if (statement.is_error())
-        return Error { statement.error() };
-    StatementUse use { statement.value() };
-    sqlite3_bind_int64(statement.value(), 1, static_cast<int64_t>(handle));
-    int rc = sqlite3_step(statement.value());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return error_from(connection, rc);
-    return rc == SQLITE_ROW;
-}
+    std::optional<std::u16string> column_text(sqlite3_stmt* statement, int index)
+    {
+        if (sqlite3_column_type(statement, index) == SQLITE_NULL)
+            return std::nullopt;
+        auto const* bytes = static_cast<char const*>(sqlite3_column_blob(statement, index));
+        int size = sqlite3_column_bytes(statement, index);
+        std::u16string text(static_cast<size_t>(size) / sizeof(char16_t), u'\0');
+        if (size > 0)
+            std::memcpy(text.data(), bytes, text.size() * sizeof(char16_t));
+        return text;
+    }
+
+    void bind_time(sqlite3_stmt* statement, int index, WallTime const& time)
+    {
+        uint16_t fields[8] = { time.year, time.month, time.day_of_week, time.day, time.hour, time.minute,
+            time.second, time.millisecond };
+        unsigned char bytes[16];
+        for (int i = 0; i < 8; ++i) {
+            bytes[i * 2] = static_cast<unsigned char>(fields[i] & 0xFF);
+            bytes[i * 2 + 1] = static_cast<unsigned char>(fields[i] >> 8);
+        }
+        sqlite3_bind_blob(statement, index, bytes, sizeof bytes, SQLITE_TRANSIENT);
+    }
+
+    WallTime column_time(sqlite3_stmt* statement, int index)
+    {
+        WallTime time;
+        if (sqlite3_column_bytes(statement, index) != 16)
+            return time;
+        auto const* bytes = static_cast<unsigned char const*>(sqlite3_column_blob(statement, index));
+        uint16_t fields[8];
+        for (int i = 0; i < 8; ++i)
+            fields[i] = static_cast<uint16_t>(bytes[i * 2] | (bytes[i * 2 + 1] << 8));
+        time = WallTime { fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6],
+            fields[7] };
+        return time;
+    }
+
+    Notification row_of(sqlite3_stmt* statement)
+    {
+        Notification notification;
+        notification.handle = static_cast<uint64_t>(sqlite3_column_int64(statement, 0));
+        notification.trigger.type = static_cast<uint32_t>(sqlite3_column_int64(statement, 1));
+        notification.trigger.event = static_cast<uint32_t>(sqlite3_column_int64(statement, 2));
+        notification.trigger.application = column_text(statement, 3);
+        notification.trigger.arguments = column_text(statement, 4);
+        notification.trigger.start = column_time(statement, 5);
+        notification.trigger.end = column_time(statement, 6);
+        if (sqlite3_column_int(statement, 7)) {
+            UserRecord user;
+            user.action_flags = static_cast<uint32_t>(sqlite3_column_int64(statement, 8));
+            user.title = column_text(statement, 9);
+            user.text = column_text(statement, 10);
+            user.sound = column_text(statement, 11);
+            user.max_sound = static_cast<uint32_t>(sqlite3_column_int64(statement, 12));
+            user.reserved = static_cast<uint32_t>(sqlite3_column_int64(statement, 13));
+            notification.user = std::move(user);
+        }
+        int state = sqlite3_column_int(statement, 14);
+        notification.state
+            = state >= 0 && state <= 3 ? static_cast<PresentationState>(state) : PresentationState::Pending;
+        if (sqlite3_column_type(statement, 15) != SQLITE_NULL)
+            notification.snoozed_until = sqlite3_column_int64(statement, 15);
+        return notification;
+    }
+
+    Result<uint64_t> allocate_handle(sqlite3* connection)
+    {
+        auto read = s_statements.get(connection,
+            "SELECT max(coalesce((SELECT value FROM notify_meta WHERE name = 'next_handle'), 1),"
+            "           coalesce((SELECT max(handle) + 1 FROM notifications), 1))");
+        if (read.is_error())
+            return Error { read.error() };
+        uint64_t next = 1;
+        {
+            StatementUse use { read.value() };
+            int rc = sqlite3_step(read.value());
+            if (rc != SQLITE_ROW)
+                return error_from(connection, rc);
+            next = static_cast<uint64_t>(sqlite3_column_int64(read.value(), 0));
+        }
+        next = std::max(next, s_next_handle_floor);
+        auto write = s_statements.get(
+            connection, "INSERT OR REPLACE INTO notify_meta(name, value) VALUES('next_handle', ?1)");
+        if (write.is_error())
+            return Error { write.error() };
+        StatementUse use { write.value() };
+        sqlite3_bind_int64(write.value(), 1, static_cast<int64_t>(next + 1));
+        int rc = sqlite3_step(write.value());
+        if (rc != SQLITE_DONE)
+            return error_from(connection, rc);
+        s_next_handle_floor = next + 1;
+        return next;
+    }
+
+    Result<bool> exists(sqlite3* connection, uint64_t handle)
+    {
+        auto statement = s_statements.get(connection, "SELECT 1 FROM notifications WHERE handle = ?1");
+        if (statement.is_error())
+            return Error { statement.error() };
+        StatementUse use { statement.value() };
+        sqlite3_bind_int64(statement.value(), 1, static_cast<int64_t>(handle));
+        int rc = sqlite3_step(statement.value());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return error_from(connection, rc);
+        return rc == SQLITE_ROW;
+    }
 
 }
 
@@ -400,108 +410,108 @@ char const* state_name(PresentationState state)
 
 namespace {
 
-// The SQL reads; `connection` from begin_read (never null here).
-Result<std::vector<Notification>> query_all(sqlite3* connection)
-{
-    using All = Result<std::vector<Notification>>;
-    std::vector<Notification> result;
-    auto statement = s_statements.get(connection, select_all_sql);
-    if (statement.is_error())
-        return tables_vanished(connection) ? All(std::move(result)) : All(Error { statement.error() });
-    int rc;
+    // The SQL reads; `connection` from begin_read (never null here).
+    Result<std::vector<Notification>> query_all(sqlite3* connection)
     {
-        StatementUse use { statement.value() };
-        while ((rc = sqlite3_step(statement.value())) == SQLITE_ROW)
-            result.push_back(row_of(statement.value()));
+        using All = Result<std::vector<Notification>>;
+        std::vector<Notification> result;
+        auto statement = s_statements.get(connection, select_all_sql);
+        if (statement.is_error())
+            return tables_vanished(connection) ? All(std::move(result)) : All(Error { statement.error() });
+        int rc;
+        {
+            StatementUse use { statement.value() };
+            while ((rc = sqlite3_step(statement.value())) == SQLITE_ROW)
+                result.push_back(row_of(statement.value()));
+        }
+        if (rc != SQLITE_DONE)
+            return tables_vanished(connection) ? All(std::vector<Notification> {})
+                                               : All(error_from(connection, rc));
+        return result;
     }
-    if (rc != SQLITE_DONE)
-        return tables_vanished(connection) ? All(std::vector<Notification> {}) : All(error_from(connection, rc));
-    return result;
-}
 
-Result<std::optional<Notification>> query_one(sqlite3* connection, uint64_t handle)
-{
-    using Found = Result<std::optional<Notification>>;
-    auto statement = s_statements.get(connection, select_one_sql);
-    if (statement.is_error())
-        return tables_vanished(connection) ? Found(std::nullopt) : Found(Error { statement.error() });
-    int rc;
+    Result<std::optional<Notification>> query_one(sqlite3* connection, uint64_t handle)
     {
-        StatementUse use { statement.value() };
-        sqlite3_bind_int64(statement.value(), 1, static_cast<int64_t>(handle));
-        rc = sqlite3_step(statement.value());
-        if (rc == SQLITE_ROW)
-            return std::optional<Notification> { row_of(statement.value()) };
+        using Found = Result<std::optional<Notification>>;
+        auto statement = s_statements.get(connection, select_one_sql);
+        if (statement.is_error())
+            return tables_vanished(connection) ? Found(std::nullopt) : Found(Error { statement.error() });
+        int rc;
+        {
+            StatementUse use { statement.value() };
+            sqlite3_bind_int64(statement.value(), 1, static_cast<int64_t>(handle));
+            rc = sqlite3_step(statement.value());
+            if (rc == SQLITE_ROW)
+                return std::optional<Notification> { row_of(statement.value()) };
+        }
+        if (rc == SQLITE_DONE)
+            return std::optional<Notification> {};
+        return tables_vanished(connection) ? Found(std::nullopt) : Found(error_from(connection, rc));
     }
-    if (rc == SQLITE_DONE)
-        return std::optional<Notification> {};
-    return tables_vanished(connection) ? Found(std::nullopt) : Found(error_from(connection, rc));
-}
 
-// Every notification of the device's own (writable) store, kept in memory
-// so the reminder search, which reads each notification in turn, does not
-// pay a query per notification. The rows change only through this file, so
-// a change here is applied to them; they are read again only when the stamp
-// says the file changed otherwise. Read-only connections (inspection beside
-// a running device) always query.
-struct Cache {
-    Stamp stamp;
-    bool loaded { false };
-    std::map<uint64_t, Notification> rows; // by handle: a removal costs no move of the rest
-};
-Cache s_cache;
+    // Every notification of the device's own (writable) store, kept in memory
+    // so the reminder search, which reads each notification in turn, does not
+    // pay a query per notification. The rows change only through this file, so
+    // a change here is applied to them; they are read again only when the stamp
+    // says the file changed otherwise. Read-only connections (inspection beside
+    // a running device) always query.
+    struct Cache {
+        Stamp stamp;
+        bool loaded { false };
+        std::map<uint64_t, Notification> rows; // by handle: a removal costs no move of the rest
+    };
+    Cache s_cache;
 
-bool cache_is_current(sqlite3* connection, Look look)
-{
-    return s_cache.loaded && s_cache.stamp == stamp_of(connection, look, s_cache.stamp);
-}
+    bool cache_is_current(sqlite3* connection, Look look)
+    {
+        return s_cache.loaded && s_cache.stamp == stamp_of(connection, look, s_cache.stamp);
+    }
 
-// The object store's close() must find no statement of ours left on its
-// connection, or the file would stay open underneath as a zombie. The cached
-// rows go too: the next connection may well get the old one's address.
-void drop_statements_before_close()
-{
-    std::lock_guard lock(s_mutex);
-    s_statements.drop();
-    forget_tables();
-    s_cache = {};
-    s_hooked_connection = nullptr;
-}
+    // The object store's close() must find no statement of ours left on its
+    // connection, or the file would stay open underneath as a zombie. The cached
+    // rows go too: the next connection may well get the old one's address.
+    void drop_statements_before_close()
+    {
+        std::lock_guard lock(s_mutex);
+        s_statements.drop();
+        forget_tables();
+        s_cache = {};
+        s_hooked_connection = nullptr;
+    }
 
-// The cached rows, or nullptr when the connection must be queried.
-Result<Cache*> current_cache(sqlite3* connection, Look look)
-{
-    if (sqlite3_db_readonly(connection, "main") != 0)
-        return static_cast<Cache*>(nullptr);
-    if (cache_is_current(connection, look))
+    // The cached rows, or nullptr when the connection must be queried.
+    Result<Cache*> current_cache(sqlite3* connection, Look look)
+    {
+        if (sqlite3_db_readonly(connection, "main") != 0)
+            return static_cast<Cache*>(nullptr);
+        if (cache_is_current(connection, look))
+            return &s_cache;
+        Stamp stamp = stamp_of(connection, Look::Listing, s_cache.stamp);
+        auto rows = query_all(connection);
+        if (rows.is_error())
+            return Error { rows.error() };
+        s_cache.stamp = stamp;
+        s_cache.rows.clear();
+        for (auto& row : rows.value())
+            s_cache.rows.emplace_hint(s_cache.rows.end(), row.handle, std::move(row));
+        s_cache.loaded = true;
         return &s_cache;
-    Stamp stamp = stamp_of(connection, Look::Listing, s_cache.stamp);
-    auto rows = query_all(connection);
-    if (rows.is_error())
-        return Error { rows.error() };
-    s_cache.stamp = stamp;
-    s_cache.rows.clear();
-    for (auto& row : rows.value())
-        s_cache.rows.emplace_hint(s_cache.rows.end(), row.handle, std::move(row));
-    s_cache.loaded = true;
-    return &s_cache;
-}
+    }
 
-std::map<uint64_t, Notification>::iterator cached_row(uint64_t handle)
-{
-    return s_cache.rows.find(handle);
-}
+    std::map<uint64_t, Notification>::iterator cached_row(uint64_t handle)
+    {
+        return s_cache.rows.find(handle);
+    }
 
-// After a write through `connection`: applies it to the cache when the cache
-// was current, else drops the cache.
-template<typename Change>
-void update_cache(sqlite3* connection, Change change)
-{
-    if (cache_is_current(connection, Look::Lookup))
-        change(s_cache.rows);
-    else
-        s_cache.loaded = false;
-}
+    // After a write through `connection`: applies it to the cache when the cache
+    // was current, else drops the cache.
+    template<typename Change> void update_cache(sqlite3* connection, Change change)
+    {
+        if (cache_is_current(connection, Look::Lookup))
+            change(s_cache.rows);
+        else
+            s_cache.loaded = false;
+    }
 
 }
 
@@ -591,7 +601,8 @@ Result<std::vector<Notification>> all_notifications()
     return query_all(connection.value());
 }
 
-Result<uint64_t> store_notification(uint64_t handle, TriggerRecord const& trigger, std::optional<UserRecord> const& user)
+Result<uint64_t> store_notification(
+    uint64_t handle, TriggerRecord const& trigger, std::optional<UserRecord> const& user)
 {
     std::lock_guard lock(s_mutex);
     auto connection = begin_write();
@@ -636,7 +647,8 @@ Result<uint64_t> store_notification(uint64_t handle, TriggerRecord const& trigge
     if (rc != SQLITE_DONE)
         return error_from(db, rc);
     Notification stored { handle, trigger, user, PresentationState::Pending, std::nullopt };
-    update_cache(db, [&](std::map<uint64_t, Notification>& rows) { rows.insert_or_assign(handle, std::move(stored)); });
+    update_cache(db,
+        [&](std::map<uint64_t, Notification>& rows) { rows.insert_or_assign(handle, std::move(stored)); });
     return handle;
 }
 
@@ -650,7 +662,8 @@ Result<bool> remove_notification(uint64_t handle)
         return false;
     auto found = exists(readable.value(), handle);
     if (found.is_error())
-        return tables_vanished(readable.value()) ? Result<bool>(false) : Result<bool>(Error { found.error() });
+        return tables_vanished(readable.value()) ? Result<bool>(false)
+                                                 : Result<bool>(Error { found.error() });
     if (!found.value())
         return false;
     auto connection = begin_write();
@@ -668,14 +681,15 @@ Result<bool> remove_notification(uint64_t handle)
     return true;
 }
 
-Result<void> set_presentation_state(uint64_t handle, PresentationState state, std::optional<int64_t> snoozed_until)
+Result<void> set_presentation_state(
+    uint64_t handle, PresentationState state, std::optional<int64_t> snoozed_until)
 {
     std::lock_guard lock(s_mutex);
     auto connection = begin_write();
     if (connection.is_error())
         return Error { connection.error() };
-    auto statement = s_statements.get(connection.value(),
-        "UPDATE notifications SET state = ?2, snoozed_until = ?3 WHERE handle = ?1");
+    auto statement = s_statements.get(
+        connection.value(), "UPDATE notifications SET state = ?2, snoozed_until = ?3 WHERE handle = ?1");
     if (statement.is_error())
         return Error { statement.error() };
     StatementUse use { statement.value() };
@@ -708,7 +722,8 @@ Result<void> mark_application_handled(std::u16string_view application)
     if (connection.is_error())
         return Error { connection.error() };
     auto statement = s_statements.get(connection.value(),
-        "UPDATE notifications SET state = 3, snoozed_until = NULL WHERE application = ?1 AND state IN (1, 2)");
+        "UPDATE notifications SET state = 3, snoozed_until = NULL WHERE application = ?1 AND state IN (1, "
+        "2)");
     if (statement.is_error())
         return Error { statement.error() };
     StatementUse use { statement.value() };

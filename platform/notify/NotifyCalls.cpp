@@ -6,10 +6,10 @@
 
 #include <kernel/CivilTime.h>
 
+#include <notify.h>
+#include <winbase.h>
 #include <windef.h>
 #include <winerror.h>
-#include <winbase.h>
-#include <notify.h>
 
 #include <array>
 #include <cstring>
@@ -60,8 +60,8 @@ bool is_valid_time(SYSTEMTIME const& time)
 {
     if (time.wYear < 1601 || time.wYear > 30827 || time.wMonth < 1 || time.wMonth > 12 || time.wDay < 1)
         return false;
-    return time.wDay <= Kernel::days_in_month(time.wYear, time.wMonth) && time.wHour < 24 && time.wMinute < 60 && time.wSecond < 60
-        && time.wMilliseconds < 1000;
+    return time.wDay <= Kernel::days_in_month(time.wYear, time.wMonth) && time.wHour < 24 && time.wMinute < 60
+        && time.wSecond < 60 && time.wMilliseconds < 1000;
 }
 
 // The trigger kinds and what each needs, as documented: a time trigger
@@ -120,7 +120,8 @@ public:
 
     void write(BYTE* buffer) const
     {
-        size_t next = m_user_at ? m_user_at + sizeof(CE_USER_NOTIFICATION) : m_trigger_at + sizeof(CE_NOTIFICATION_TRIGGER);
+        size_t next = m_user_at ? m_user_at + sizeof(CE_USER_NOTIFICATION)
+                                : m_trigger_at + sizeof(CE_NOTIFICATION_TRIGGER);
         TCHAR* pointers[5] = {};
         auto texts = strings();
         for (size_t i = 0; i < texts.size(); ++i) {
@@ -186,7 +187,8 @@ private:
 
 WINAPI_BEGIN
 
-HANDLE WINAPI CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIGGER* pcnt, CE_USER_NOTIFICATION* pceun)
+HANDLE WINAPI CeSetUserNotificationEx(
+    HANDLE hNotification, CE_NOTIFICATION_TRIGGER* pcnt, CE_USER_NOTIFICATION* pceun)
 {
     if (!pcnt || !trigger_is_valid(*pcnt, pceun)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -244,7 +246,8 @@ BOOL WINAPI CeGetUserNotificationHandles(HANDLE* rghNotifications, DWORD cHandle
     return TRUE;
 }
 
-BOOL WINAPI CeGetUserNotification(HANDLE hNotification, DWORD cBufferSize, LPDWORD pcBytesNeeded, LPBYTE pBuffer)
+BOOL WINAPI CeGetUserNotification(
+    HANDLE hNotification, DWORD cBufferSize, LPDWORD pcBytesNeeded, LPBYTE pBuffer)
 {
     if (!pcBytesNeeded || (cBufferSize > 0 && !pBuffer)) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -275,7 +275,8 @@ private:
         DWORD size = 0;
         WORD count = 0;
         BufferSink layout(CEDB_ALLOWREALLOC, &count, nullptr, &buffer, &size);
-        auto laid_out = layout.lay_out(std::as_bytes(std::span(record.properties.data(), record.properties.size())));
+        auto laid_out
+            = layout.lay_out(std::as_bytes(std::span(record.properties.data(), record.properties.size())));
         if (laid_out.is_error()) {
             LocalFree(buffer);
             return laid_out;
@@ -284,7 +285,8 @@ private:
         for (WORD i = 0; i < count; ++i) {
             auto type = type_of(values[i].propid);
             if (type == ValueType::String)
-                values[i].val.lpwstr = reinterpret_cast<LPWSTR>(reinterpret_cast<BYTE*>(values[i].val.lpwstr) - buffer);
+                values[i].val.lpwstr
+                    = reinterpret_cast<LPWSTR>(reinterpret_cast<BYTE*>(values[i].val.lpwstr) - buffer);
             else if (type == ValueType::Blob)
                 values[i].val.blob.lpb = reinterpret_cast<LPBYTE>(values[i].val.blob.lpb - buffer);
         }
@@ -303,7 +305,8 @@ private:
         for (WORD i = 0; i < record.unpacked_count; ++i) {
             auto type = type_of(values[i].propid);
             if (type == ValueType::String)
-                values[i].val.lpwstr = reinterpret_cast<LPWSTR>(base + reinterpret_cast<uintptr_t>(values[i].val.lpwstr));
+                values[i].val.lpwstr
+                    = reinterpret_cast<LPWSTR>(base + reinterpret_cast<uintptr_t>(values[i].val.lpwstr));
             else if (type == ValueType::Blob)
                 values[i].val.blob.lpb = base + reinterpret_cast<uintptr_t>(values[i].val.blob.lpb);
         }
@@ -463,7 +466,8 @@ CEOID create_database(WCHAR const* name, DWORD type, WORD count, SORTORDERSPEC c
 
 extern "C" {
 
-CEOID WINAPI CeCreateDatabase(LPWSTR lpszName, DWORD dwDbaseType, WORD wNumSortOrder, SORTORDERSPEC* rgSortSpecs)
+CEOID WINAPI CeCreateDatabase(
+    LPWSTR lpszName, DWORD dwDbaseType, WORD wNumSortOrder, SORTORDERSPEC* rgSortSpecs)
 {
     auto lock = lock_store();
     return create_database(lpszName, dwDbaseType, wNumSortOrder, rgSortSpecs);

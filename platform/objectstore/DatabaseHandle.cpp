@@ -118,7 +118,8 @@ Result<void> DatabaseHandle::resolve()
     return {};
 }
 
-Result<DatabaseHandle::Found> DatabaseHandle::land_on(SortedRecords const& records, std::optional<Position> position)
+Result<DatabaseHandle::Found> DatabaseHandle::land_on(
+    SortedRecords const& records, std::optional<Position> position)
 {
     if (!position) {
         m_state = State::End;
@@ -223,7 +224,8 @@ Result<DatabaseHandle::Found> DatabaseHandle::seek_value(ValueSeek kind, Propert
         // the value in the sort order.
         TRY(resolve());
         int64_t const beyond_every_oid = int64_t(1) << 33;
-        Anchor from = m_state == State::End ? Anchor { end_anchor().key, beyond_every_oid } : Anchor { m_key, m_oid + 1 };
+        Anchor from = m_state == State::End ? Anchor { end_anchor().key, beyond_every_oid }
+                                            : Anchor { m_key, m_oid + 1 };
         if (anchor_less(key, beyond_every_oid, from.key, from.oid))
             from = { key, beyond_every_oid };
         return land_on(records, step_backward(records, from, 0));

@@ -65,19 +65,19 @@ bool open_read_only(std::filesystem::path const& file, std::string* reason)
 
 namespace {
 
-std::mutex s_listener_mutex;
-std::vector<void (*)()> s_close_listeners;
+    std::mutex s_listener_mutex;
+    std::vector<void (*)()> s_close_listeners;
 
-void notify_close_listeners()
-{
-    std::vector<void (*)()> listeners;
+    void notify_close_listeners()
     {
-        std::lock_guard guard(s_listener_mutex);
-        listeners = s_close_listeners;
+        std::vector<void (*)()> listeners;
+        {
+            std::lock_guard guard(s_listener_mutex);
+            listeners = s_close_listeners;
+        }
+        for (auto* listener : listeners)
+            listener();
     }
-    for (auto* listener : listeners)
-        listener();
-}
 
 }
 

@@ -103,7 +103,8 @@ SortedRecords const& RecordIndex::order(Database& database, int slot)
 
 static void count(RecordIndex::Database& database, int64_t records, int64_t bytes)
 {
-    database.info.record_count = static_cast<uint64_t>(static_cast<int64_t>(database.info.record_count) + records);
+    database.info.record_count
+        = static_cast<uint64_t>(static_cast<int64_t>(database.info.record_count) + records);
     database.info.data_size = static_cast<uint64_t>(static_cast<int64_t>(database.info.data_size) + bytes);
     database.info.modified = Kernel::clock().utc_now();
     database.counters_changed = true;
@@ -125,7 +126,8 @@ void RecordIndex::add_record(Database& database, std::unique_ptr<IndexedRecord> 
 void RecordIndex::rewrite_record(
     Database& database, IndexedRecord& record, std::string properties, std::string (&keys)[max_sort_orders])
 {
-    count(database, 0, static_cast<int64_t>(properties.size()) - static_cast<int64_t>(record.properties.size()));
+    count(database, 0,
+        static_cast<int64_t>(properties.size()) - static_cast<int64_t>(record.properties.size()));
     record.properties = std::move(properties);
     record.unpacked.clear();
     record.unpacked.shrink_to_fit();

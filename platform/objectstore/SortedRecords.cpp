@@ -87,9 +87,8 @@ SortedRecords::Position SortedRecords::nth(size_t index) const
 
 void SortedRecords::assign(std::vector<IndexedRecord*> records)
 {
-    std::sort(records.begin(), records.end(), [&](IndexedRecord const* a, IndexedRecord const* b) {
-        return less(a, key_of(*b), b->oid);
-    });
+    std::sort(records.begin(), records.end(),
+        [&](IndexedRecord const* a, IndexedRecord const* b) { return less(a, key_of(*b), b->oid); });
     m_chunks.clear();
     m_size = records.size();
     // Half-full chunks leave room to grow on either side without a split.

@@ -8,10 +8,10 @@
 #include <kernel/PrivateFiles.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cstring>
 
 namespace ObjectStore {
 
@@ -83,13 +83,14 @@ static Result<void> check_store_files(std::filesystem::path const& path, OpenMod
     std::string file = path.string();
     for (char const* suffix : { "", "-wal", "-shm", "-journal" }) {
         std::filesystem::path entry = file + suffix;
-        struct stat info {};
+        struct stat info { };
         if (::lstat(entry.c_str(), &info) != 0) {
             if (errno != ENOENT)
                 return Error { ErrorKind::CantOpen, entry.string() + ": " + std::strerror(errno) };
             if (*suffix == 0 && mode == OpenMode::ReadWrite) {
                 int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                int created = folder < 0 ? -1 : Kernel::create_private_file(folder, path.filename().c_str(), O_RDWR);
+                int created
+                    = folder < 0 ? -1 : Kernel::create_private_file(folder, path.filename().c_str(), O_RDWR);
                 int error = errno;
                 if (created >= 0)
                     ::close(created);
@@ -573,7 +574,8 @@ Result<void> Store::load_contents(bool with_records)
                 record->properties = column(2);
                 for (size_t slot = 0; slot < max_sort_orders; ++slot)
                     record->keys[slot] = column(static_cast<int>(3 + slot));
-                m_index.load_record(static_cast<uint32_t>(sqlite3_column_int64(records, 1)), std::move(record));
+                m_index.load_record(
+                    static_cast<uint32_t>(sqlite3_column_int64(records, 1)), std::move(record));
             }
             m_index.set_records_loaded();
         }
@@ -809,7 +811,8 @@ Result<uint32_t> Store::write_record(DatabaseInfo const& info, uint32_t oid,
             changed_keys |= 1u << slot;
     }
     auto statement = TRY(cached_statement(creating
-            ? std::string("INSERT INTO records(oid, db, props, k1, k2, k3, k4) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+            ? std::string(
+                "INSERT INTO records(oid, db, props, k1, k2, k3, k4) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
             : update_sql(changed_keys)));
     {
         StatementUse use(statement);

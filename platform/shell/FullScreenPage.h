@@ -24,7 +24,8 @@ INT_PTR run_page(HWND owner, std::u16string const& caption, PageKey left, PageKe
 
 // The expanded edit: the text in a full-screen multi-line field with Done /
 // Cancel; the new text after Done, nullopt after Cancel.
-std::optional<std::u16string> run_text_page(HWND owner, std::u16string const& caption, std::u16string const& text, size_t limit);
+std::optional<std::u16string> run_text_page(
+    HWND owner, std::u16string const& caption, std::u16string const& text, size_t limit);
 
 }
 

@@ -82,76 +82,76 @@ MenuItem* Menu::find(unsigned id_or_position, unsigned flags)
 
 namespace {
 
-class TemplateReader {
-public:
-    explicit TemplateReader(std::span<std::byte const> data)
-        : m_data(data)
-    {
-    }
+    class TemplateReader {
+    public:
+        explicit TemplateReader(std::span<std::byte const> data)
+            : m_data(data)
+        {
+        }
 
-    std::optional<uint16_t> word()
-    {
-        if (m_offset + 2 > m_data.size())
-            return std::nullopt;
-        uint16_t value;
-        std::memcpy(&value, m_data.data() + m_offset, 2);
-        m_offset += 2;
-        return value;
-    }
-
-    std::optional<std::u16string> string()
-    {
-        std::u16string text;
-        while (true) {
-            auto c = word();
-            if (!c)
+        std::optional<uint16_t> word()
+        {
+            if (m_offset + 2 > m_data.size())
                 return std::nullopt;
-            if (*c == 0)
-                return text;
-            text.push_back(static_cast<char16_t>(*c));
+            uint16_t value;
+            std::memcpy(&value, m_data.data() + m_offset, 2);
+            m_offset += 2;
+            return value;
+        }
+
+        std::optional<std::u16string> string()
+        {
+            std::u16string text;
+            while (true) {
+                auto c = word();
+                if (!c)
+                    return std::nullopt;
+                if (*c == 0)
+                    return text;
+                text.push_back(static_cast<char16_t>(*c));
+            }
+        }
+
+    private:
+        std::span<std::byte const> m_data;
+        size_t m_offset { 0 };
+    };
+
+    // Reads one level up to and including its MF_END item.
+    bool read_level(TemplateReader& reader, Menu& menu, int depth)
+    {
+        if (depth > 16)
+            return false;
+        while (true) {
+            auto flags = reader.word();
+            if (!flags)
+                return false;
+            MenuItem item;
+            item.flags = *flags & ~MenuItem::end_flag;
+            if (!(*flags & MenuItem::popup_flag)) {
+                auto id = reader.word();
+                if (!id)
+                    return false;
+                item.id = *id;
+            }
+            auto text = reader.string();
+            if (!text)
+                return false;
+            item.text = std::move(*text);
+            // A separator is written as an item with no flags, no id and no text.
+            if (!(*flags & MenuItem::popup_flag) && item.id == 0 && item.text.empty())
+                item.flags |= MenuItem::separator_flag;
+            if (*flags & MenuItem::popup_flag) {
+                auto popup = std::make_unique<Menu>();
+                if (!read_level(reader, *popup, depth + 1))
+                    return false;
+                item.popup = popup.release();
+            }
+            menu.append(std::move(item));
+            if (*flags & MenuItem::end_flag)
+                return true;
         }
     }
-
-private:
-    std::span<std::byte const> m_data;
-    size_t m_offset { 0 };
-};
-
-// Reads one level up to and including its MF_END item.
-bool read_level(TemplateReader& reader, Menu& menu, int depth)
-{
-    if (depth > 16)
-        return false;
-    while (true) {
-        auto flags = reader.word();
-        if (!flags)
-            return false;
-        MenuItem item;
-        item.flags = *flags & ~MenuItem::end_flag;
-        if (!(*flags & MenuItem::popup_flag)) {
-            auto id = reader.word();
-            if (!id)
-                return false;
-            item.id = *id;
-        }
-        auto text = reader.string();
-        if (!text)
-            return false;
-        item.text = std::move(*text);
-        // A separator is written as an item with no flags, no id and no text.
-        if (!(*flags & MenuItem::popup_flag) && item.id == 0 && item.text.empty())
-            item.flags |= MenuItem::separator_flag;
-        if (*flags & MenuItem::popup_flag) {
-            auto popup = std::make_unique<Menu>();
-            if (!read_level(reader, *popup, depth + 1))
-                return false;
-            item.popup = popup.release();
-        }
-        menu.append(std::move(item));
-        if (*flags & MenuItem::end_flag)
-            return true;
-    }
-}
 
 }
 

@@ -22,7 +22,7 @@ struct MenuBarButton {
 
     bool is_dropdown() const { return style & 0x0008; } // TBSTYLE_DROPDOWN
     bool has_popup() const { return popup_index != 0xFFFF; }
-    bool is_enabled() const { return state & 0x0004; }  // TBSTATE_ENABLED
+    bool is_enabled() const { return state & 0x0004; } // TBSTATE_ENABLED
 };
 
 struct MenuBarDefinition {

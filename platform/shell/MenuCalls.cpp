@@ -276,7 +276,8 @@ BOOL WINAPI SetMenuItemInfoW(HMENU handle, UINT id, BOOL by_position, LPCMENUITE
         return FALSE;
     }
     if (info->fMask & MIIM_STATE)
-        item->flags = (item->flags & ~(MF_GRAYED | MF_DISABLED | MF_CHECKED)) | (info->fState & (MFS_GRAYED | MFS_CHECKED));
+        item->flags = (item->flags & ~(MF_GRAYED | MF_DISABLED | MF_CHECKED))
+            | (info->fState & (MFS_GRAYED | MFS_CHECKED));
     if (info->fMask & MIIM_ID)
         item->id = info->wID;
     if ((info->fMask & MIIM_TYPE) && info->dwTypeData && !(info->fType & MFT_SEPARATOR))

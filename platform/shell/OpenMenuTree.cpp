@@ -1,8 +1,8 @@
 // Shows the open pop-up menus in the window tree that tests, scripts and
 // inspection read: each level with its items' texts, commands, check marks,
 // enabled states and sub-menus.
-#include "Menu.h"
 #include "OpenMenuTree.h"
+#include "Menu.h"
 #include "PopupMenu.h"
 
 #include <user/Text16.h>

@@ -124,7 +124,8 @@ static void append_accessible(std::string& out, AccessibleNode const& a)
         append_bool(out, "checked", *a.checked);
     }
     if (a.row_count >= 0)
-        out += ",\"row_count\":" + std::to_string(a.row_count) + ",\"selected_row\":" + std::to_string(a.selected_row);
+        out += ",\"row_count\":" + std::to_string(a.row_count)
+            + ",\"selected_row\":" + std::to_string(a.selected_row);
     if (a.rows.empty())
         return;
     out += ",\"rows\":[";

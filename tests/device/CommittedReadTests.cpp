@@ -54,8 +54,8 @@ TEST(CommittedRead, AHostReadWaitsForTheActionsCommit)
         wc.lpszClassName = u"Writer";
         RegisterClassW(&wc);
         CeCreateDatabase(const_cast<LPWSTR>(u"Reads"), 0, 0, nullptr);
-        HWND window = CreateWindowW(u"Writer", u"Writer", WS_POPUP | WS_VISIBLE, 0, 0, 176, 220, nullptr, nullptr,
-            nullptr, nullptr);
+        HWND window = CreateWindowW(
+            u"Writer", u"Writer", WS_POPUP | WS_VISIBLE, 0, 0, 176, 220, nullptr, nullptr, nullptr, nullptr);
         SetFocus(window);
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0)
@@ -73,7 +73,8 @@ TEST(CommittedRead, AHostReadWaitsForTheActionsCommit)
     device->device().run_after_commit([&] {
         committed = sqlite3_get_autocommit(ObjectStore::connection()) != 0;
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(ObjectStore::connection(), "SELECT count(*) FROM records", -1, &statement, nullptr);
+        sqlite3_prepare_v2(
+            ObjectStore::connection(), "SELECT count(*) FROM records", -1, &statement, nullptr);
         if (sqlite3_step(statement) == SQLITE_ROW)
             records = sqlite3_column_int64(statement, 0);
         sqlite3_finalize(statement);

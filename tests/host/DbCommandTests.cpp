@@ -98,7 +98,7 @@ TEST_F(DbCommandTest, AFolderOthersCanWriteIsNotReadAndNotChanged)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(output, "");
     EXPECT_NE(errors.str().find("other users can write to it"), std::string::npos) << errors.str();
-    struct stat info {};
+    struct stat info { };
     stat(folder().c_str(), &info);
     EXPECT_EQ(info.st_mode & 07777, 0777u);
     chmod(folder().c_str(), 0700);

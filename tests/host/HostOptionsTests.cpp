@@ -44,8 +44,9 @@ Outcome run(std::vector<std::string> args)
 
 TEST(HostOptions, CommonOptionsReachTheCommand)
 {
-    auto result = run({ "--device", "/tmp/dev", "probe", "--clock", "2024-05-01T09:30", "--tz", "UTC", "--locale=de-DE",
-        "--headless", "--timing", "--port", "8080", "--no-browser", "--profile", "240x320", "list", "--json", "--limit", "5" });
+    auto result = run({ "--device", "/tmp/dev", "probe", "--clock", "2024-05-01T09:30", "--tz", "UTC",
+        "--locale=de-DE", "--headless", "--timing", "--port", "8080", "--no-browser", "--profile", "240x320",
+        "list", "--json", "--limit", "5" });
     EXPECT_EQ(result.code, 42) << result.err;
     Options const& o = g_seen.options;
     EXPECT_EQ(o.device, std::filesystem::path("/tmp/dev"));
@@ -84,14 +85,16 @@ TEST(HostOptions, RefusalsNameTheCulpritAndExitWith2)
         char const* message;
     } const cases[] = {
         { "unknown option", { "--frobnicate" }, "unknown option --frobnicate" },
-        { "unknown option of a command", { "probe", "--frobnicate" }, "unknown option --frobnicate for 'probe'" },
+        { "unknown option of a command", { "probe", "--frobnicate" },
+            "unknown option --frobnicate for 'probe'" },
         { "unknown short option", { "probe", "-x" }, "unknown option -x" },
         { "unknown command", { "frob" }, "unknown command 'frob'" },
         { "missing value", { "probe", "--device" }, "option --device needs a value (DIR)" },
         { "value for a flag", { "probe", "--headless=yes" }, "option --headless takes no value" },
         { "port out of range", { "probe", "--port", "65536" }, "--port: '65536' is not a port number" },
         { "port not a number", { "probe", "--port", "80a" }, "--port: '80a' is not a port number" },
-        { "29 February of a common year", { "probe", "--clock", "2023-02-29T10:00" }, "--clock: '2023-02-29T10:00'" },
+        { "29 February of a common year", { "probe", "--clock", "2023-02-29T10:00" },
+            "--clock: '2023-02-29T10:00'" },
         { "clock without time", { "probe", "--clock", "2024-05-01" }, "--clock: '2024-05-01'" },
         { "clock hour 24", { "probe", "--clock", "2024-05-01T24:00" }, "--clock" },
         { "unknown zone", { "probe", "--tz", "Mars/Olympus" }, "unknown time zone 'Mars/Olympus'" },
@@ -138,10 +141,11 @@ TEST(HostOptions, HelpListsCommandsAndOptions)
     for (auto args : { std::vector<std::string> { "--help" }, std::vector<std::string> { "-h" } }) {
         auto result = run(args);
         EXPECT_EQ(result.code, 0);
-        for (char const* expected : { "usage: vantrel", "probe", "a command for the tests", "--device DIR", "--clock TIME",
-                 "--tz ZONE", "--locale NAME", "--headless", "--script FILE", "--timing", "--port N", "--no-browser",
-                 "--profile NAME", "--help" })
-            EXPECT_NE(result.out.find(expected), std::string::npos) << expected << " missing from:\n" << result.out;
+        for (char const* expected : { "usage: vantrel", "probe", "a command for the tests", "--device DIR",
+                 "--clock TIME", "--tz ZONE", "--locale NAME", "--headless", "--script FILE", "--timing",
+                 "--port N", "--no-browser", "--profile NAME", "--help" })
+            EXPECT_NE(result.out.find(expected), std::string::npos) << expected << " missing from:\n"
+                                                                    << result.out;
         EXPECT_TRUE(g_seen.arguments.empty());
     }
 }
@@ -202,7 +206,9 @@ TEST(HostStateFolder, ASecondDeviceIsToldAndExitsWith3)
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), exit_device_busy);
-    EXPECT_NE(message.find("another Vantrel device is running on " + folder->path().string()), std::string::npos) << message;
+    EXPECT_NE(
+        message.find("another Vantrel device is running on " + folder->path().string()), std::string::npos)
+        << message;
 
     folder.reset();
     std::filesystem::remove_all(root);

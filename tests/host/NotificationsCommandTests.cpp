@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <windef.h>
-#include <winbase.h>
 #include <notify.h>
+#include <winbase.h>
+#include <windef.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,7 +22,8 @@ class NotificationsCommand : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path() / ("vantrel-notifications-command-" + std::to_string(getpid()));
+        m_folder = std::filesystem::temp_directory_path()
+            / ("vantrel-notifications-command-" + std::to_string(getpid()));
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
         Kernel::set_state_folder(m_folder);
@@ -74,13 +75,17 @@ TEST_F(NotificationsCommand, ListsAsJson)
     int exit_code = -1;
     std::string out = run({ "notifications", "--device", m_folder.string(), "--json" }, exit_code);
     EXPECT_EQ(exit_code, 0);
-    EXPECT_NE(out.find("\"application\": \"\\\\Program Files\\\\Vantrel\\\\Vantrel.exe\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"application\": \"\\\\Program Files\\\\Vantrel\\\\Vantrel.exe\""), std::string::npos)
+        << out;
     EXPECT_NE(out.find("\"arguments\": \"12\""), std::string::npos) << out;
     EXPECT_NE(out.find("\"type\": \"period\""), std::string::npos) << out;
     EXPECT_NE(out.find("\"start\": \"2005-05-14T22:31:56\""), std::string::npos) << out;
     EXPECT_NE(out.find("\"end\": \"2005-05-14T23:59:00\""), std::string::npos) << out;
     EXPECT_NE(out.find("\"title\": \"Orlowen Alarm\""), std::string::npos) << out;
-    EXPECT_NE(out.find("\"text\": \"Rent \\\"May\\\"\\u000a\xE2\x82\xAC" "500,00\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"text\": \"Rent \\\"May\\\"\\u000a\xE2\x82\xAC"
+                       "500,00\""),
+        std::string::npos)
+        << out;
     EXPECT_NE(out.find("\"state\": \"pending\""), std::string::npos) << out;
     EXPECT_EQ(store_bytes(), before) << "the listing changed the store";
 }

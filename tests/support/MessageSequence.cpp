@@ -18,19 +18,42 @@ std::string message_name(UINT message)
         char const* name;
     };
     static constexpr Name names[] = {
-        { WM_CREATE, "WM_CREATE" }, { WM_DESTROY, "WM_DESTROY" }, { WM_SIZE, "WM_SIZE" },
-        { WM_ACTIVATE, "WM_ACTIVATE" }, { WM_SETFOCUS, "WM_SETFOCUS" }, { WM_KILLFOCUS, "WM_KILLFOCUS" },
-        { WM_ENABLE, "WM_ENABLE" }, { WM_SETTEXT, "WM_SETTEXT" }, { WM_GETTEXT, "WM_GETTEXT" },
-        { WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH" }, { WM_PAINT, "WM_PAINT" }, { WM_CLOSE, "WM_CLOSE" },
-        { WM_ERASEBKGND, "WM_ERASEBKGND" }, { WM_SHOWWINDOW, "WM_SHOWWINDOW" }, { WM_SETFONT, "WM_SETFONT" },
-        { WM_GETFONT, "WM_GETFONT" }, { WM_NOTIFY, "WM_NOTIFY" }, { WM_NCCREATE, "WM_NCCREATE" },
-        { WM_NCDESTROY, "WM_NCDESTROY" }, { WM_GETDLGCODE, "WM_GETDLGCODE" }, { WM_KEYDOWN, "WM_KEYDOWN" },
-        { WM_KEYUP, "WM_KEYUP" }, { WM_CHAR, "WM_CHAR" }, { WM_INITDIALOG, "WM_INITDIALOG" },
-        { WM_COMMAND, "WM_COMMAND" }, { WM_TIMER, "WM_TIMER" }, { WM_HOTKEY, "WM_HOTKEY" },
-        { WM_CTLCOLORSTATIC, "WM_CTLCOLORSTATIC" }, { WM_CTLCOLOREDIT, "WM_CTLCOLOREDIT" },
-        { WM_CTLCOLORBTN, "WM_CTLCOLORBTN" }, { EM_SETSEL, "EM_SETSEL" }, { EM_GETSEL, "EM_GETSEL" },
-        { EM_LIMITTEXT, "EM_LIMITTEXT" }, { LVM_SETITEMSTATE, "LVM_SETITEMSTATE" },
-        { DTM_SETSYSTEMTIME, "DTM_SETSYSTEMTIME" }, { DTM_GETSYSTEMTIME, "DTM_GETSYSTEMTIME" },
+        { WM_CREATE, "WM_CREATE" },
+        { WM_DESTROY, "WM_DESTROY" },
+        { WM_SIZE, "WM_SIZE" },
+        { WM_ACTIVATE, "WM_ACTIVATE" },
+        { WM_SETFOCUS, "WM_SETFOCUS" },
+        { WM_KILLFOCUS, "WM_KILLFOCUS" },
+        { WM_ENABLE, "WM_ENABLE" },
+        { WM_SETTEXT, "WM_SETTEXT" },
+        { WM_GETTEXT, "WM_GETTEXT" },
+        { WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH" },
+        { WM_PAINT, "WM_PAINT" },
+        { WM_CLOSE, "WM_CLOSE" },
+        { WM_ERASEBKGND, "WM_ERASEBKGND" },
+        { WM_SHOWWINDOW, "WM_SHOWWINDOW" },
+        { WM_SETFONT, "WM_SETFONT" },
+        { WM_GETFONT, "WM_GETFONT" },
+        { WM_NOTIFY, "WM_NOTIFY" },
+        { WM_NCCREATE, "WM_NCCREATE" },
+        { WM_NCDESTROY, "WM_NCDESTROY" },
+        { WM_GETDLGCODE, "WM_GETDLGCODE" },
+        { WM_KEYDOWN, "WM_KEYDOWN" },
+        { WM_KEYUP, "WM_KEYUP" },
+        { WM_CHAR, "WM_CHAR" },
+        { WM_INITDIALOG, "WM_INITDIALOG" },
+        { WM_COMMAND, "WM_COMMAND" },
+        { WM_TIMER, "WM_TIMER" },
+        { WM_HOTKEY, "WM_HOTKEY" },
+        { WM_CTLCOLORSTATIC, "WM_CTLCOLORSTATIC" },
+        { WM_CTLCOLOREDIT, "WM_CTLCOLOREDIT" },
+        { WM_CTLCOLORBTN, "WM_CTLCOLORBTN" },
+        { EM_SETSEL, "EM_SETSEL" },
+        { EM_GETSEL, "EM_GETSEL" },
+        { EM_LIMITTEXT, "EM_LIMITTEXT" },
+        { LVM_SETITEMSTATE, "LVM_SETITEMSTATE" },
+        { DTM_SETSYSTEMTIME, "DTM_SETSYSTEMTIME" },
+        { DTM_GETSYSTEMTIME, "DTM_GETSYSTEMTIME" },
     };
     for (auto const& entry : names) {
         if (entry.message == message)
@@ -155,7 +178,8 @@ static std::string describe(Message const& m, bool expected)
 
 static bool same(Message const& expected, Message const& got)
 {
-    if (expected.message != got.message || (expected.flags & (Control | Parent)) != (got.flags & (Control | Parent)))
+    if (expected.message != got.message
+        || (expected.flags & (Control | Parent)) != (got.flags & (Control | Parent)))
         return false;
     if ((expected.flags & WParam) && expected.wparam != got.wparam)
         return false;
@@ -168,8 +192,8 @@ static bool same(Message const& expected, Message const& got)
     return true;
 }
 
-testing::AssertionResult matches(std::span<Message const> expected, std::vector<Message> const& received,
-    char const* what)
+testing::AssertionResult matches(
+    std::span<Message const> expected, std::vector<Message> const& received, char const* what)
 {
     size_t e = 0;
     size_t r = 0;
@@ -187,8 +211,8 @@ testing::AssertionResult matches(std::span<Message const> expected, std::vector<
     }
     if (ok)
         return testing::AssertionSuccess();
-    std::string text = std::string(what) + ": the sequence differs at expected " + std::to_string(e) + ", received "
-        + std::to_string(r) + "\n";
+    std::string text = std::string(what) + ": the sequence differs at expected " + std::to_string(e)
+        + ", received " + std::to_string(r) + "\n";
     size_t rows = std::max(expected.size(), received.size());
     for (size_t i = 0; i < rows; ++i) {
         std::string left = i < expected.size() ? describe(expected[i], true) : "";

@@ -101,8 +101,8 @@ private:
 // The received sequence against the expected one: the same messages, at the
 // same places, with the same compared fields, optional ones skipped when
 // absent. `what` names the behaviour in the failure message.
-testing::AssertionResult matches(std::span<Message const> expected, std::vector<Message> const& received,
-    char const* what);
+testing::AssertionResult matches(
+    std::span<Message const> expected, std::vector<Message> const& received, char const* what);
 
 // "WM_KEYDOWN" and the like, for the failure messages.
 std::string message_name(UINT message);

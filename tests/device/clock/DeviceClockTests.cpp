@@ -4,8 +4,8 @@
 #include <DeviceClock.h>
 
 #include <gtest/gtest.h>
-#include <windef.h>
 #include <winbase.h>
+#include <windef.h>
 
 #include <filesystem>
 
@@ -51,8 +51,8 @@ TEST(DeviceClock, ParsesTheStartTime)
     ASSERT_TRUE(time);
     EXPECT_EQ(text(ticks(*time)), "2005-05-14 22:31:56");
     EXPECT_TRUE(DeviceClock::parse_local_time("2005-05-14 22:31"));
-    char const* const bad[] = { "", "2005-05-14", "2005-02-29T00:00:00", "2005-05-14T24:00:00", "2005-5-14T22:31:56",
-        "2005-05-14T22:31:5x", "1600-01-01T00:00:00", "2005-05-14T22:31:56Z" };
+    char const* const bad[] = { "", "2005-05-14", "2005-02-29T00:00:00", "2005-05-14T24:00:00",
+        "2005-5-14T22:31:56", "2005-05-14T22:31:5x", "1600-01-01T00:00:00", "2005-05-14T22:31:56Z" };
     for (auto const* input : bad)
         EXPECT_FALSE(DeviceClock::parse_local_time(input)) << input;
 }
@@ -126,7 +126,8 @@ TEST(DeviceClock, DaylightSavingChanges)
 TEST(DeviceClock, UnknownOrUnsafeZoneNamesAreRefused)
 {
     DeviceClock clock;
-    for (auto const* name : { "", "Nowhere/Special", "../../etc/passwd", "/etc/localtime", "Europe/../UTC", "Europe" })
+    for (auto const* name :
+        { "", "Nowhere/Special", "../../etc/passwd", "/etc/localtime", "Europe/../UTC", "Europe" })
         EXPECT_FALSE(clock.set_time_zone(name)) << name;
     EXPECT_EQ(clock.time_zone_name(), "host");
 }
@@ -153,7 +154,8 @@ TEST(TimeZone, PosixRules)
         ASSERT_TRUE(rule) << row.rule;
         EXPECT_EQ(rule->offset_at(row.unix_seconds), row.offset) << row.rule;
     }
-    for (auto const* bad : { "", "C", "CET", "CET-1CEST,M3.5.0", "CET-1CEST,M13.5.0,M10.5.0", "CET-1CEST,M3.5.0,M10.5.0/x" })
+    for (auto const* bad :
+        { "", "C", "CET", "CET-1CEST,M3.5.0", "CET-1CEST,M13.5.0,M10.5.0", "CET-1CEST,M3.5.0,M10.5.0/x" })
         EXPECT_FALSE(TimeZone::PosixRule::parse(bad)) << bad;
     EXPECT_FALSE(TimeZone::from_tzif("broken", "TZif2 not really"));
 }

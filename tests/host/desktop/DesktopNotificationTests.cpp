@@ -53,8 +53,8 @@ public:
             ::dup2(out[1], 1);
             ::close(out[0]);
             ::close(out[1]);
-            ::execlp("dbus-daemon", "dbus-daemon", "--config-file", config.c_str(), "--print-address=1", "--nofork",
-                "--nopidfile", nullptr);
+            ::execlp("dbus-daemon", "dbus-daemon", "--config-file", config.c_str(), "--print-address=1",
+                "--nofork", "--nopidfile", nullptr);
             ::_exit(127);
         }
         ::close(out[1]);
@@ -107,17 +107,19 @@ public:
         m_thread = std::thread([&, address] {
             g_main_context_push_thread_default(m_context);
             m_connection = g_dbus_connection_new_for_address_sync(address.c_str(),
-                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                    | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
                 nullptr, nullptr, nullptr);
             if (m_connection) {
                 static GDBusInterfaceVTable const vtable { on_call, nullptr, nullptr, {} };
                 GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection, nullptr);
-                g_dbus_connection_register_object(m_connection, "/org/freedesktop/Notifications", node->interfaces[0],
-                    &vtable, this, nullptr, nullptr);
+                g_dbus_connection_register_object(m_connection, "/org/freedesktop/Notifications",
+                    node->interfaces[0], &vtable, this, nullptr, nullptr);
                 g_dbus_node_info_unref(node);
-                GVariant* owned = g_dbus_connection_call_sync(m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                    "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", "org.freedesktop.Notifications", 4u),
-                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+                GVariant* owned = g_dbus_connection_call_sync(m_connection, "org.freedesktop.DBus",
+                    "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                    g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"),
+                    G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
                 if (owned)
                     g_variant_unref(owned);
             }
@@ -136,7 +138,13 @@ public:
     }
     ~FakeNotificationService()
     {
-        g_main_context_invoke(m_context, [](gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); return G_SOURCE_REMOVE; }, m_loop);
+        g_main_context_invoke(
+            m_context,
+            [](gpointer loop) {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            },
+            m_loop);
         m_thread.join();
         g_main_loop_unref(m_loop);
         g_main_context_unref(m_context);
@@ -170,7 +178,8 @@ public:
     void invoke_action(uint32_t id, std::string const& action)
     {
         g_dbus_connection_emit_signal(m_connection, nullptr, "/org/freedesktop/Notifications",
-            "org.freedesktop.Notifications", "ActionInvoked", g_variant_new("(us)", id, action.c_str()), nullptr);
+            "org.freedesktop.Notifications", "ActionInvoked", g_variant_new("(us)", id, action.c_str()),
+            nullptr);
         g_dbus_connection_flush_sync(m_connection, nullptr, nullptr);
     }
     void close_by_user(uint32_t id)
@@ -183,9 +192,11 @@ public:
 private:
     static constexpr char const* introspection
         = "<node><interface name='org.freedesktop.Notifications'>"
-          "<method name='Notify'><arg type='s' direction='in'/><arg type='u' direction='in'/><arg type='s' direction='in'/>"
+          "<method name='Notify'><arg type='s' direction='in'/><arg type='u' direction='in'/><arg type='s' "
+          "direction='in'/>"
           "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='as' direction='in'/>"
-          "<arg type='a{sv}' direction='in'/><arg type='i' direction='in'/><arg type='u' direction='out'/></method>"
+          "<arg type='a{sv}' direction='in'/><arg type='i' direction='in'/><arg type='u' "
+          "direction='out'/></method>"
           "<method name='CloseNotification'><arg type='u' direction='in'/></method>"
           "<method name='GetCapabilities'><arg type='as' direction='out'/></method>"
           "<method name='GetServerInformation'><arg type='s' direction='out'/><arg type='s' direction='out'/>"
@@ -208,14 +219,16 @@ private:
                 g_variant_builder_add(&capabilities, "s", "body-markup");
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(as)", &capabilities));
         } else if (name == "GetServerInformation") {
-            g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "fake", "test", "1", "1.2"));
+            g_dbus_method_invocation_return_value(
+                invocation, g_variant_new("(ssss)", "fake", "test", "1", "1.2"));
         } else if (name == "Notify") {
             gchar const *app, *icon, *summary, *body;
             guint32 replaces;
             GVariantIter* actions;
             GVariant* hints;
             gint32 expire;
-            g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints, &expire);
+            g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &summary, &body,
+                &actions, &hints, &expire);
             NotifyCall call { 0, summary, body, {}, expire };
             gchar* action;
             while (g_variant_iter_loop(actions, "s", &action))
@@ -293,14 +306,17 @@ TEST_F(DesktopNotificationTest, ADueReminderIsSentAndItsActionsAnswerTheDialog)
     ASSERT_TRUE(service.connected());
     Phone phone;
     Desktop::DesktopReminders reminders(phone.device().device(), say());
-    phone.notify(wall(2005, 5, 14, 11, 0), wall(2005, 5, 14, 23, 59), u"Rent is due today: $500.00 <to Ann & Bo>");
+    phone.notify(
+        wall(2005, 5, 14, 11, 0), wall(2005, 5, 14, 23, 59), u"Rent is due today: $500.00 <to Ann & Bo>");
     phone.clock_at("2005-05-14T11:00:00");
     ASSERT_EQ(phone.on_screen(), 1u);
     ASSERT_TRUE(service.wait_for_notifies(1));
     auto first = service.notifies().at(0);
     EXPECT_EQ(first.summary, "Orlowen Alarm");
-    EXPECT_EQ(first.body, "Rent is due today: $500.00 <to Ann & Bo>") << "a service without markup gets the text as it is";
-    EXPECT_EQ(first.actions, (std::vector<std::string> { "dismiss", "Dismiss", "snooze-5", "Snooze 5 minutes" }));
+    EXPECT_EQ(first.body, "Rent is due today: $500.00 <to Ann & Bo>")
+        << "a service without markup gets the text as it is";
+    EXPECT_EQ(
+        first.actions, (std::vector<std::string> { "dismiss", "Dismiss", "snooze-5", "Snooze 5 minutes" }));
     EXPECT_EQ(first.expire_timeout, 0) << "a reminder stays until it is answered";
 
     // "Snooze 5 minutes" is the soft key's first snooze choice.

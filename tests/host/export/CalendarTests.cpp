@@ -47,7 +47,11 @@ bool is_complete_utf8(std::string_view text)
     size_t i = 0;
     while (i < text.size()) {
         unsigned char c = text[i];
-        size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        size_t length = c < 0x80 ? 1
+            : (c & 0xE0) == 0xC0 ? 2
+            : (c & 0xF0) == 0xE0 ? 3
+            : (c & 0xF8) == 0xF0 ? 4
+                                 : 0;
         if (length == 0 || i + length > text.size())
             return false;
         for (size_t k = 1; k < length; ++k) {
@@ -198,9 +202,12 @@ TEST(Calendar, HardTextsComeBackAfterUnfoldingAndUnescaping)
         EXPECT_EQ(unescape(event.value("SUMMARY")), expected_title + ": 750.00" + pay_to) << text;
         std::string description = unescape(event.value("DESCRIPTION"));
         if (!text.empty()) {
-            EXPECT_NE(description.find("\nPay to: " + normalised_breaks(text)), std::string::npos) << description;
-            EXPECT_NE(description.find("\nAccount no: " + normalised_breaks(text)), std::string::npos) << description;
-            EXPECT_NE(description.find("\n\n" + normalised_breaks(order.notes)), std::string::npos) << description;
+            EXPECT_NE(description.find("\nPay to: " + normalised_breaks(text)), std::string::npos)
+                << description;
+            EXPECT_NE(description.find("\nAccount no: " + normalised_breaks(text)), std::string::npos)
+                << description;
+            EXPECT_NE(description.find("\n\n" + normalised_breaks(order.notes)), std::string::npos)
+                << description;
         }
     }
 }
@@ -230,12 +237,15 @@ TEST(Calendar, EventsCarryDateStatusAlarmAndSeries)
         auto due = make_due(order);
         Component event = parse(Export::write_calendar(std::span(&due, 1), stamp)).children.at(0);
         EXPECT_EQ(event.kind, "VEVENT") << c.name;
-        EXPECT_EQ(event.value("DTSTART"), "20050514T223156") << c.name << ": floating local time, no Z, no TZID";
+        EXPECT_EQ(event.value("DTSTART"), "20050514T223156")
+            << c.name << ": floating local time, no Z, no TZID";
         EXPECT_EQ(event.value("DTSTAMP"), "20240309T080706Z") << c.name;
         EXPECT_EQ(event.value("UID"), "due-42@vantrel.invalid") << c.name;
         EXPECT_EQ(event.value("STATUS"), "CONFIRMED") << c.name;
         EXPECT_EQ(event.value("CATEGORIES"), c.categories) << c.name;
-        EXPECT_EQ(event.values("X-VANTREL-SERIES-ID"), c.series ? std::vector<std::string> { "4" } : std::vector<std::string> {}) << c.name;
+        EXPECT_EQ(event.values("X-VANTREL-SERIES-ID"),
+            c.series ? std::vector<std::string> { "4" } : std::vector<std::string> {})
+            << c.name;
         EXPECT_EQ(unescape(event.value("SUMMARY")).ends_with(" (paid)"), c.paid == 1) << c.name;
         ASSERT_EQ(event.children.size(), c.alarm ? 1u : 0u) << c.name;
         if (c.alarm) {
@@ -244,7 +254,8 @@ TEST(Calendar, EventsCarryDateStatusAlarmAndSeries)
             EXPECT_EQ(alarm.value("ACTION"), "DISPLAY");
             EXPECT_EQ(unescape(alarm.value("DESCRIPTION")), unescape(event.value("SUMMARY")));
             ASSERT_EQ(alarm.lines.size(), 3u);
-            auto trigger = std::find_if(alarm.lines.begin(), alarm.lines.end(), [](auto& l) { return l.name == "TRIGGER"; });
+            auto trigger = std::find_if(
+                alarm.lines.begin(), alarm.lines.end(), [](auto& l) { return l.name == "TRIGGER"; });
             ASSERT_NE(trigger, alarm.lines.end());
             EXPECT_EQ(trigger->value, "PT0S") << "at the due time, as the device reminds";
         }
@@ -276,7 +287,8 @@ TEST(Calendar, FoldingKeepsUtf8SequencesWhole)
         char const* name;
         std::string character;
     };
-    Case const cases[] = { { "two bytes", "ü" }, { "three bytes", "家" }, { "four bytes", "\xF0\x9F\x92\xA1" } };
+    Case const cases[]
+        = { { "two bytes", "ü" }, { "three bytes", "家" }, { "four bytes", "\xF0\x9F\x92\xA1" } };
     for (auto const& c : cases) {
         for (size_t pad = 0; pad < 8; ++pad) {
             std::string line = "SUMMARY:" + std::string(pad, 'x');

@@ -20,7 +20,10 @@ using namespace ExportTest;
 
 class PhoneWithoutDues : public Web::PhoneLink {
 public:
-    std::optional<Web::PhoneFrame> wait_for_frame(uint64_t, std::chrono::milliseconds) override { return std::nullopt; }
+    std::optional<Web::PhoneFrame> wait_for_frame(uint64_t, std::chrono::milliseconds) override
+    {
+        return std::nullopt;
+    }
     bool press_key(std::string_view) override { return true; }
     void type_text(std::string_view) override { }
     bool apply_input(std::vector<Web::PageInput> const&) override { return true; }
@@ -64,8 +67,7 @@ int free_port()
     return port;
 }
 
-template<typename Phone>
-class Served {
+template<typename Phone> class Served {
 public:
     Served()
     {
@@ -76,7 +78,10 @@ public:
         client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
         client->set_read_timeout(5, 0);
     }
-    httplib::Headers with_cookie() const { return { { "Cookie", server.cookie_name() + "=" + server.token() } }; }
+    httplib::Headers with_cookie() const
+    {
+        return { { "Cookie", server.cookie_name() + "=" + server.token() } };
+    }
 
     Phone phone;
     Web::WebServer server { phone };
@@ -86,7 +91,8 @@ public:
 Export::DueReading two_months()
 {
     Export::DueReading reading;
-    reading.dues.push_back(make_due({ .title = "May, \"rent\"", .date = date_of(2005, 5, 31, 23, 59, 59), .oid = 1 }));
+    reading.dues.push_back(
+        make_due({ .title = "May, \"rent\"", .date = date_of(2005, 5, 31, 23, 59, 59), .oid = 1 }));
     reading.dues.push_back(make_due({ .title = "June", .date = date_of(2005, 6, 1, 0, 0, 0), .oid = 2 }));
     return reading;
 }
@@ -103,20 +109,27 @@ TEST(ExportRoutes, DownloadsAreAttachmentsOfTheRightType)
         std::vector<char const*> absent;
     };
     Case const cases[] = {
-        { "/export.ics", "text/calendar; charset=utf-8", "vantrel-dues.ics", { "BEGIN:VCALENDAR\r\n", "SUMMARY:May\\, \"rent\"", "SUMMARY:June" }, {} },
-        { "/export.ics?month=2005-06", "text/calendar; charset=utf-8", "vantrel-dues-2005-06.ics", { "SUMMARY:June" }, { "May" } },
-        { "/export.csv", "text/csv; charset=utf-8; header=present", "vantrel-dues.csv", { "oid,title,", "\"May, \"\"rent\"\"\"", ",June," }, {} },
-        { "/export.csv?month=2005-05", "text/csv; charset=utf-8; header=present", "vantrel-dues-2005-05.csv", { "2005-05-31T23:59:59" }, { "June" } },
+        { "/export.ics", "text/calendar; charset=utf-8", "vantrel-dues.ics",
+            { "BEGIN:VCALENDAR\r\n", "SUMMARY:May\\, \"rent\"", "SUMMARY:June" }, {} },
+        { "/export.ics?month=2005-06", "text/calendar; charset=utf-8", "vantrel-dues-2005-06.ics",
+            { "SUMMARY:June" }, { "May" } },
+        { "/export.csv", "text/csv; charset=utf-8; header=present", "vantrel-dues.csv",
+            { "oid,title,", "\"May, \"\"rent\"\"\"", ",June," }, {} },
+        { "/export.csv?month=2005-05", "text/csv; charset=utf-8; header=present", "vantrel-dues-2005-05.csv",
+            { "2005-05-31T23:59:59" }, { "June" } },
     };
     for (auto const& c : cases) {
         auto result = served.client->Get(c.path, served.with_cookie());
         ASSERT_TRUE(result) << c.path;
         EXPECT_EQ(result->status, 200) << c.path;
         EXPECT_EQ(result->get_header_value("Content-Type"), c.content_type) << c.path;
-        EXPECT_EQ(result->get_header_value("Content-Disposition"), std::string("attachment; filename=\"") + c.file_name + "\"") << c.path;
+        EXPECT_EQ(result->get_header_value("Content-Disposition"),
+            std::string("attachment; filename=\"") + c.file_name + "\"")
+            << c.path;
         EXPECT_EQ(result->get_header_value("X-Content-Type-Options"), "nosniff");
         for (auto const* text : c.present)
-            EXPECT_NE(result->body.find(text), std::string::npos) << c.path << " lacks " << text << "\n" << result->body;
+            EXPECT_NE(result->body.find(text), std::string::npos) << c.path << " lacks " << text << "\n"
+                                                                  << result->body;
         for (auto const* text : c.absent)
             EXPECT_EQ(result->body.find(text), std::string::npos) << c.path << " has " << text;
     }
@@ -135,7 +148,10 @@ TEST(ExportRoutes, TheRequestChecksComeFirst)
     std::vector<Case> const cases {
         { "no token", "/export.ics", {}, 401 },
         { "wrong cookie", "/export.csv", { { "Cookie", "vantrel_session=wrong" } }, 401 },
-        { "foreign host", "/export.csv", { { "Cookie", served.server.cookie_name() + "=" + served.server.token() }, { "Host", "evil.example:80" } }, 403 },
+        { "foreign host", "/export.csv",
+            { { "Cookie", served.server.cookie_name() + "=" + served.server.token() },
+                { "Host", "evil.example:80" } },
+            403 },
         { "token in the address", "/export.csv?token=" + served.server.token(), {}, 200 },
         { "bad month", "/export.ics?month=2005-13", served.with_cookie(), 400 },
         { "month with text", "/export.csv?month=2005-05%22%0d%0aX:", served.with_cookie(), 400 },
@@ -172,7 +188,7 @@ TEST(ExportRoutes, APhoneWithoutDuesToOfferAnswersUnavailable)
 
 TEST(ExportRoutes, ReadingThroughADeviceThatNoLongerRunsIsAnError)
 {
-    auto reading = Web::read_dues_through([](std::function<void()>) { });
+    auto reading = Web::read_dues_through([](std::function<void()>) {});
     ASSERT_TRUE(reading.error);
     EXPECT_TRUE(reading.dues.empty());
 }

@@ -63,7 +63,8 @@ std::optional<Rows> parse_csv(std::string const& text)
     return rows;
 }
 
-std::vector<std::string> const header { "oid", "title", "due_date", "amount", "pay_to", "account_no", "notes", "remind", "paid", "series_id" };
+std::vector<std::string> const header { "oid", "title", "due_date", "amount", "pay_to", "account_no", "notes",
+    "remind", "paid", "series_id" };
 
 TEST(Spreadsheet, AnEmptyStoreGivesOnlyTheHeader)
 {
@@ -105,12 +106,15 @@ TEST(Spreadsheet, FieldsAreNumbersAndIsoDates)
     due.due.dueDate.wMilliseconds = 250;
     auto rows = parse_csv(Export::write_csv(std::span(&due, 1), Export::FormulaGuard::Guarded));
     ASSERT_TRUE(rows);
-    EXPECT_EQ(rows->at(1), (std::vector<std::string> { "12", "Rent", "2005-05-14T22:31:56.250", "750.00", "ACME", "DE12 3456", "", "1", "0", "5" }));
+    EXPECT_EQ(rows->at(1),
+        (std::vector<std::string> {
+            "12", "Rent", "2005-05-14T22:31:56.250", "750.00", "ACME", "DE12 3456", "", "1", "0", "5" }));
 }
 
 TEST(Spreadsheet, AmountsReadBackToTheSameDouble)
 {
-    double const amounts[] = { 0.0, 750.0, 12.5, -12.5, 0.1, 0.125, 1.0 / 3.0, 1e-7, 123456789.99, 1e300, -0.01 };
+    double const amounts[]
+        = { 0.0, 750.0, 12.5, -12.5, 0.1, 0.125, 1.0 / 3.0, 1e-7, 123456789.99, 1e300, -0.01 };
     for (double amount : amounts) {
         DueSketch order;
         order.amount = amount;

@@ -69,7 +69,9 @@ TEST_F(StoredDuesTest, DuesComeInDueDateOrderWithTheirFieldsAndIdentifiers)
 {
     ensureDatabase();
     DueSketch late { .title = "late", .date = date_of(2006, 1, 1, 0, 0, 0) };
-    DueSketch early { .title = "家賃, \"early\"", .date = date_of(2005, 12, 31, 23, 59, 59), .remind = 1, .series_id = 9 };
+    DueSketch early {
+        .title = "家賃, \"early\"", .date = date_of(2005, 12, 31, 23, 59, 59), .remind = 1, .series_id = 9
+    };
     CEOID late_oid = store(late);
     CEOID early_oid = store(early);
     SetLastError(1234);
@@ -115,7 +117,8 @@ TEST_F(StoredDuesTest, MonthFilterKeepsExactlyTheMonthAtItsEdges)
 
 TEST(ExportMonth, OnlyWellFormedMonthsAreTaken)
 {
-    for (char const* bad : { "", "2005", "2005-13", "2005-00", "2005-1", "05-12", "2005/12", "1600-12", "2005-12-01", " 2005-12", "20a5-12" })
+    for (char const* bad : { "", "2005", "2005-13", "2005-00", "2005-1", "05-12", "2005/12", "1600-12",
+             "2005-12-01", " 2005-12", "20a5-12" })
         EXPECT_FALSE(Export::parse_month(bad)) << bad;
     auto month = Export::parse_month("1601-01");
     ASSERT_TRUE(month);

@@ -12,7 +12,8 @@ using Web::parse_input_batch;
 
 TEST(InputChannel, BatchesParseOrAreRefused)
 {
-    auto batch = parse_input_batch("page-1 7\ndown back\nup back\npress 5\ntext G%C3%A4s%202%20%F0%9F%98%80\n");
+    auto batch
+        = parse_input_batch("page-1 7\ndown back\nup back\npress 5\ntext G%C3%A4s%202%20%F0%9F%98%80\n");
     ASSERT_TRUE(batch);
     EXPECT_EQ(batch->channel, "page-1");
     EXPECT_EQ(batch->sequence, 7u);
@@ -36,7 +37,8 @@ TEST(InputChannel, BatchesParseOrAreRefused)
         { "number zero", "page 0\ndown back", false },
         { "number not a number", "page 1x\n", false },
         { "channel with a slash", "pa/ge 1\n", false },
-        { "channel too long", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa 1\n", false },
+        { "channel too long", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa 1\n",
+            false },
         { "unknown verb", "page 1\nhold back", true },
         { "key without a name", "page 1\ndown ", true },
         { "cut percent escape", "page 1\ntext abc%4", true },
@@ -73,7 +75,8 @@ TEST(InputChannel, BatchesApplyInTheirOrderWhateverOrderTheyArriveIn)
     EXPECT_EQ(applied, (std::vector<int> { 1, 2, 3, 4, 5, 6 }));
 
     // A retried batch is not applied twice.
-    EXPECT_EQ(sequencer.deliver("page", 4, [&] { applied.push_back(-4); }), InputSequencer::Outcome::AlreadyApplied);
+    EXPECT_EQ(sequencer.deliver("page", 4, [&] { applied.push_back(-4); }),
+        InputSequencer::Outcome::AlreadyApplied);
     EXPECT_EQ(applied.size(), 6u);
 }
 
@@ -83,10 +86,12 @@ TEST(InputChannel, ChannelsAreApartAndAMissingBatchIsAGap)
     std::vector<std::string> applied;
     // A channel the server has not seen (a page open across a restart)
     // starts where it is.
-    EXPECT_EQ(sequencer.deliver("a", 40, [&] { applied.push_back("a40"); }), InputSequencer::Outcome::Applied);
+    EXPECT_EQ(
+        sequencer.deliver("a", 40, [&] { applied.push_back("a40"); }), InputSequencer::Outcome::Applied);
     EXPECT_EQ(sequencer.deliver("b", 1, [&] { applied.push_back("b1"); }), InputSequencer::Outcome::Applied);
     EXPECT_EQ(sequencer.deliver("a", 42, [&] { applied.push_back("a42"); }), InputSequencer::Outcome::Gap);
-    EXPECT_EQ(sequencer.deliver("a", 41, [&] { applied.push_back("a41"); }), InputSequencer::Outcome::Applied);
+    EXPECT_EQ(
+        sequencer.deliver("a", 41, [&] { applied.push_back("a41"); }), InputSequencer::Outcome::Applied);
     EXPECT_EQ(applied, (std::vector<std::string> { "a40", "b1", "a41" }));
     // Room for two channels: a third pushes out the one silent longest.
     EXPECT_EQ(sequencer.deliver("c", 9, [&] { applied.push_back("c9"); }), InputSequencer::Outcome::Applied);

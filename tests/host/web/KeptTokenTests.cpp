@@ -6,9 +6,9 @@
 
 #include <fstream>
 #include <functional>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST_F(KeptTokenTest, TheFirstStartMakesAPrivateTokenThatLaterStartsKeep)
 {
     auto first = Web::kept_token(m_folder, Web::TokenRenewal::KeepExisting);
     ASSERT_EQ(first.token.size(), 64u) << first.error;
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(file().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(Web::kept_token(m_folder, Web::TokenRenewal::KeepExisting).token, first.token);
@@ -50,7 +50,8 @@ TEST_F(KeptTokenTest, TheFirstStartMakesAPrivateTokenThatLaterStartsKeep)
 
 TEST_F(KeptTokenTest, AFileThatIsNoTokenIsReplaced)
 {
-    for (std::string text : std::vector<std::string> { "", "short\n", std::string(64, 'G'), std::string(65, 'a') }) {
+    for (std::string text :
+        std::vector<std::string> { "", "short\n", std::string(64, 'G'), std::string(65, 'a') }) {
         write_file(text, 0600);
         auto kept = Web::kept_token(m_folder, Web::TokenRenewal::KeepExisting);
         EXPECT_EQ(kept.token.size(), 64u) << "'" << text << "': " << kept.error;
@@ -69,23 +70,29 @@ TEST_F(KeptTokenTest, AFileOthersCouldReachIsRefusedUntilRenewed)
     std::filesystem::path elsewhere = m_folder / "elsewhere";
     std::vector<Case> cases {
         { "readable by others", [&] { write_file(token, 0644); }, "mode is not 0600" },
-        { "a link", [&] {
-              std::ofstream(elsewhere) << token;
-              ::chmod(elsewhere.c_str(), 0600);
-              std::filesystem::create_symlink(elsewhere, file());
-          }, "is a link" },
-        { "hard-linked", [&] {
-              write_file(token, 0600);
-              std::filesystem::create_hard_link(file(), elsewhere);
-          }, "more than one hard link" },
+        { "a link",
+            [&] {
+                std::ofstream(elsewhere) << token;
+                ::chmod(elsewhere.c_str(), 0600);
+                std::filesystem::create_symlink(elsewhere, file());
+            },
+            "is a link" },
+        { "hard-linked",
+            [&] {
+                write_file(token, 0600);
+                std::filesystem::create_hard_link(file(), elsewhere);
+            },
+            "more than one hard link" },
         { "a folder", [&] { std::filesystem::create_directory(file()); }, "it is a folder" },
     };
     // Only root can give a file to another user.
     if (::geteuid() == 0)
-        cases.push_back({ "another user's", [&] {
-                             write_file(token, 0600);
-                             ASSERT_EQ(::chown(file().c_str(), 65534, 65534), 0);
-                         }, "belongs to another user" });
+        cases.push_back({ "another user's",
+            [&] {
+                write_file(token, 0600);
+                ASSERT_EQ(::chown(file().c_str(), 65534, 65534), 0);
+            },
+            "belongs to another user" });
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         c.make();

@@ -171,14 +171,16 @@ TEST_F(WebLoadTest, AHundredSlowConnectionsDoNotKeepTheRealClientWaiting)
         auto started = std::chrono::steady_clock::now();
         auto page = client()->Get("/phone.js", pageHeaders());
         auto key = client()->Post("/key", pageHeaders(), "soft1", "text/plain");
-        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-        ASSERT_TRUE(page) << "the page was not served while slow connections were held (round " << round << ")";
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - started);
+        ASSERT_TRUE(page) << "the page was not served while slow connections were held (round " << round
+                          << ")";
         EXPECT_EQ(page->status, 200);
         ASSERT_TRUE(key);
         EXPECT_EQ(key->status, 204);
         EXPECT_LT(took.count(), 1000) << "round " << round;
-        std::printf("[ figures  ] with %zu slow connections open, a page and a key took %lld ms\n", slow.stillOpen(),
-            static_cast<long long>(took.count()));
+        std::printf("[ figures  ] with %zu slow connections open, a page and a key took %lld ms\n",
+            slow.stillOpen(), static_cast<long long>(took.count()));
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
     }
     EXPECT_EQ(m_phone.received(), (std::vector<std::string> { "soft1", "soft1", "soft1" }));
@@ -244,7 +246,8 @@ TEST_F(WebLoadTest, TheLibrarysOwnRefusalsCarryTheSecurityHeaders)
         ASSERT_TRUE(*result);
         EXPECT_GE((*result)->status, 400);
         EXPECT_EQ((*result)->get_header_value("X-Content-Type-Options"), "nosniff") << (*result)->status;
-        EXPECT_NE((*result)->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos)
+        EXPECT_NE((*result)->get_header_value("Content-Security-Policy").find("default-src 'none'"),
+            std::string::npos)
             << (*result)->status;
     }
 }
@@ -260,12 +263,17 @@ TEST_F(WebLoadTest, ForgedRequestsNeverReachThePhoneUnderLoad)
         int status;
     };
     std::vector<Case> const cases {
-        { "rebinding host", { { "Host", "evil.example:" + port }, { "Cookie", cookie }, { "Origin", origin() } }, 403 },
-        { "host of another port", { { "Host", "127.0.0.1:1" }, { "Cookie", cookie }, { "Origin", origin() } }, 403 },
+        { "rebinding host",
+            { { "Host", "evil.example:" + port }, { "Cookie", cookie }, { "Origin", origin() } }, 403 },
+        { "host of another port", { { "Host", "127.0.0.1:1" }, { "Cookie", cookie }, { "Origin", origin() } },
+            403 },
         { "foreign origin", { { "Cookie", cookie }, { "Origin", "http://evil.example" } }, 403 },
         { "origin of another port", { { "Cookie", cookie }, { "Origin", "http://127.0.0.1:1" } }, 403 },
         { "no origin", { { "Cookie", cookie } }, 403 },
-        { "wrong token", { { "Cookie", m_server.cookie_name() + "=" + std::string(m_server.token().size(), '0') }, { "Origin", origin() } }, 401 },
+        { "wrong token",
+            { { "Cookie", m_server.cookie_name() + "=" + std::string(m_server.token().size(), '0') },
+                { "Origin", origin() } },
+            401 },
         { "no token", { { "Origin", origin() } }, 401 },
     };
     // Many at once, from several threads, so checks run side by side.

@@ -43,9 +43,9 @@ public:
             if (input.kind == Web::PageInput::Kind::Text)
                 m_applied.push_back("text " + input.text);
             else
-                m_applied.push_back((input.kind == Web::PageInput::Kind::KeyDown ? "down "
-                        : input.kind == Web::PageInput::Kind::KeyUp           ? "up "
-                                                                              : "press ")
+                m_applied.push_back((input.kind == Web::PageInput::Kind::KeyDown        ? "down "
+                                            : input.kind == Web::PageInput::Kind::KeyUp ? "up "
+                                                                                        : "press ")
                     + input.key);
         }
         return true;
@@ -190,7 +190,8 @@ TEST_F(WebServerTest, ABusyPortFailsWhenAskedForExactlyElseAnotherIsTaken)
     EXPECT_FALSE(exact.start(options));
     EXPECT_NE(exact.start_error().find("127.0.0.1:" + std::to_string(m_server.port())), std::string::npos)
         << exact.start_error();
-    EXPECT_NE(exact.start_error().find("another program uses that port"), std::string::npos) << exact.start_error();
+    EXPECT_NE(exact.start_error().find("another program uses that port"), std::string::npos)
+        << exact.start_error();
 
     Web::WebServer flexible(other_phone);
     options.port_choice = Web::PortChoice::OrAnyFreePort;
@@ -240,7 +241,8 @@ TEST_F(WebServerTest, TokenInTheAddressIsTradedForAStrictHttpOnlyCookie)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("class=\"phone\""), std::string::npos);
-    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
+    EXPECT_NE(
+        page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
     EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY");
 }
 
@@ -252,7 +254,8 @@ TEST_F(WebServerTest, ForeignHostHeaderIsForbiddenEvenWithTheToken)
         ASSERT_TRUE(result) << host;
         EXPECT_EQ(result->status, 403) << host;
     }
-    auto ok = m_client->Get("/", { { "Host", "localhost:" + std::to_string(m_server.port()) }, { "Cookie", cookie() } });
+    auto ok = m_client->Get(
+        "/", { { "Host", "localhost:" + std::to_string(m_server.port()) }, { "Cookie", cookie() } });
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->status, 200);
 }
@@ -328,7 +331,8 @@ TEST_F(WebServerTest, ListensOnTheLoopbackAddressOnly)
     EXPECT_TRUE(found);
     std::ifstream tcp6("/proc/net/tcp6");
     while (std::getline(tcp6, line))
-        EXPECT_EQ(line.find(std::string(":") + port_hex + " 00000000000000000000000000000000:0000 0A"), std::string::npos);
+        EXPECT_EQ(line.find(std::string(":") + port_hex + " 00000000000000000000000000000000:0000 0A"),
+            std::string::npos);
 }
 
 TEST_F(WebServerTest, EventStreamPushesFramesThenTheEnd)
@@ -341,11 +345,10 @@ TEST_F(WebServerTest, EventStreamPushesFramesThenTheEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         m_phone.end("The program has ended.");
     });
-    auto result = m_client->Get("/events", { { "Cookie", cookie() } },
-        [&](char const* data, size_t length) {
-            received.append(data, length);
-            return true;
-        });
+    auto result = m_client->Get("/events", { { "Cookie", cookie() } }, [&](char const* data, size_t length) {
+        received.append(data, length);
+        return true;
+    });
     ender.join();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
@@ -381,7 +384,9 @@ TEST_F(WebServerTest, AFrameCarriesTheWindowTreeOnItsDataLine)
     auto start = received.find("event: frame\ndata: ");
     ASSERT_NE(start, std::string::npos) << received;
     auto line = received.substr(start + 19, received.find('\n', start + 19) - (start + 19));
-    EXPECT_NE(line.find(",\"tree\":{\"windows\":[  {\"text\":\"Due\\nDate\"}],\"menus\":[]}"), std::string::npos) << line;
+    EXPECT_NE(
+        line.find(",\"tree\":{\"windows\":[  {\"text\":\"Due\\nDate\"}],\"menus\":[]}"), std::string::npos)
+        << line;
     EXPECT_NE(line.find("\"png\":"), std::string::npos) << "the frame goes on after the tree";
 }
 
@@ -433,7 +438,8 @@ TEST_F(WebServerTest, InputBatchesPassTheChecksAndApplyInTheirOrder)
         "page 1\npress soft1", "text/plain");
     ASSERT_TRUE(forged);
     EXPECT_EQ(forged->status, 403);
-    auto anonymous = m_client->Post("/input", { { "Origin", origin() } }, "page 1\npress soft1", "text/plain");
+    auto anonymous
+        = m_client->Post("/input", { { "Origin", origin() } }, "page 1\npress soft1", "text/plain");
     ASSERT_TRUE(anonymous);
     EXPECT_EQ(anonymous->status, 401);
     EXPECT_TRUE(m_phone.applied().empty());

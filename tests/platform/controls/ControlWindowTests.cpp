@@ -12,10 +12,11 @@ using Testing::RecorderWindow;
 
 namespace {
 
-HWND child(HWND parent, char16_t const* cls, char16_t const* text, DWORD style, int id, RECT r = { 2, 2, 172, 22 })
+HWND child(
+    HWND parent, char16_t const* cls, char16_t const* text, DWORD style, int id, RECT r = { 2, 2, 172, 22 })
 {
-    return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left, r.bottom - r.top,
-        parent, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+    return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+        r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
 }
 
 std::u16string text_of(HWND hwnd)
@@ -44,14 +45,16 @@ TEST_F(Controls_, InitCommonControlsExChecksTheSizeAndRegistersEveryClass)
     EXPECT_FALSE(InitCommonControlsEx(nullptr));
     for (auto* name : { u"Static", u"Button", u"Edit", WC_LISTVIEWW, DATETIMEPICK_CLASSW, UPDOWN_CLASSW }) {
         WNDCLASSW wc;
-        EXPECT_TRUE(GetClassInfoW(nullptr, name, &wc)) << std::string(name, name + std::char_traits<char16_t>::length(name));
+        EXPECT_TRUE(GetClassInfoW(nullptr, name, &wc))
+            << std::string(name, name + std::char_traits<char16_t>::length(name));
     }
 }
 
 TEST_F(Controls_, CheckBoxTogglesWithActionAndArrowsAndNotifies)
 {
     RecorderWindow parent;
-    HWND box = child(parent.hwnd(), u"Button", u"Remind Me", BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP, 1010);
+    HWND box
+        = child(parent.hwnd(), u"Button", u"Remind Me", BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP, 1010);
     EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     PostMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
     EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED); // posted: not yet
@@ -65,7 +68,8 @@ TEST_F(Controls_, CheckBoxTogglesWithActionAndArrowsAndNotifies)
     EXPECT_EQ(count_of(parent.notices(), WM_COMMAND, BN_CLICKED), 2);
     // Up and Down belong to the dialog, which moves the focus with them.
     MSG down { box, WM_KEYDOWN, VK_DOWN, 0, 0, {} };
-    EXPECT_FALSE(SendMessageW(box, WM_GETDLGCODE, VK_DOWN, reinterpret_cast<LPARAM>(&down)) & DLGC_WANTARROWS);
+    EXPECT_FALSE(
+        SendMessageW(box, WM_GETDLGCODE, VK_DOWN, reinterpret_cast<LPARAM>(&down)) & DLGC_WANTARROWS);
 
     HWND plain = child(parent.hwnd(), u"Button", u"Plain", BS_CHECKBOX, 1011, { 2, 30, 172, 50 });
     SendMessageW(plain, WM_KEYDOWN, VK_RETURN, 0);
@@ -75,12 +79,13 @@ TEST_F(Controls_, CheckBoxTogglesWithActionAndArrowsAndNotifies)
 TEST_F(Controls_, CheckBoxWithLeftTextDrawsItsBoxAtTheRight)
 {
     RecorderWindow parent;
-    HWND box = child(parent.hwnd(), u"Button", u"Paid", BS_AUTOCHECKBOX | BS_LEFTTEXT, 1017, { 0, 0, 100, 16 });
+    HWND box
+        = child(parent.hwnd(), u"Button", u"Paid", BS_AUTOCHECKBOX | BS_LEFTTEXT, 1017, { 0, 0, 100, 16 });
     SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
     // The box is 11 pixels square, 2 pixels from the right edge, centred.
     int left = 100 - 11 - 2;
     int top = 20 + (16 - 11) / 2;
-    EXPECT_NE(pixel(left, top + 5), rgb(255, 255, 255));  // its border
+    EXPECT_NE(pixel(left, top + 5), rgb(255, 255, 255)); // its border
     EXPECT_EQ(pixel(left + 2, top + 2), rgb(255, 255, 255)); // inside, off the tick
     EXPECT_NE(pixel(left + 4, top + 7), rgb(255, 255, 255)); // the tick
 }
@@ -196,11 +201,13 @@ TEST_F(Controls_, NumbersModeTakesKeypadDigitsTextModeSpellsLetters)
 TEST_F(Controls_, MultiLineEditKeepsUpDownWhileTheCaretCanMove)
 {
     RecorderWindow parent;
-    HWND notes = child(parent.hwnd(), u"Edit", u"one\r\ntwo", ES_MULTILINE | ES_WANTRETURN, 1015, { 2, 2, 172, 60 });
+    HWND notes
+        = child(parent.hwnd(), u"Edit", u"one\r\ntwo", ES_MULTILINE | ES_WANTRETURN, 1015, { 2, 2, 172, 60 });
     MSG up { notes, WM_KEYDOWN, VK_UP, 0, 0, {} };
     MSG down { notes, WM_KEYDOWN, VK_DOWN, 0, 0, {} };
     EXPECT_TRUE(SendMessageW(notes, WM_GETDLGCODE, VK_UP, reinterpret_cast<LPARAM>(&up)) & DLGC_WANTARROWS);
-    EXPECT_FALSE(SendMessageW(notes, WM_GETDLGCODE, VK_DOWN, reinterpret_cast<LPARAM>(&down)) & DLGC_WANTARROWS);
+    EXPECT_FALSE(
+        SendMessageW(notes, WM_GETDLGCODE, VK_DOWN, reinterpret_cast<LPARAM>(&down)) & DLGC_WANTARROWS);
     SendMessageW(notes, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(text_of(notes), u"one\r\ntwo\r\n");
 }
@@ -229,7 +236,8 @@ TEST_F(Controls_, StaticWrapsAndAligns)
 TEST_F(Controls_, HoldingBackKeepsDeletingInAMultiLineField)
 {
     RecorderWindow parent;
-    HWND notes = child(parent.hwnd(), u"Edit", u"Call the bank", ES_MULTILINE | ES_WANTRETURN, 1015, { 2, 2, 172, 60 });
+    HWND notes = child(
+        parent.hwnd(), u"Edit", u"Call the bank", ES_MULTILINE | ES_WANTRETURN, 1015, { 2, 2, 172, 60 });
     SetFocus(notes);
     back(notes, true);
     EXPECT_EQ(text_of(notes), u"Call the ban");

@@ -12,8 +12,8 @@
 #include <user/UserHost.h>
 #include <user/WindowManager.h>
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <cairo.h>
 #include <cstring>
@@ -71,7 +71,10 @@ public:
             m_inputs.push_back({ User::InputKind::Char, c, {} });
     }
     // Runs on the GUI thread when the script gets there.
-    void then(std::function<void()> call) { m_inputs.push_back({ User::InputKind::Call, 0, std::move(call) }); }
+    void then(std::function<void()> call)
+    {
+        m_inputs.push_back({ User::InputKind::Call, 0, std::move(call) });
+    }
 
     int ran_dry() const { return m_ran_dry; }
     // Every step taken; a last key's release may still be waiting, as the
@@ -145,7 +148,8 @@ protected:
         Screen screen { width, std::vector<uint32_t>(static_cast<size_t>(width * height)) };
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x)
-                screen.pixels[static_cast<size_t>(y * width + x)] = *reinterpret_cast<uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+                screen.pixels[static_cast<size_t>(y * width + x)]
+                    = *reinterpret_cast<uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
         }
         cairo_surface_destroy(surface);
         return screen;
@@ -163,13 +167,17 @@ protected:
     void save_screen(char const* path)
     {
         pump();
-        auto* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_phone.screen().width, m_phone.screen().height);
+        auto* surface
+            = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_phone.screen().width, m_phone.screen().height);
         User::WindowManager::the().compose(surface);
         cairo_surface_write_to_png(surface, path);
         cairo_surface_destroy(surface);
     }
 
-    static uint32_t rgb(int r, int g, int b) { return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b); }
+    static uint32_t rgb(int r, int g, int b)
+    {
+        return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+    }
 
     Phone m_phone;
     FixedClock m_clock;
@@ -206,7 +214,8 @@ inline RecorderWindow::RecorderWindow()
     wc.lpszClassName = u"Recorder";
     RegisterClassW(&wc);
     g_recorder = this;
-    m_hwnd = CreateWindowExW(0, u"Recorder", u"Recorder", WS_POPUP | WS_VISIBLE, 0, 20, 176, 180, nullptr, nullptr, nullptr, nullptr);
+    m_hwnd = CreateWindowExW(0, u"Recorder", u"Recorder", WS_POPUP | WS_VISIBLE, 0, 20, 176, 180, nullptr,
+        nullptr, nullptr, nullptr);
 }
 
 inline RecorderWindow::~RecorderWindow()
@@ -252,11 +261,12 @@ class TemplateBuilder {
 public:
     TemplateBuilder(DWORD style, char16_t const* caption, short cx, short cy)
         : m_builder(style, 0, 0, cx, cy, caption, {},
-              (style & DS_SETFONT) ? User::TemplateFont::System8 : User::TemplateFont::None)
+            (style & DS_SETFONT) ? User::TemplateFont::System8 : User::TemplateFont::None)
     {
     }
 
-    TemplateBuilder& item(char16_t const* cls, char16_t const* text, DWORD style, short x, short y, short cx, short cy, WORD id)
+    TemplateBuilder& item(
+        char16_t const* cls, char16_t const* text, DWORD style, short x, short y, short cx, short cy, WORD id)
     {
         m_builder.item(cls, text, id, style, x, y, cx, cy);
         return *this;

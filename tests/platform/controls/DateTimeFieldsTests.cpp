@@ -94,8 +94,7 @@ TEST_P(DateTimeTyping, KeypadEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(Digits, DateTimeTyping,
-    testing::Values(
-        TypedCase { "day_two_digits", u"dd", 0, "21", { 2005, 4, 21, 9, 30, 0 } },
+    testing::Values(TypedCase { "day_two_digits", u"dd", 0, "21", { 2005, 4, 21, 9, 30, 0 } },
         TypedCase { "day_past_the_month_is_its_last", u"dd", 0, "31", { 2005, 4, 30, 9, 30, 0 } },
         TypedCase { "day_above_31_refused", u"dd", 0, "32", { 2005, 4, 15, 9, 30, 0 } },
         TypedCase { "day_first_digit_pending", u"dd", 0, "3", { 2005, 4, 15, 9, 30, 0 } },

@@ -15,8 +15,9 @@ namespace {
 
 HWND make_picker(HWND parent)
 {
-    return CreateWindowExW(0, DATETIMEPICK_CLASSW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT,
-        2, 2, 170, 20, parent, reinterpret_cast<HMENU>(1012), nullptr, nullptr);
+    return CreateWindowExW(0, DATETIMEPICK_CLASSW, u"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 2, 2, 170, 20, parent,
+        reinterpret_cast<HMENU>(1012), nullptr, nullptr);
 }
 
 // A keypad digit types into the current field and tells the parent once.

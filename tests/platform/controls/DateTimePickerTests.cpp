@@ -54,8 +54,8 @@ protected:
     }
     HWND make(char16_t const* format, DWORD style = 0)
     {
-        HWND picker = CreateWindowExW(0, DATETIMEPICK_CLASSW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 4, 40, 140, 18,
-            m_parent->hwnd(), reinterpret_cast<HMENU>(1027), nullptr, nullptr);
+        HWND picker = CreateWindowExW(0, DATETIMEPICK_CLASSW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style,
+            4, 40, 140, 18, m_parent->hwnd(), reinterpret_cast<HMENU>(1027), nullptr, nullptr);
         if (format)
             SendMessageW(picker, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(format));
         return picker;
@@ -157,12 +157,24 @@ TEST_F(Picker, DigitEntryCompletesBeforeTheParentHearsOfIt)
         for (char const* key = c.keys; *key; ++key) {
             SYSTEMTIME ignored {};
             switch (*key) {
-            case '>': SendMessageW(picker, WM_KEYDOWN, VK_RIGHT, 0); break;
-            case '<': SendMessageW(picker, WM_KEYDOWN, VK_LEFT, 0); break;
-            case 'k': SetFocus(m_parent->hwnd()); break;
-            case 's': SendMessageW(picker, WM_CANCELMODE, 0, 0); break;
-            case 'g': SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&ignored)); break;
-            default: SendMessageW(picker, WM_CHAR, static_cast<WPARAM>(*key), 0); break;
+            case '>':
+                SendMessageW(picker, WM_KEYDOWN, VK_RIGHT, 0);
+                break;
+            case '<':
+                SendMessageW(picker, WM_KEYDOWN, VK_LEFT, 0);
+                break;
+            case 'k':
+                SetFocus(m_parent->hwnd());
+                break;
+            case 's':
+                SendMessageW(picker, WM_CANCELMODE, 0, 0);
+                break;
+            case 'g':
+                SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&ignored));
+                break;
+            default:
+                SendMessageW(picker, WM_CHAR, static_cast<WPARAM>(*key), 0);
+                break;
             }
         }
         EXPECT_EQ(count_of(m_parent->notices(), WM_NOTIFY, DTN_DATETIMECHANGE) - before, c.notifications);
@@ -191,8 +203,8 @@ TEST_F(Picker, ActionOpensTheMonthCalendarAndDoneKeepsTheDay)
         GetWindowTextW(GetActiveWindow(), text, 64);
         caption = text;
     });
-    m_phone.key(VK_DOWN);  // a week on: 7 June
-    m_phone.key(VK_LEFT);  // 6 June
+    m_phone.key(VK_DOWN); // a week on: 7 June
+    m_phone.key(VK_LEFT); // 6 June
     m_phone.key(VK_TSOFT1); // Done
     SendMessageW(picker, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(caption, u"Date");
@@ -235,9 +247,11 @@ class ExpandableEdit : public PhoneTest { };
 TEST_F(ExpandableEdit, ActionOpensTheTextPageAndDoneWritesBack)
 {
     RecorderWindow parent;
-    HWND notes = CreateWindowExW(0, u"Edit", u"Call", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL, 4, 140, 140, 18,
-        parent.hwnd(), reinterpret_cast<HMENU>(1015), nullptr, nullptr);
-    HWND spin = CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_VISIBLE | 0x0265, 0, 0, 0, 0, parent.hwnd(), nullptr, nullptr, nullptr);
+    HWND notes = CreateWindowExW(0, u"Edit", u"Call",
+        WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL, 4, 140, 140, 18, parent.hwnd(),
+        reinterpret_cast<HMENU>(1015), nullptr, nullptr);
+    HWND spin = CreateWindowExW(
+        0, UPDOWN_CLASSW, nullptr, WS_VISIBLE | 0x0265, 0, 0, 0, 0, parent.hwnd(), nullptr, nullptr, nullptr);
     SetWindowTextW(spin, u"Notes");
     SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(notes), 0);
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), notes);

@@ -15,7 +15,8 @@ namespace {
 HWND make_list(HWND parent, int rows)
 {
     HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"List1",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER,
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS
+            | LVS_NOCOLUMNHEADER,
         0, 0, 176, 148, parent, reinterpret_cast<HMENU>(1007), nullptr, nullptr);
     LVCOLUMNW column {};
     column.mask = LVCF_WIDTH;
@@ -100,7 +101,8 @@ TEST_F(ListViewSequence, DeleteAllItems)
     };
     recorder.clear();
     SendMessageW(second, LVM_DELETEALLITEMS, 0, 0);
-    EXPECT_TRUE(Sequence::matches(delete_all_suppressed, recorder.received(), "delete all, parent says TRUE"));
+    EXPECT_TRUE(
+        Sequence::matches(delete_all_suppressed, recorder.received(), "delete all, parent says TRUE"));
 }
 
 TEST_F(ListViewSequence, DownMovesTheSelection)

@@ -14,7 +14,8 @@ using Testing::RecorderWindow;
 
 namespace {
 
-constexpr DWORD list_style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER;
+constexpr DWORD list_style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL
+    | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER;
 
 HWND make_list(HWND parent, int rows, int height = 148)
 {
@@ -179,7 +180,8 @@ TEST_F(ListView, DownMovesSelectionFocusAndMarkAndScrolls)
     parent.notices().clear();
     SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), 1);
-    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(
+        SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
     EXPECT_EQ(count_of(parent.notices(), WM_NOTIFY, LVN_ITEMCHANGED), 1);
     for (int i = 0; i < 5; ++i)
         SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
@@ -212,8 +214,12 @@ INT_PTR CALLBACK drawing_dialog(HWND dialog, UINT message, WPARAM, LPARAM lParam
         g_log->stages.push_back({ draw->nmcd.dwDrawStage, static_cast<int>(draw->nmcd.dwItemSpec) });
         DWORD answer = CDRF_DODEFAULT;
         switch (draw->nmcd.dwDrawStage) {
-        case CDDS_PREPAINT: answer = g_log->answer_prepaint; break;
-        case CDDS_ITEMPREPAINT: answer = g_log->answer_item; break;
+        case CDDS_PREPAINT:
+            answer = g_log->answer_prepaint;
+            break;
+        case CDDS_ITEMPREPAINT:
+            answer = g_log->answer_item;
+            break;
         case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
             // Paints the row itself, as the main screen's row drawing does.
             RECT r = draw->nmcd.rc;
@@ -223,7 +229,8 @@ INT_PTR CALLBACK drawing_dialog(HWND dialog, UINT message, WPARAM, LPARAM lParam
             answer = g_log->answer_subitem;
             break;
         }
-        default: break;
+        default:
+            break;
         }
         SetWindowLongW(dialog, DWL_MSGRESULT, static_cast<LONG>(answer));
         return TRUE;
@@ -238,7 +245,8 @@ protected:
     HWND open_dialog(int rows)
     {
         Testing::TemplateBuilder dialog(WS_POPUP | WS_VISIBLE | DS_SETFONT, u"Vantrel", 106, 90);
-        dialog.item(WC_LISTVIEWW, u"List1", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER, 0, 0, 106, 73, 1007);
+        dialog.item(WC_LISTVIEWW, u"List1",
+            LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER, 0, 0, 106, 73, 1007);
         m_template = std::move(dialog);
         HWND window = CreateDialogIndirectParamW(nullptr, m_template->get(), nullptr, drawing_dialog, 0);
         m_list = GetDlgItem(window, 1007);
@@ -369,12 +377,14 @@ TEST_F(ListView, TheTreeReadsRowsAsTheirPainterDrewThem)
             SendMessageW(header->hwndFrom, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&bounds));
             HDC dc = draw->nmcd.hdc;
             std::u16string amount = u"$" + std::u16string(1, char16_t(u'0' + row % 10));
-            ExtTextOutW(dc, bounds.left + 120, bounds.top + 15, 0, nullptr, amount.c_str(), UINT(amount.size()), nullptr);
+            ExtTextOutW(dc, bounds.left + 120, bounds.top + 15, 0, nullptr, amount.c_str(),
+                UINT(amount.size()), nullptr);
             RECT upper { bounds.left + 3, bounds.top, bounds.right, bounds.top + 14 };
             std::u16string title = u"Due " + std::u16string(1, char16_t(u'0' + row % 10));
             DrawTextW(dc, title.c_str(), -1, &upper, DT_SINGLELINE | DT_VCENTER);
             if (row % 2 == 0)
-                TransparentImage(dc, bounds.right - 21, bounds.top + 1, 18, 15, bell, 0, 0, 18, 15, RGB(255, 255, 255));
+                TransparentImage(
+                    dc, bounds.right - 21, bounds.top + 1, 18, 15, bell, 0, 0, 18, 15, RGB(255, 255, 255));
             return CDRF_SKIPDEFAULT;
         }
         default:

@@ -66,12 +66,10 @@ TEST_F(GdiRecording, EachDrawingCallReportsWhatItShows)
                 DrawTextW(hdc, u"measured", -1, &r, DT_CALCRECT);
             },
             {} },
-        { "ExtTextOutW with a count",
-            [&] { ExtTextOutW(hdc, 5, 5, 0, nullptr, u"$42.50 more", 6, nullptr); },
+        { "ExtTextOutW with a count", [&] { ExtTextOutW(hdc, 5, 5, 0, nullptr, u"$42.50 more", 6, nullptr); },
             { { Kind::Text, u"$42.50" } } },
         { "text drawn outside the screen",
-            [&] { ExtTextOutW(hdc, 500, 500, 0, nullptr, u"gone", 4, nullptr); },
-            {} },
+            [&] { ExtTextOutW(hdc, 500, 500, 0, nullptr, u"gone", 4, nullptr); }, {} },
         { "TransparentImage from a context holding a named bitmap",
             [&] { TransparentImage(hdc, 100, 1, 18, 15, bell.dc, 0, 0, 18, 15, RGB(255, 255, 255)); },
             { { Kind::Picture, u"reminder" } } },
@@ -84,8 +82,7 @@ TEST_F(GdiRecording, EachDrawingCallReportsWhatItShows)
                 StretchBlt(hdc, 0, 60, 36, 30, bell.dc, 0, 0, 18, 15, SRCCOPY);
             },
             { { Kind::Picture, u"reminder" }, { Kind::Picture, u"reminder" } } },
-        { "an unnamed bitmap is decoration",
-            [&] { BitBlt(hdc, 0, 40, 18, 15, plain.dc, 0, 0, SRCCOPY); },
+        { "an unnamed bitmap is decoration", [&] { BitBlt(hdc, 0, 40, 18, 15, plain.dc, 0, 0, SRCCOPY); },
             {} },
     };
     for (auto const& c : cases) {
@@ -128,8 +125,8 @@ TEST_F(GdiRecording, ARowReadsLineByLineFromTheLeft)
     DrawTextW(hdc, u"5/25/2005 10:30 AM", -1, &lower, DT_SINGLELINE | DT_VCENTER);
     Gdi::stop_recording(hdc);
 
-    std::vector<Seen> expected { { Kind::Text, u"Rent" }, { Kind::Picture, u"series" }, { Kind::Picture, u"reminder" },
-        { Kind::Text, u"5/25/2005 10:30 AM" }, { Kind::Text, u"$650.00" } };
+    std::vector<Seen> expected { { Kind::Text, u"Rent" }, { Kind::Picture, u"series" },
+        { Kind::Picture, u"reminder" }, { Kind::Text, u"5/25/2005 10:30 AM" }, { Kind::Text, u"$650.00" } };
     EXPECT_EQ(seen(recording.in_reading_order()), expected);
     SelectObject(hdc, old);
     DeleteObject(bold);

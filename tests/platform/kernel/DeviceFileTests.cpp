@@ -2,9 +2,9 @@
 // file-system calls, the special folders, and the write and rename fault
 // seams.
 #include <gtest/gtest.h>
-#include <windows.h>
 #include <shlobj.h>
 #include <stdio.h>
+#include <windows.h>
 
 #include "SecondUser.h"
 #include "TemporaryStateFolder.h"
@@ -43,7 +43,7 @@ TEST_F(DeviceFileTest, WriteThenReadBack)
     EXPECT_EQ(fclose(out), 0);
 
     auto host = device.folder() / "My Documents" / "Vantrel.dat";
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat(host.c_str(), &info), 0);
     EXPECT_EQ(size_t(info.st_size), data.size());
     EXPECT_EQ(info.st_mode & 0777, 0600u); // the user's data stays private
@@ -133,7 +133,8 @@ TEST_F(DeviceFileTest, OnlyPrivateFilesOfTheUsersOwnAreOpened)
     std::ofstream(device.folder() / "Shared" / "inside.txt") << "keep";
     chmod((device.folder() / "Shared" / "inside.txt").c_str(), 0600);
 
-    for (char16_t const* path : { u"\\open.txt", u"\\linked.txt", u"\\Shared\\inside.txt", u"\\Shared\\new.txt" }) {
+    for (char16_t const* path :
+        { u"\\open.txt", u"\\linked.txt", u"\\Shared\\inside.txt", u"\\Shared\\new.txt" }) {
         for (char16_t const* mode : { u"rb", u"wb", u"ab", u"r+b" }) {
             SetLastError(0);
             FILE* f = _wfopen(path, mode);
@@ -154,7 +155,7 @@ TEST_F(DeviceFileTest, OnlyPrivateFilesOfTheUsersOwnAreOpened)
     umask(old_mask);
     ASSERT_NE(f, nullptr);
     fclose(f);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat((device.folder() / "fresh.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

@@ -1,8 +1,8 @@
 // Device paths and the state folder: where a path lands, and every path
 // that tries to leave the folder refused.
 #include <gtest/gtest.h>
-#include <windows.h>
 #include <stdio.h>
+#include <windows.h>
 
 #include "TemporaryStateFolder.h"
 #include <kernel/DevicePath.h>
@@ -93,7 +93,8 @@ TEST(DevicePath, LinksOutOfTheFolderAreRefused)
     std::ofstream(device.outside() / "secret") << "outside";
     std::filesystem::create_directory(device.outside() / "elsewhere");
     std::filesystem::create_symlink(device.outside() / "secret", device.folder() / "file-link");
-    std::filesystem::create_directory_symlink(device.outside() / "elsewhere", device.folder() / "folder-link");
+    std::filesystem::create_directory_symlink(
+        device.outside() / "elsewhere", device.folder() / "folder-link");
     std::filesystem::create_directory_symlink("/", device.folder() / "root-link");
 
     struct {

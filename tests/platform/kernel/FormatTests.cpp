@@ -1,9 +1,9 @@
 // The UTF-16 format engine (wsprintfW, StringCchPrintfW, swprintf,
 // _snwprintf) and the string helpers (lstr*, StringCch*).
 #include <gtest/gtest.h>
-#include <windows.h>
-#include <strsafe.h>
 #include <stdio.h>
+#include <strsafe.h>
+#include <windows.h>
 
 #include <kernel/Utf.h>
 
@@ -13,7 +13,10 @@
 
 namespace {
 
-std::string narrow(char16_t const* text) { return Kernel::utf8_from_utf16(text); }
+std::string narrow(char16_t const* text)
+{
+    return Kernel::utf8_from_utf16(text);
+}
 
 std::string format(char16_t const* fmt, ...)
 {
@@ -32,12 +35,38 @@ struct IntegerCase {
     int value;
 };
 IntegerCase const integer_cases[] = {
-    { "%d", 0 }, { "%d", -42 }, { "%i", 2147483647 }, { "%d", -2147483647 - 1 },
-    { "%5d", 42 }, { "%-5d|", 42 }, { "%05d", -42 }, { "%+d", 7 }, { "% d", 7 }, { "%+05d", 7 },
-    { "%.3d", 5 }, { "%.0d", 0 }, { "%8.3d", -5 }, { "%08.3d", 5 }, { "%-08d|", 5 },
-    { "%u", 42 }, { "%u", -1 }, { "%x", 255 }, { "%X", 48879 }, { "%#x", 255 }, { "%#X", 0 },
-    { "%#o", 8 }, { "%o", 0 }, { "%#o", 0 }, { "%08x", 0xbeef }, { "%c", 'A' }, { "%3c|", 'z' }, { "%-3c|", 'z' },
-    { "%hd", 70000 }, { "%hu", 70000 }, { "%hhd", 300 }, { "%hhu", 300 },
+    { "%d", 0 },
+    { "%d", -42 },
+    { "%i", 2147483647 },
+    { "%d", -2147483647 - 1 },
+    { "%5d", 42 },
+    { "%-5d|", 42 },
+    { "%05d", -42 },
+    { "%+d", 7 },
+    { "% d", 7 },
+    { "%+05d", 7 },
+    { "%.3d", 5 },
+    { "%.0d", 0 },
+    { "%8.3d", -5 },
+    { "%08.3d", 5 },
+    { "%-08d|", 5 },
+    { "%u", 42 },
+    { "%u", -1 },
+    { "%x", 255 },
+    { "%X", 48879 },
+    { "%#x", 255 },
+    { "%#X", 0 },
+    { "%#o", 8 },
+    { "%o", 0 },
+    { "%#o", 0 },
+    { "%08x", 0xbeef },
+    { "%c", 'A' },
+    { "%3c|", 'z' },
+    { "%-3c|", 'z' },
+    { "%hd", 70000 },
+    { "%hu", 70000 },
+    { "%hhd", 300 },
+    { "%hhu", 300 },
 };
 
 TEST(WideFormat, IntegersAsTheCLibrary)
@@ -55,10 +84,25 @@ struct FloatCase {
     double value;
 };
 FloatCase const float_cases[] = {
-    { "%f", 0.0 }, { "%.2lf", 1234.5 }, { "%.2lf", -0.005 }, { "%.2lf", 0.125 }, { "%.2f", 2.675 },
-    { "%10.3f|", 3.14159 }, { "%-10.1f|", 3.14159 }, { "%+.1f", 2.0 }, { "%010.2f", -3.5 }, { "%.0f", 2.5 },
-    { "%#.0f", 2.0 }, { "%e", 12345.678 }, { "%E", 0.000123 }, { "%g", 0.0001 }, { "%g", 123456789.0 },
-    { "%G", 1e-10 }, { "%.3g", 3.14159 }, { "%f", 1e20 }, { "% f", 1.0 },
+    { "%f", 0.0 },
+    { "%.2lf", 1234.5 },
+    { "%.2lf", -0.005 },
+    { "%.2lf", 0.125 },
+    { "%.2f", 2.675 },
+    { "%10.3f|", 3.14159 },
+    { "%-10.1f|", 3.14159 },
+    { "%+.1f", 2.0 },
+    { "%010.2f", -3.5 },
+    { "%.0f", 2.5 },
+    { "%#.0f", 2.0 },
+    { "%e", 12345.678 },
+    { "%E", 0.000123 },
+    { "%g", 0.0001 },
+    { "%g", 123456789.0 },
+    { "%G", 1e-10 },
+    { "%.3g", 3.14159 },
+    { "%f", 1e20 },
+    { "% f", 1.0 },
 };
 
 TEST(WideFormat, FloatingPointAsTheCLibrary)
@@ -211,7 +255,8 @@ TEST(Lstr, CopiesAndCompares)
     EXPECT_LT(lstrcmpW(u"a_b", u"a1"), 0); // punctuation, then digits, then letters
     EXPECT_LT(lstrcmpW(u"a~", u"a1"), 0);
     EXPECT_LT(lstrcmpW(u"a9", u"aB"), 0);
-    EXPECT_NE(lstrcmpW(u"\\Program Files\\Vantrel\\Vantrel.exe", u"\\program files\\vantrel\\vantrel.exe"), 0);
+    EXPECT_NE(
+        lstrcmpW(u"\\Program Files\\Vantrel\\Vantrel.exe", u"\\program files\\vantrel\\vantrel.exe"), 0);
     EXPECT_EQ(lstrcmpiW(u"\u00c9T\u00c9", u"\u00e9t\u00e9"), 0);
     EXPECT_GT(lstrcmpiW(u"b", u"A"), 0);
 }
@@ -246,8 +291,8 @@ TEST(SnwPrintf, TheDevicesCountedForm)
 TEST(MulDiv, RoundsAndRefusesDivisionByZero)
 {
     EXPECT_EQ(MulDiv(11, 96, 72), 15); // 14.67
-    EXPECT_EQ(MulDiv(8, 96, 72), 11);  // 10.67
-    EXPECT_EQ(MulDiv(3, 1, 2), 2);     // halves away from zero
+    EXPECT_EQ(MulDiv(8, 96, 72), 11); // 10.67
+    EXPECT_EQ(MulDiv(3, 1, 2), 2); // halves away from zero
     EXPECT_EQ(MulDiv(-3, 1, 2), -2);
     EXPECT_EQ(MulDiv(1, 1, 0), -1);
     EXPECT_EQ(MulDiv(0x40000000, 4, 1), -1);

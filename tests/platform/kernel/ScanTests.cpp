@@ -2,8 +2,8 @@
 // C library's rules, so most cases are checked against the C library's
 // sscanf on the same text.
 #include <gtest/gtest.h>
-#include <windows.h>
 #include <stdio.h>
+#include <windows.h>
 
 #include <kernel/Utf.h>
 
@@ -12,17 +12,43 @@
 
 namespace {
 
-std::u16string wide(char const* text) { return Kernel::utf16_from_utf8(text); }
+std::u16string wide(char const* text)
+{
+    return Kernel::utf16_from_utf8(text);
+}
 
 struct DoubleCase {
     char const* text;
 };
 // Texts read with "%lf", as the amount field is.
 DoubleCase const double_cases[] = {
-    { "12" }, { "12abc" }, { "12.5" }, { "  12.50 " }, { "-3.25" }, { "+7" }, { ".5" }, { "5." },
-    { "" }, { "   " }, { "abc" }, { "." }, { "-" }, { "1e3" }, { "1e" }, { "1e+" }, { "1.5e-2x" },
-    { "100ergs" }, { "0x1p4" }, { "inf" }, { "-Infinity" }, { "nan" }, { "in" }, { "1,5" }, { "\t\n42" },
-    { "99999999999999999999999" }, { "1e999" },
+    { "12" },
+    { "12abc" },
+    { "12.5" },
+    { "  12.50 " },
+    { "-3.25" },
+    { "+7" },
+    { ".5" },
+    { "5." },
+    { "" },
+    { "   " },
+    { "abc" },
+    { "." },
+    { "-" },
+    { "1e3" },
+    { "1e" },
+    { "1e+" },
+    { "1.5e-2x" },
+    { "100ergs" },
+    { "0x1p4" },
+    { "inf" },
+    { "-Infinity" },
+    { "nan" },
+    { "in" },
+    { "1,5" },
+    { "\t\n42" },
+    { "99999999999999999999999" },
+    { "1e999" },
 };
 
 TEST(Swscanf, DoublesAsTheCLibrary)
@@ -56,11 +82,32 @@ struct IntegerCase {
     char const* text;
 };
 IntegerCase const integer_cases[] = {
-    { "%d", "42" }, { "%d", "-42x" }, { "%d", "  +7" }, { "%d", "x" }, { "%d", "" }, { "%d", "-" },
-    { "%u", "4294967295" }, { "%u", "-1" }, { "%x", "ff" }, { "%x", "0xFF" }, { "%X", "Beef!" }, { "%o", "017" },
-    { "%i", "0x1A" }, { "%i", "017" }, { "%i", "-12" }, { "%3d", "12345" }, { "%d%d", "1 2" }, { "%d,%d", "1,2" },
-    { "%d,%d", "1;2" }, { "%d %d", "1" }, { "a%d", "a5" }, { "a%d", "b5" }, { "%%%d", "%9" }, { "%d%%", "9%" },
-    { "%*d %d", "1 2" }, { "%d", "2147483647" },
+    { "%d", "42" },
+    { "%d", "-42x" },
+    { "%d", "  +7" },
+    { "%d", "x" },
+    { "%d", "" },
+    { "%d", "-" },
+    { "%u", "4294967295" },
+    { "%u", "-1" },
+    { "%x", "ff" },
+    { "%x", "0xFF" },
+    { "%X", "Beef!" },
+    { "%o", "017" },
+    { "%i", "0x1A" },
+    { "%i", "017" },
+    { "%i", "-12" },
+    { "%3d", "12345" },
+    { "%d%d", "1 2" },
+    { "%d,%d", "1,2" },
+    { "%d,%d", "1;2" },
+    { "%d %d", "1" },
+    { "a%d", "a5" },
+    { "a%d", "b5" },
+    { "%%%d", "%9" },
+    { "%d%%", "9%" },
+    { "%*d %d", "1 2" },
+    { "%d", "2147483647" },
 };
 
 TEST(Swscanf, IntegersAsTheCLibrary)

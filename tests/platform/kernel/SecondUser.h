@@ -23,6 +23,6 @@ inline bool give_to(std::filesystem::path const& path, uid_t user)
 }
 
 #define SKIP_WITHOUT_SECOND_USER(variable)                                                                   \
-    auto variable = second_user();                                                                         \
+    auto variable = second_user();                                                                           \
     if (!variable)                                                                                           \
     GTEST_SKIP() << "needs root to act as a second user"

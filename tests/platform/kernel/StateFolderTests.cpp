@@ -2,9 +2,9 @@
 // the lock that keeps a second device process off a folder in use.
 #include <gtest/gtest.h>
 
+#include "SecondUser.h"
 #include <kernel/Environment.h>
 #include <kernel/StateFolder.h>
-#include "SecondUser.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -31,7 +31,7 @@ protected:
 
 mode_t mode_of(std::filesystem::path const& path)
 {
-    struct stat info {};
+    struct stat info { };
     stat(path.c_str(), &info);
     return info.st_mode & 07777;
 }
@@ -119,7 +119,8 @@ TEST_F(StateFolderTest, AnExistingFolderIsUsedAsItIsOrNotAtAll)
         EXPECT_EQ(bool(opened.folder), c.usable) << std::oct << c.mode << ": " << opened.message;
         EXPECT_EQ(mode_of(folder), c.mode) << std::oct << c.mode;
         if (!c.usable) {
-            EXPECT_NE(opened.message.find("other users can write to it"), std::string::npos) << opened.message;
+            EXPECT_NE(opened.message.find("other users can write to it"), std::string::npos)
+                << opened.message;
             EXPECT_NE(opened.message.find("chmod go-w"), std::string::npos) << opened.message;
             EXPECT_FALSE(std::filesystem::exists(folder / "My Documents"));
             EXPECT_FALSE(std::filesystem::exists(folder / "device.lock"));
@@ -157,7 +158,8 @@ TEST_F(StateFolderTest, WhatOthersPlantedInsideIsRefused)
         chmod((folder / "device.lock").c_str(), 0666);
         auto opened = Kernel::StateFolder::open(folder);
         EXPECT_FALSE(opened.folder);
-        EXPECT_NE(opened.message.find("device.lock: other users can write"), std::string::npos) << opened.message;
+        EXPECT_NE(opened.message.find("device.lock: other users can write"), std::string::npos)
+            << opened.message;
     }
     {
         auto folder = prepare("open-documents");
@@ -165,7 +167,8 @@ TEST_F(StateFolderTest, WhatOthersPlantedInsideIsRefused)
         chmod((folder / "My Documents").c_str(), 0777);
         auto opened = Kernel::StateFolder::open(folder);
         EXPECT_FALSE(opened.folder);
-        EXPECT_NE(opened.message.find("My Documents: other users can write"), std::string::npos) << opened.message;
+        EXPECT_NE(opened.message.find("My Documents: other users can write"), std::string::npos)
+            << opened.message;
         EXPECT_EQ(mode_of(folder / "My Documents"), 0777u);
     }
     {
@@ -196,7 +199,8 @@ TEST_F(StateFolderTest, ALockFileOfAnotherUserIsRefused)
     ASSERT_TRUE(give_to(folder / "device.lock", *other));
     auto opened = Kernel::StateFolder::open(folder);
     EXPECT_FALSE(opened.folder);
-    EXPECT_NE(opened.message.find("device.lock: it belongs to another user"), std::string::npos) << opened.message;
+    EXPECT_NE(opened.message.find("device.lock: it belongs to another user"), std::string::npos)
+        << opened.message;
 }
 
 TEST_F(StateFolderTest, AFileIsNoFolder)
@@ -218,7 +222,9 @@ int open_in_child(std::filesystem::path const& folder)
         auto opened = Kernel::StateFolder::open(folder);
         if (opened.folder)
             _exit(opened_it);
-        bool clear = opened.message.find("another Vantrel device is running on " + std::filesystem::canonical(folder).string()) != std::string::npos;
+        bool clear = opened.message.find("another Vantrel device is running on "
+                         + std::filesystem::canonical(folder).string())
+            != std::string::npos;
         _exit(opened.failure == Kernel::StateFolder::Failure::InUse && clear ? found_in_use : other_failure);
     }
     int status = 0;

@@ -12,13 +12,21 @@
 
 namespace {
 
-SYSTEMTIME st(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0, int dow = 0)
+SYSTEMTIME st(
+    int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0, int dow = 0)
 {
-    return { WORD(year), WORD(month), WORD(dow), WORD(day), WORD(hour), WORD(minute), WORD(second), WORD(ms) };
+    return { WORD(year), WORD(month), WORD(dow), WORD(day), WORD(hour), WORD(minute), WORD(second),
+        WORD(ms) };
 }
 
-uint64_t ticks(FILETIME ft) { return (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
-FILETIME filetime(uint64_t t) { return { DWORD(t), DWORD(t >> 32) }; }
+uint64_t ticks(FILETIME ft)
+{
+    return (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+FILETIME filetime(uint64_t t)
+{
+    return { DWORD(t), DWORD(t >> 32) };
+}
 
 struct ConversionCase {
     char const* name;
@@ -29,9 +37,9 @@ struct ConversionCase {
 
 // FILETIME values are 100-ns ticks since 1601-01-01 00:00 UTC.
 ConversionCase const valid_cases[] = {
-    { "epoch", st(1601, 1, 1), 0, 1 },                                 // a Monday
+    { "epoch", st(1601, 1, 1), 0, 1 }, // a Monday
     { "first millisecond", st(1601, 1, 1, 0, 0, 0, 1), 10000, 1 },
-    { "unix epoch", st(1970, 1, 1), 116444736000000000ULL, 4 },         // a Thursday
+    { "unix epoch", st(1970, 1, 1), 116444736000000000ULL, 4 }, // a Thursday
     { "leap day 2000", st(2000, 2, 29, 12, 0, 0), 125962992000000000ULL, 2 },
     { "leap day 2024", st(2024, 2, 29, 23, 59, 59, 999), 133537247999990000ULL, 4 },
     { "y2k38", st(2038, 1, 19, 3, 14, 8), 137919572480000000ULL, 2 },
@@ -55,7 +63,8 @@ TEST(FileTimeToSystemTime, ConvertsBackAndFillsDayOfWeek)
         ASSERT_TRUE(FileTimeToSystemTime(&ft, &out)) << c.name;
         SYSTEMTIME expected = c.in;
         expected.wDayOfWeek = c.day_of_week;
-        EXPECT_EQ(0, memcmp(&out, &expected, sizeof out)) << c.name << ": " << out.wYear << "-" << out.wMonth << "-" << out.wDay << " dow " << out.wDayOfWeek;
+        EXPECT_EQ(0, memcmp(&out, &expected, sizeof out)) << c.name << ": " << out.wYear << "-" << out.wMonth
+                                                          << "-" << out.wDay << " dow " << out.wDayOfWeek;
     }
 }
 
@@ -124,7 +133,8 @@ TEST(FileTimeToSystemTime, RoundTripsEveryDayAcrossCenturies)
     uint64_t day0 = ticks(ft);
     int expected_dow = 0; // 1 January 1899 was a Sunday
     for (int d = 0; d < 365 * 203; ++d) {
-        uint64_t t = day0 + uint64_t(d) * 864000000000ULL + uint64_t(d % 86400) * 10000000ULL + uint64_t(d % 1000) * 10000ULL;
+        uint64_t t = day0 + uint64_t(d) * 864000000000ULL + uint64_t(d % 86400) * 10000000ULL
+            + uint64_t(d % 1000) * 10000ULL;
         FILETIME f = filetime(t);
         SYSTEMTIME s {};
         ASSERT_TRUE(FileTimeToSystemTime(&f, &s));

@@ -54,10 +54,12 @@ TEST(NlsDateTimeFormat, EachLocaleWritesItsOwnDatesAndTimes)
     for (auto const& row : locale_date_cases) {
         LCID locale = lcid_of(row.locale);
         EXPECT_EQ(utf8(date_text(locale, DATE_SHORTDATE, may_14)), utf8(row.short_date)) << row.locale;
-        EXPECT_EQ(utf8(date_text(locale, 0, may_14)), utf8(row.short_date)) << row.locale << " default picture";
+        EXPECT_EQ(utf8(date_text(locale, 0, may_14)), utf8(row.short_date))
+            << row.locale << " default picture";
         EXPECT_EQ(utf8(date_text(locale, DATE_LONGDATE, may_14)), utf8(row.long_date)) << row.locale;
         EXPECT_EQ(utf8(time_text(locale, 0, may_14)), utf8(row.time)) << row.locale;
-        EXPECT_EQ(utf8(time_text(locale, TIME_NOSECONDS, may_14)), utf8(row.time_without_seconds)) << row.locale;
+        EXPECT_EQ(utf8(time_text(locale, TIME_NOSECONDS, may_14)), utf8(row.time_without_seconds))
+            << row.locale;
         EXPECT_EQ(utf8(time_text(locale, TIME_NOSECONDS, midnight)), utf8(row.midnight_without_seconds))
             << row.locale;
     }
@@ -85,7 +87,8 @@ TEST(NlsDateTimeFormat, TimeFlags)
         { TIME_NOSECONDS, make_time(2005, 5, 14, 12, 0, 0), u"12:00 PM" },
         { TIME_NOSECONDS, make_time(2005, 5, 14, 0, 5, 0), u"12:05 AM" },
         { TIME_NOSECONDS, make_time(2005, 5, 14, 11, 59, 59), u"11:59 AM" },
-        { TIME_NOSECONDS | TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER, make_time(2005, 5, 14, 0, 0, 0), u"0:00" },
+        { TIME_NOSECONDS | TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER, make_time(2005, 5, 14, 0, 0, 0),
+            u"0:00" },
     };
     for (auto const& row : cases)
         EXPECT_EQ(utf8(time_text(LOCALE_USER_DEFAULT, row.flags, row.time)), utf8(row.expected)) << row.flags;
@@ -123,7 +126,8 @@ TEST(NlsDateTimeFormat, DatePictures)
         { u"MMMM / yyyy ", u"May / 2005 " },
     };
     for (auto const& row : cases)
-        EXPECT_EQ(utf8(date_text(LOCALE_USER_DEFAULT, 0, may_14, row.picture)), utf8(row.expected)) << utf8(row.picture);
+        EXPECT_EQ(utf8(date_text(LOCALE_USER_DEFAULT, 0, may_14, row.picture)), utf8(row.expected))
+            << utf8(row.picture);
 }
 
 TEST(NlsDateTimeFormat, TimePictures)
@@ -147,7 +151,8 @@ TEST(NlsDateTimeFormat, TimePictures)
         { u"d HH", u"d 07" },
     };
     for (auto const& row : cases)
-        EXPECT_EQ(utf8(time_text(LOCALE_USER_DEFAULT, 0, morning, row.picture)), utf8(row.expected)) << utf8(row.picture);
+        EXPECT_EQ(utf8(time_text(LOCALE_USER_DEFAULT, 0, morning, row.picture)), utf8(row.expected))
+            << utf8(row.picture);
 }
 
 TEST(NlsDateTimeFormat, DayOfWeekIsComputedNotRead)
@@ -162,8 +167,13 @@ TEST(NlsDateTimeFormat, DayOfWeekIsComputedNotRead)
 TEST(NlsDateTimeFormat, InvalidDatesAndTimesFail)
 {
     SYSTEMTIME const bad_dates[] = {
-        make_time(2005, 2, 29), make_time(1900, 2, 29), make_time(2005, 13, 1), make_time(2005, 0, 1),
-        make_time(2005, 4, 31), make_time(2005, 5, 0), make_time(1600, 12, 31),
+        make_time(2005, 2, 29),
+        make_time(1900, 2, 29),
+        make_time(2005, 13, 1),
+        make_time(2005, 0, 1),
+        make_time(2005, 4, 31),
+        make_time(2005, 5, 0),
+        make_time(1600, 12, 31),
     };
     WCHAR buffer[100];
     for (auto const& date : bad_dates) {
@@ -242,7 +252,10 @@ public:
         utc.second = 56;
         return *Kernel::ticks_from_civil(utc);
     }
-    Kernel::Ticks to_local(Kernel::Ticks utc) const override { return utc + 2 * 3600 * Kernel::ticks_per_second; }
+    Kernel::Ticks to_local(Kernel::Ticks utc) const override
+    {
+        return utc + 2 * 3600 * Kernel::ticks_per_second;
+    }
 };
 
 TEST(NlsDateTimeFormat, NoTimeGivenMeansTheDevicesLocalTimeNow)
@@ -266,7 +279,8 @@ TEST_F(NlsTest, OverriddenPicturesApplyToTheUserDefault)
     ASSERT_TRUE(Nls::set_device_override(LOCALE_STIMEFORMAT, u"HH:mm:ss"));
     EXPECT_EQ(utf8(date_text(LOCALE_USER_DEFAULT, DATE_SHORTDATE, may_14)), "2005-05-14");
     EXPECT_EQ(utf8(time_text(LOCALE_USER_DEFAULT, TIME_NOSECONDS, may_14)), "22:31");
-    EXPECT_EQ(utf8(date_text(LOCALE_USER_DEFAULT, DATE_SHORTDATE | LOCALE_NOUSEROVERRIDE, may_14)), "5/14/2005");
+    EXPECT_EQ(
+        utf8(date_text(LOCALE_USER_DEFAULT, DATE_SHORTDATE | LOCALE_NOUSEROVERRIDE, may_14)), "5/14/2005");
 }
 
 }

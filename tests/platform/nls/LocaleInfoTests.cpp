@@ -6,10 +6,10 @@
 #include <nls/DeviceSettings.h>
 
 #include <cstdlib>
-#include <functional>
-#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,7 +50,8 @@ TEST(NlsLocaleInfo, ReportsEachLocalesValues)
         { "sv-SE", LOCALE_SSHORTDATE, u"yyyy-MM-dd" },
     };
     for (auto const& row : cases)
-        EXPECT_EQ(utf8(info(lcid_of(row.locale), row.type)), utf8(row.expected)) << row.locale << " " << row.type;
+        EXPECT_EQ(utf8(info(lcid_of(row.locale), row.type)), utf8(row.expected))
+            << row.locale << " " << row.type;
 }
 
 TEST(NlsLocaleInfo, BufferRulesAndFailures)
@@ -68,8 +69,8 @@ TEST(NlsLocaleInfo, BufferRulesAndFailures)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 
     DWORD number = 0;
-    EXPECT_EQ(GetLocaleInfoW(0x0407, LOCALE_INEGCURR | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&number),
-                  sizeof number / sizeof(WCHAR)),
+    EXPECT_EQ(GetLocaleInfoW(0x0407, LOCALE_INEGCURR | LOCALE_RETURN_NUMBER,
+                  reinterpret_cast<LPWSTR>(&number), sizeof number / sizeof(WCHAR)),
         2);
     EXPECT_EQ(number, 8u);
 }
@@ -96,10 +97,7 @@ protected:
             unsetenv("LANG");
         NlsTest::TearDown();
     }
-    void write_settings(char const* text)
-    {
-        std::ofstream(m_folder / Nls::settings_file_name) << text;
-    }
+    void write_settings(char const* text) { std::ofstream(m_folder / Nls::settings_file_name) << text; }
 
     std::filesystem::path m_folder;
     std::optional<std::string> m_saved_lang;
@@ -133,7 +131,8 @@ TEST_F(NlsDeviceSettings, CommandLineBeatsSettingsFileBeatsLang)
 
 TEST_F(NlsDeviceSettings, OverridesComeFromTheSettingsFile)
 {
-    write_settings("locale=en-US\nlocale.SCURRENCY=\xE2\x82\xAC\nlocale.LOCALE_INEGCURR = 1\nscreen=240x320\n");
+    write_settings(
+        "locale=en-US\nlocale.SCURRENCY=\xE2\x82\xAC\nlocale.LOCALE_INEGCURR = 1\nscreen=240x320\n");
     ASSERT_TRUE(Nls::configure_device_locale(std::nullopt, m_folder).ok);
     WCHAR buffer[100];
     ASSERT_GT(GetCurrencyFormatW(LOCALE_USER_DEFAULT, 0, u"-3.5", nullptr, buffer, 100), 0);
@@ -175,7 +174,8 @@ TEST_F(NlsDeviceSettings, OnlyARegularSettingsFileOfASensibleSizeIsRead)
     } const cases[] = {
         { "a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "not a regular file" },
         { "a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file); }, "settings" },
-        { "too large", [&] { std::ofstream(file) << std::string(100 * 1024, '#'); }, "larger than a settings file" },
+        { "too large", [&] { std::ofstream(file) << std::string(100 * 1024, '#'); },
+            "larger than a settings file" },
     };
     for (auto const& c : cases) {
         std::filesystem::remove(file);

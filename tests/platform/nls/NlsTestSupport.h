@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <nls/Locale.h>
+#include <winbase.h>
 #include <windef.h>
 #include <winerror.h>
-#include <winbase.h>
 #include <winnls.h>
 
 #include <string>

@@ -93,8 +93,22 @@ TEST(NlsNumberFormat, RoundsHalfAwayFromZero)
 TEST(NlsNumberFormat, EveryNegativeCurrencyPattern)
 {
     char16_t const* const expected[16] = {
-        u"($1.1)", u"-$1.1", u"$-1.1", u"$1.1-", u"(1.1$)", u"-1.1$", u"1.1-$", u"1.1$-",
-        u"-1.1 $", u"-$ 1.1", u"1.1 $-", u"$ 1.1-", u"$ -1.1", u"1.1- $", u"($ 1.1)", u"(1.1 $)",
+        u"($1.1)",
+        u"-$1.1",
+        u"$-1.1",
+        u"$1.1-",
+        u"(1.1$)",
+        u"-1.1$",
+        u"1.1-$",
+        u"1.1$-",
+        u"-1.1 $",
+        u"-$ 1.1",
+        u"1.1 $-",
+        u"$ 1.1-",
+        u"$ -1.1",
+        u"1.1- $",
+        u"($ 1.1)",
+        u"(1.1 $)",
     };
     WCHAR decimal[] = u".";
     WCHAR thousand[] = u",";
@@ -146,7 +160,8 @@ TEST(NlsNumberFormat, GroupingFromFormatStructure)
     WCHAR thousand[] = u",";
     for (auto const& row : cases) {
         NUMBERFMTW format { 2, 1, row.grouping, decimal, thousand, 1 };
-        EXPECT_EQ(utf8(number(LOCALE_USER_DEFAULT, u"123456789", &format)), utf8(row.expected)) << row.grouping;
+        EXPECT_EQ(utf8(number(LOCALE_USER_DEFAULT, u"123456789", &format)), utf8(row.expected))
+            << row.grouping;
     }
 }
 
@@ -166,7 +181,8 @@ TEST_F(NlsTest, GroupingFromLocaleText)
     };
     for (auto const& row : cases) {
         ASSERT_TRUE(Nls::set_device_override(LOCALE_SMONGROUPING, row.grouping));
-        EXPECT_EQ(utf8(currency(LOCALE_USER_DEFAULT, u"3000000000000")), utf8(row.expected)) << utf8(row.grouping);
+        EXPECT_EQ(utf8(currency(LOCALE_USER_DEFAULT, u"3000000000000")), utf8(row.expected))
+            << utf8(row.grouping);
     }
 }
 
@@ -189,8 +205,23 @@ TEST(NlsNumberFormat, NumberUsesLocaleDigitsAndLeadingZero)
 TEST(NlsNumberFormat, InvalidNumberTextFails)
 {
     char16_t const* const invalid[] = {
-        u"", u"-", u".", u"-.", u"1.2.3", u"1e5", u" 1", u"1 ", u"+1", u"1,000", u"abc", u"inf", u"1.#INF",
-        u"nan", u"--1", u"1-", u"\uFF11",
+        u"",
+        u"-",
+        u".",
+        u"-.",
+        u"1.2.3",
+        u"1e5",
+        u" 1",
+        u"1 ",
+        u"+1",
+        u"1,000",
+        u"abc",
+        u"inf",
+        u"1.#INF",
+        u"nan",
+        u"--1",
+        u"1-",
+        u"\uFF11",
     };
     for (auto const* text : invalid) {
         WCHAR buffer[100];
@@ -270,7 +301,8 @@ TEST_F(NlsTest, UserDefaultFollowsTheDeviceLocaleAndItsOverrides)
     // the caller asks for the locale's own values.
     EXPECT_EQ(utf8(currency(0x0407, u"-1234.5")), "EUR -1.234,50");
     WCHAR buffer[100];
-    ASSERT_GT(GetCurrencyFormatW(LOCALE_USER_DEFAULT, LOCALE_NOUSEROVERRIDE, u"-1234.5", nullptr, buffer, 100), 0);
+    ASSERT_GT(
+        GetCurrencyFormatW(LOCALE_USER_DEFAULT, LOCALE_NOUSEROVERRIDE, u"-1234.5", nullptr, buffer, 100), 0);
     EXPECT_EQ(utf8(buffer), utf8(u"-1.234,50 \u20AC"));
     // Another locale keeps its built-in values.
     EXPECT_EQ(utf8(currency(lcid_of("en-US"), u"-1234.5")), "($1,234.50)");

@@ -16,7 +16,8 @@ struct Span {
 void expect_fields(std::u16string_view picture, Nls::CalendarDateTime const& when, char16_t const* text,
     std::vector<Span> const& spans)
 {
-    auto formatted = Nls::format_picture(picture, when, Nls::fallback_locale(), Nls::PictureLetters::DateAndTime);
+    auto formatted
+        = Nls::format_picture(picture, when, Nls::fallback_locale(), Nls::PictureLetters::DateAndTime);
     EXPECT_EQ(utf8(formatted.text), utf8(text)) << utf8(picture);
     ASSERT_EQ(formatted.fields.size(), spans.size()) << utf8(picture);
     for (size_t i = 0; i < spans.size(); ++i) {
@@ -37,7 +38,8 @@ TEST(NlsPictureFormatter, ThePickersFormatsReportTheirFields)
             { PictureField::TimeMarker, u"PM" } });
     expect_fields(u"MMMM / yyyy ", evening, u"May / 2005 ",
         { { PictureField::Month, u"May" }, { PictureField::Year, u"2005" } });
-    expect_fields(u"dd / MMMM", evening, u"14 / May", { { PictureField::Day, u"14" }, { PictureField::Month, u"May" } });
+    expect_fields(u"dd / MMMM", evening, u"14 / May",
+        { { PictureField::Day, u"14" }, { PictureField::Month, u"May" } });
     expect_fields(u"yyyy ", evening, u"2005 ", { { PictureField::Year, u"2005" } });
     expect_fields(u"dd", evening, u"14", { { PictureField::Day, u"14" } });
     expect_fields(u"'at' H:mm", evening, u"at 22:31",
@@ -62,15 +64,16 @@ TEST(NlsPictureFormatter, DroppedFieldsTakeTheirSeparator)
 {
     Nls::TimeOptions options;
     options.no_seconds = true;
-    auto formatted = Nls::format_picture(u"h:mm:ss tt", evening, Nls::fallback_locale(), Nls::PictureLetters::Time,
-        options);
+    auto formatted = Nls::format_picture(
+        u"h:mm:ss tt", evening, Nls::fallback_locale(), Nls::PictureLetters::Time, options);
     EXPECT_EQ(utf8(formatted.text), "10:31 PM");
     ASSERT_EQ(formatted.fields.size(), 3u);
     EXPECT_EQ(formatted.fields[2].start, 6u);
 
     Nls::TimeOptions no_marker;
     no_marker.no_time_marker = true;
-    formatted = Nls::format_picture(u"tt h:mm", evening, Nls::fallback_locale(), Nls::PictureLetters::Time, no_marker);
+    formatted = Nls::format_picture(
+        u"tt h:mm", evening, Nls::fallback_locale(), Nls::PictureLetters::Time, no_marker);
     EXPECT_EQ(utf8(formatted.text), "10:31");
 }
 

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <notify.h>
+#include <winbase.h>
 #include <windef.h>
 #include <winerror.h>
-#include <winbase.h>
-#include <notify.h>
 
 #include <filesystem>
 #include <sqlite3.h>
@@ -324,7 +324,9 @@ TEST_F(NotifyTest, RememberedStateFollowsRollbacksAndOtherConnections)
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(ObjectStore::store_file_in(m_folder).c_str(), &other), SQLITE_OK);
     sqlite3_busy_timeout(other, 2000);
-    auto run = [&](char const* sql) { ASSERT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+    auto run = [&](char const* sql) {
+        ASSERT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    };
     run("DELETE FROM notifications");
     EXPECT_TRUE(handles().empty()) << "another connection's commit was not seen";
     SetLastError(0);
@@ -354,10 +356,11 @@ TEST_F(NotifyTest, MalformedRegistrationsFail)
         { "dialog without title", [](Registration& r) { r.user.pwszDialogTitle = nullptr; }, false },
         { "dialog without text", [](Registration& r) { r.user.pwszDialogText = nullptr; }, false },
         { "period without user notification", [](Registration&) {}, true },
-        { "time trigger without application", [](Registration& r) {
-             r.trigger.dwType = CNT_TIME;
-             r.trigger.lpszApplication = nullptr;
-         },
+        { "time trigger without application",
+            [](Registration& r) {
+                r.trigger.dwType = CNT_TIME;
+                r.trigger.lpszApplication = nullptr;
+            },
             false },
         { "event trigger without event", [](Registration& r) { r.trigger.dwType = CNT_EVENT; }, false },
     };
@@ -365,7 +368,8 @@ TEST_F(NotifyTest, MalformedRegistrationsFail)
         Registration registration;
         row.spoil(registration);
         SetLastError(0);
-        HANDLE handle = CeSetUserNotificationEx(nullptr, &registration.trigger, row.without_user ? nullptr : &registration.user);
+        HANDLE handle = CeSetUserNotificationEx(
+            nullptr, &registration.trigger, row.without_user ? nullptr : &registration.user);
         EXPECT_EQ(handle, nullptr) << row.name;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << row.name;
     }

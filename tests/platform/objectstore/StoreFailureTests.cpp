@@ -7,9 +7,9 @@
 
 #include <fstream>
 #include <functional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -67,17 +67,20 @@ TEST_F(FailureTest, AStoreOthersCouldReachIsRefused)
         char const* said;
     } const cases[] = {
         { "open to others", [&] { chmod(store_file().c_str(), 0666); }, "other users can write" },
-        { "a second link", [&] { ::link(store_file().c_str(), outside.c_str()); }, "more than one hard link" },
+        { "a second link", [&] { ::link(store_file().c_str(), outside.c_str()); },
+            "more than one hard link" },
         { "a journal open to others",
             [&] {
                 write_file(store_file().string() + "-wal", "");
                 chmod((store_file().string() + "-wal").c_str(), 0666);
             },
             "objectstore.db-wal" },
-        { "a link", [&] {
-             std::filesystem::rename(store_file(), outside);
-             std::filesystem::create_symlink(outside, store_file());
-         }, "symbolic link" },
+        { "a link",
+            [&] {
+                std::filesystem::rename(store_file(), outside);
+                std::filesystem::create_symlink(outside, store_file());
+            },
+            "symbolic link" },
     };
     for (auto const& c : cases) {
         ASSERT_TRUE(ObjectStore::open(store_file()));
@@ -87,7 +90,8 @@ TEST_F(FailureTest, AStoreOthersCouldReachIsRefused)
         EXPECT_FALSE(ObjectStore::open(store_file(), &reason)) << c.name;
         EXPECT_NE(reason.find(c.said), std::string::npos) << c.name << ": " << reason;
         EXPECT_FALSE(ObjectStore::open_read_only(store_file(), &reason)) << c.name;
-        for (auto const& file : { store_file(), outside, std::filesystem::path(store_file().string() + "-wal") })
+        for (auto const& file :
+            { store_file(), outside, std::filesystem::path(store_file().string() + "-wal") })
             std::filesystem::remove(file);
     }
 }
@@ -100,7 +104,7 @@ TEST_F(FailureTest, ANewStoreIsPrivateWhateverTheUmask)
     bool opened = ObjectStore::open(store_file());
     umask(old_mask);
     ASSERT_TRUE(opened);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat(store_file().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

@@ -5,12 +5,12 @@
 #include <windbase.h>
 #include <windows.h>
 
-#include <kernel/Environment.h>
-#include <objectstore/ObjectStore.h>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <kernel/Environment.h>
 #include <map>
+#include <objectstore/ObjectStore.h>
 #include <string>
 #include <vector>
 

@@ -34,7 +34,8 @@ TEST(MenuBarDefinition, ReadsButtonsOfTheMainScreen)
 
 TEST(MenuBarDefinition, PlainButtonsHaveNoPopup)
 {
-    auto data = words({ 115, 2, 0xFFFE, 40023, 4, 0x10, 40020, 0, 0xFFFF, 0xFFFE, 40026, 4, 0x10, 40022, 0, 0xFFFF });
+    auto data = words(
+        { 115, 2, 0xFFFE, 40023, 4, 0x10, 40020, 0, 0xFFFF, 0xFFFE, 40026, 4, 0x10, 40022, 0, 0xFFFF });
     auto definition = Shell::parse_menu_bar_definition(data);
     ASSERT_TRUE(definition);
     EXPECT_FALSE(definition->buttons[0].has_popup());

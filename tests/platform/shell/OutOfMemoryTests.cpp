@@ -21,7 +21,9 @@ TEST_F(OutOfMemory, TheSchedulerSaysSoAndFindsNothing)
         auto const* box = User::find_node(tree, [](User::WindowNode const& node) { return node.active; });
         if (box)
             caption = box->text;
-        text_shown = User::find_node(tree, [](User::WindowNode const& node) { return node.text == "Out of Memory" && node.visible; }) != nullptr;
+        text_shown = User::find_node(tree, [](User::WindowNode const& node) {
+            return node.text == "Out of Memory" && node.visible;
+        }) != nullptr;
         keys = Shell::soft_keys_of(Shell::soft_key_bar_of(GetActiveWindow()));
     });
     m_phone.key(VK_TSOFT1);

@@ -78,11 +78,11 @@ private:
         put16(header, type);
         put16(header, 0xFFFF);
         put16(header, name);
-        put32(header, 0);      // data version
+        put32(header, 0); // data version
         put16(header, 0x1030); // memory flags
         put16(header, type == 0 ? 0 : 0x0409);
-        put32(header, 0);      // version
-        put32(header, 0);      // characteristics
+        put32(header, 0); // version
+        put32(header, 0); // characteristics
         put32(m_bytes, static_cast<uint32_t>(data.size()));
         put32(m_bytes, static_cast<uint32_t>(header.size() + 8));
         m_bytes.insert(m_bytes.end(), header.begin(), header.end());

@@ -81,9 +81,13 @@ protected:
             .item(0, 0, u"")
             .item(0x80, 40050, u"Exit");
         m_resources.words_resource(4, 114, menu.words());
-        m_resources.words_resource(10, 114, { 114, 2, 0xFFFE, 40040, 4, 0x18, 40042, 0, 0, 0xFFFE, 40001, 4, 0x18, 40003, 0, 1 });
-        m_resources.words_resource(10, 115, { 115, 2, 0xFFFE, 40023, 4, 0x10, 40020, 0, 0xFFFF, 0xFFFE, 40026, 4, 0x10, 40022, 0, 0xFFFF });
-        m_resources.words_resource(10, 116, { 116, 3, 0xFFFE, 1, 4, 0, 40020, 0, 0xFFFF, 0xFFFE, 2, 4, 0, 40020, 0, 0xFFFF, 0xFFFE, 3, 4, 0, 40020, 0, 0xFFFF });
+        m_resources.words_resource(
+            10, 114, { 114, 2, 0xFFFE, 40040, 4, 0x18, 40042, 0, 0, 0xFFFE, 40001, 4, 0x18, 40003, 0, 1 });
+        m_resources.words_resource(10, 115,
+            { 115, 2, 0xFFFE, 40023, 4, 0x10, 40020, 0, 0xFFFF, 0xFFFE, 40026, 4, 0x10, 40022, 0, 0xFFFF });
+        m_resources.words_resource(10, 116,
+            { 116, 3, 0xFFFE, 1, 4, 0, 40020, 0, 0xFFFF, 0xFFFE, 2, 4, 0, 40020, 0, 0xFFFF, 0xFFFE, 3, 4, 0,
+                40020, 0, 0xFFFF });
         m_resources.string(40042, u"New");
         m_resources.string(40003, u"Options");
         m_resources.string(40020, u"Save");
@@ -104,7 +108,8 @@ protected:
     // end it (end_dialog) or it ends when the script runs dry.
     INT_PTR run_dialog()
     {
-        TemplateBuilder dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, u"Vantrel", 106, 90);
+        TemplateBuilder dialog(
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, u"Vantrel", 106, 90);
         dialog.item(u"Edit", u"Rent", WS_TABSTOP | ES_AUTOHSCROLL, 3, 10, 90, 12, 1008)
             .item(u"Button", u"Remind Me", WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 3, 24, 65, 10, 1010);
         return DialogBoxIndirectParamW(g_instance, dialog.get(), nullptr, test_dialog, 0);

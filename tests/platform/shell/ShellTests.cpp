@@ -96,12 +96,12 @@ TEST_F(ShellTest, SoftKeySendsItsCommandThenADigitChoosesInASubMenu)
 TEST_F(ShellTest, UpDownActionAndBackInAMenu)
 {
     m_phone.key(VK_TSOFT2);
-    m_phone.key(VK_DOWN);  // "Show Dues by Month"
-    m_phone.key(VK_UP);    // back to "Status"
+    m_phone.key(VK_DOWN); // "Show Dues by Month"
+    m_phone.key(VK_UP); // back to "Status"
     m_phone.key(VK_RIGHT); // opens "Status"
     m_phone.key(VK_ESCAPE); // Back closes one level
     m_phone.then([&] { EXPECT_EQ(Shell::open_menus().size(), 1u); });
-    m_phone.key(VK_UP);     // wraps round to "Exit", past the separator
+    m_phone.key(VK_UP); // wraps round to "Exit", past the separator
     m_phone.key(VK_RETURN); // Action chooses it
     m_phone.key(VK_TSOFT1); // "New" opens its menu
     m_phone.key(VK_TSOFT2); // the right soft key cancels it
@@ -200,7 +200,9 @@ TEST_F(ShellTest, PlainSoftKeysSendTheirCommands)
 TEST_F(ShellTest, MenuBarDefinitionsThePhoneCannotShowAreRefused)
 {
     Testing::TemplateBuilder dialog(WS_POPUP, u"x", 10, 10);
-    HWND window = CreateDialogIndirectParamW(Testing::g_instance, dialog.get(), nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    HWND window = CreateDialogIndirectParamW(
+        Testing::g_instance, dialog.get(), nullptr,
+        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
     ASSERT_TRUE(window);
     SHMENUBARINFO bar {};
     bar.cbSize = 40;
@@ -255,7 +257,8 @@ TEST_F(MessageBoxes, YesNoOnTheSoftKeysWithTheOwnerDisabled)
             caption = active_caption();
         });
         m_phone.key(VK_TSOFT1);
-        answer = MessageBoxW(dialog, u"The records will be backed up. Select Yes to continue.", u"Vantrel", MB_YESNO | MB_ICONQUESTION);
+        answer = MessageBoxW(dialog, u"The records will be backed up. Select Yes to continue.", u"Vantrel",
+            MB_YESNO | MB_ICONQUESTION);
         EXPECT_TRUE(IsWindowEnabled(dialog));
         EndDialog(dialog, 0);
     });
@@ -284,12 +287,10 @@ TEST_P(MessageBoxKeys, Answer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MessageBoxKeys,
-    testing::Values(
-        BoxCase { "yes_no_right_is_no", MB_YESNO, VK_TSOFT2, IDNO },
+    testing::Values(BoxCase { "yes_no_right_is_no", MB_YESNO, VK_TSOFT2, IDNO },
         BoxCase { "yes_no_back_is_no", MB_YESNO, VK_ESCAPE, IDNO },
         BoxCase { "yes_no_action_answers_nothing", MB_YESNO, VK_RETURN, IDNO },
-        BoxCase { "ok_left", MB_OK, VK_TSOFT1, IDOK },
-        BoxCase { "ok_back_is_ok", MB_OK, VK_ESCAPE, IDOK },
+        BoxCase { "ok_left", MB_OK, VK_TSOFT1, IDOK }, BoxCase { "ok_back_is_ok", MB_OK, VK_ESCAPE, IDOK },
         BoxCase { "ok_action", MB_OK | MB_ICONHAND, VK_RETURN, IDOK },
         BoxCase { "ok_cancel_back_is_cancel", MB_OKCANCEL, VK_ESCAPE, IDCANCEL },
         BoxCase { "ok_cancel_action_is_ok", MB_OKCANCEL, VK_RETURN, IDOK },
@@ -351,9 +352,11 @@ TEST_F(ShellTest, SetSubMenuReplacesASoftKeysPopup)
     HMENU replacement = CreatePopupMenu();
     AppendMenuW(replacement, MF_STRING, 41000, u"Only");
     m_phone.then([&] {
-        HMENU previous = reinterpret_cast<HMENU>(SendMessageW(m_record.bar, SHCMBM_SETSUBMENU, 40001, reinterpret_cast<LPARAM>(replacement)));
+        HMENU previous = reinterpret_cast<HMENU>(
+            SendMessageW(m_record.bar, SHCMBM_SETSUBMENU, 40001, reinterpret_cast<LPARAM>(replacement)));
         EXPECT_TRUE(previous);
-        EXPECT_EQ(reinterpret_cast<HMENU>(SendMessageW(m_record.bar, SHCMBM_GETSUBMENU, 0, 40001)), replacement);
+        EXPECT_EQ(
+            reinterpret_cast<HMENU>(SendMessageW(m_record.bar, SHCMBM_GETSUBMENU, 0, 40001)), replacement);
         EXPECT_TRUE(SendMessageW(m_record.bar, SHCMBM_GETMENU, 0, 0));
     });
     m_phone.key(VK_TSOFT2);
@@ -374,9 +377,15 @@ TEST_F(ShellTest, DownLeavesASingleLineEditButLeftAndRightStayInIt)
     m_phone.then([] { SetFocus(GetDlgItem(GetActiveWindow(), 1008)); });
     m_phone.key(VK_LEFT);
     m_phone.type(u"X");
-    m_phone.then([&] { focus_after_right = GetFocus(); id_right = GetDlgCtrlID(focus_after_right); });
+    m_phone.then([&] {
+        focus_after_right = GetFocus();
+        id_right = GetDlgCtrlID(focus_after_right);
+    });
     m_phone.key(VK_DOWN);
-    m_phone.then([&] { focus_after_down = GetFocus(); id_down = GetDlgCtrlID(focus_after_down); });
+    m_phone.then([&] {
+        focus_after_down = GetFocus();
+        id_down = GetDlgCtrlID(focus_after_down);
+    });
     std::u16string text;
     m_phone.then([&] {
         WCHAR buffer[16];
@@ -415,14 +424,17 @@ TEST_F(ShellTest, ImageListFromABitmapResource)
     EXPECT_EQ(cy, 28);
     EXPECT_TRUE(ImageList_Destroy(images));
     EXPECT_FALSE(ImageList_Destroy(images));
-    EXPECT_EQ(ImageList_LoadImage(instance, MAKEINTRESOURCEW(104), 32, 1, CLR_NONE, IMAGE_BITMAP, 0), nullptr);
+    EXPECT_EQ(
+        ImageList_LoadImage(instance, MAKEINTRESOURCEW(104), 32, 1, CLR_NONE, IMAGE_BITMAP, 0), nullptr);
     EXPECT_EQ(ImageList_LoadImage(instance, MAKEINTRESOURCEW(103), 32, 1, CLR_NONE, IMAGE_ICON, 0), nullptr);
 }
 
 TEST_F(ShellTest, MenuBarFromAMenuResource)
 {
     Testing::TemplateBuilder dialog(WS_POPUP, u"x", 10, 10);
-    HWND window = CreateDialogIndirectParamW(Testing::g_instance, dialog.get(), nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    HWND window = CreateDialogIndirectParamW(
+        Testing::g_instance, dialog.get(), nullptr,
+        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
     SHMENUBARINFO bar {};
     bar.cbSize = sizeof(SHMENUBARINFO);
     bar.hwndParent = window;

@@ -42,9 +42,7 @@ TEST_F(SoftKeyBarSequence, PlainSoftKeysSendTheirCommandsOnce)
     });
     m_phone.key(VK_TSOFT1);
     m_phone.key(VK_TSOFT2);
-    m_phone.then([&] {
-        received = recorder.received();
-    });
+    m_phone.then([&] { received = recorder.received(); });
     end_dialog();
     run_dialog();
     EXPECT_TRUE(Sequence::matches(two_plain_soft_keys, received, "Soft1, Soft2"));

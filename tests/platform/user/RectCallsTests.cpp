@@ -20,19 +20,22 @@ struct PairCase {
 };
 
 constexpr PairCase pair_cases[] = {
-    { "overlap", { 0, 0, 10, 10 }, { 5, 5, 15, 15 }, { 5, 5, 10, 10 }, TRUE, { 0, 0, 15, 15 }, { 0, 0, 10, 10 }, TRUE },
-    { "apart", { 0, 0, 10, 10 }, { 20, 20, 30, 30 }, { 0, 0, 0, 0 }, FALSE, { 0, 0, 30, 30 }, { 0, 0, 10, 10 }, TRUE },
-    { "touching edges do not meet", { 0, 0, 10, 10 }, { 10, 0, 20, 10 }, { 0, 0, 0, 0 }, FALSE, { 0, 0, 20, 10 },
+    { "overlap", { 0, 0, 10, 10 }, { 5, 5, 15, 15 }, { 5, 5, 10, 10 }, TRUE, { 0, 0, 15, 15 },
         { 0, 0, 10, 10 }, TRUE },
-    { "cut of the whole right side", { 0, 0, 10, 10 }, { 6, -1, 12, 11 }, { 6, 0, 10, 10 }, TRUE, { 0, -1, 12, 11 },
-        { 0, 0, 6, 10 }, TRUE },
+    { "apart", { 0, 0, 10, 10 }, { 20, 20, 30, 30 }, { 0, 0, 0, 0 }, FALSE, { 0, 0, 30, 30 },
+        { 0, 0, 10, 10 }, TRUE },
+    { "touching edges do not meet", { 0, 0, 10, 10 }, { 10, 0, 20, 10 }, { 0, 0, 0, 0 }, FALSE,
+        { 0, 0, 20, 10 }, { 0, 0, 10, 10 }, TRUE },
+    { "cut of the whole right side", { 0, 0, 10, 10 }, { 6, -1, 12, 11 }, { 6, 0, 10, 10 }, TRUE,
+        { 0, -1, 12, 11 }, { 0, 0, 6, 10 }, TRUE },
     { "cut of the whole top", { 0, 0, 10, 10 }, { -1, -1, 11, 4 }, { 0, 0, 10, 4 }, TRUE, { -1, -1, 11, 10 },
         { 0, 4, 10, 10 }, TRUE },
     { "a hole leaves the rectangle", { 0, 0, 10, 10 }, { 2, 2, 4, 4 }, { 2, 2, 4, 4 }, TRUE, { 0, 0, 10, 10 },
         { 0, 0, 10, 10 }, TRUE },
-    { "covered whole", { 2, 2, 4, 4 }, { 0, 0, 10, 10 }, { 2, 2, 4, 4 }, TRUE, { 0, 0, 10, 10 }, { 0, 0, 0, 0 },
-        FALSE },
-    { "empty first", { 5, 5, 5, 9 }, { 0, 0, 10, 10 }, { 0, 0, 0, 0 }, FALSE, { 0, 0, 10, 10 }, { 0, 0, 0, 0 }, FALSE },
+    { "covered whole", { 2, 2, 4, 4 }, { 0, 0, 10, 10 }, { 2, 2, 4, 4 }, TRUE, { 0, 0, 10, 10 },
+        { 0, 0, 0, 0 }, FALSE },
+    { "empty first", { 5, 5, 5, 9 }, { 0, 0, 10, 10 }, { 0, 0, 0, 0 }, FALSE, { 0, 0, 10, 10 },
+        { 0, 0, 0, 0 }, FALSE },
 };
 
 bool same(RECT const& a, RECT const& b)
@@ -81,8 +84,8 @@ TEST(RectCalls, CopyEqualAndPointsInside)
         POINT point;
         BOOL inside;
     } const points[] = {
-        { { 1, 2 }, TRUE },    // the top-left corner is inside
-        { { 29, 39 }, TRUE },  // the last pixel is inside
+        { { 1, 2 }, TRUE }, // the top-left corner is inside
+        { { 29, 39 }, TRUE }, // the last pixel is inside
         { { 30, 10 }, FALSE }, // right and bottom edges are outside
         { { 10, 40 }, FALSE },
         { { 0, 10 }, FALSE },

@@ -138,8 +138,8 @@ TEST_F(WindowCalls, TheUpdateRegion)
 
 TEST_F(WindowCalls, ScrollBarPositionsAndRanges)
 {
-    HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 20, 176, 100, nullptr,
-        nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 20, 176, 100,
+        nullptr, nullptr, nullptr, nullptr);
     EXPECT_TRUE(SetScrollRange(window, SB_VERT, 0, 50, FALSE));
     int low = -1;
     int high = -1;
@@ -187,8 +187,8 @@ TEST_F(WindowCalls, DialogBaseUnitsAreThoseOfTheSystemFont)
     // MapDialogRect with a dialog whose font is the system font at 8 pt
     // gives the same units: 4 horizontal and 8 vertical dialog units.
     Testing::TemplateBuilder dialog(WS_POPUP | DS_SETFONT, u"d", 40, 40);
-    HWND made = CreateDialogIndirectParamW(nullptr, dialog.get(), nullptr,
-        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    HWND made = CreateDialogIndirectParamW(
+        nullptr, dialog.get(), nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
     ASSERT_NE(made, nullptr);
     RECT rect { 0, 0, 4, 8 };
     MapDialogRect(made, &rect);

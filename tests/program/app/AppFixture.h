@@ -4,9 +4,9 @@
 // two total labels, created as plain windows.
 #pragma once
 
-#include <windows.h>
 #include <commctrl.h>
 #include <windbase.h>
+#include <windows.h>
 
 #include <kernel/Environment.h>
 #include <nls/Locale.h>
@@ -40,7 +40,8 @@ inline SYSTEMTIME at(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute
     return time;
 }
 
-inline DueRecord due(char16_t const* title, SYSTEMTIME date, double amount = 0.0, LONG paid = 0, LONG remind = 0, DWORD seriesId = 0)
+inline DueRecord due(char16_t const* title, SYSTEMTIME date, double amount = 0.0, LONG paid = 0,
+    LONG remind = 0, DWORD seriesId = 0)
 {
     DueRecord record;
     resetDue(record);
@@ -88,15 +89,17 @@ protected:
 
         InitCommonControls();
         m_list = CreateWindowW(u"SysListView32", u"List1",
-            WS_POPUP | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER,
-            0, 0, 176, 148, nullptr, nullptr, nullptr, nullptr);
+            WS_POPUP | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER, 0, 0,
+            176, 148, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_list, nullptr);
         LVCOLUMNW column {};
         column.mask = LVCF_WIDTH;
         column.cx = 165;
         SendMessageW(m_list, LVM_INSERTCOLUMNW, 0, (LPARAM)&column);
-        m_total = CreateWindowW(u"static", u"", WS_POPUP, 0, 150, 176, 12, nullptr, nullptr, nullptr, nullptr);
-        m_unpaid = CreateWindowW(u"static", u"", WS_POPUP, 0, 164, 176, 12, nullptr, nullptr, nullptr, nullptr);
+        m_total
+            = CreateWindowW(u"static", u"", WS_POPUP, 0, 150, 176, 12, nullptr, nullptr, nullptr, nullptr);
+        m_unpaid
+            = CreateWindowW(u"static", u"", WS_POPUP, 0, 164, 176, 12, nullptr, nullptr, nullptr, nullptr);
         listMonth = at(2005, 5, 17);
     }
 

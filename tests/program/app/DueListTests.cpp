@@ -58,10 +58,15 @@ TEST_F(DueList, TotalsSumAllAndUnpaidDues)
         char16_t const* total;
         char16_t const* unpaid;
     } cases[] = {
-        { "paid and unpaid", { due(u"a", at(2005, 5, 2), 40.0, 1), due(u"b", at(2005, 5, 3), 10.0, 0) }, u"Total  : $50.00", u"Unpaid: $10.00" },
-        { "negative unpaid", { due(u"a", at(2005, 5, 2), 40.0, 0), due(u"b", at(2005, 5, 3), -15.0, 0) }, u"Total  : $25.00", u"Unpaid: $25.00" },
-        { "negative paid", { due(u"a", at(2005, 5, 2), 40.0, 0), due(u"b", at(2005, 5, 3), -15.0, 1) }, u"Total  : $25.00", u"Unpaid: $40.00" },
-        { "other months not counted", { due(u"a", at(2005, 5, 2), 5.0, 0), due(u"b", at(2005, 6, 3), 99.0, 0) }, u"Total  : $5.00", u"Unpaid: $5.00" },
+        { "paid and unpaid", { due(u"a", at(2005, 5, 2), 40.0, 1), due(u"b", at(2005, 5, 3), 10.0, 0) },
+            u"Total  : $50.00", u"Unpaid: $10.00" },
+        { "negative unpaid", { due(u"a", at(2005, 5, 2), 40.0, 0), due(u"b", at(2005, 5, 3), -15.0, 0) },
+            u"Total  : $25.00", u"Unpaid: $25.00" },
+        { "negative paid", { due(u"a", at(2005, 5, 2), 40.0, 0), due(u"b", at(2005, 5, 3), -15.0, 1) },
+            u"Total  : $25.00", u"Unpaid: $40.00" },
+        { "other months not counted",
+            { due(u"a", at(2005, 5, 2), 5.0, 0), due(u"b", at(2005, 6, 3), 99.0, 0) }, u"Total  : $5.00",
+            u"Unpaid: $5.00" },
         { "empty month", { due(u"b", at(2005, 7, 3), 99.0, 0) }, u"Total  : $0.00", u"Unpaid: $0.00" },
     };
     for (Case const& c : cases) {
@@ -126,7 +131,8 @@ TEST_F(DueList, ReselectDueFindsTheRowOrFallsBackToTheFirst)
         reselectDue(m_list, c.oid);
         EXPECT_EQ(selectionMark(), c.row);
         for (int row = 0; row < 3; ++row)
-            EXPECT_EQ(SendMessageW(m_list, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED, row == c.row ? LVIS_SELECTED : 0u);
+            EXPECT_EQ(SendMessageW(m_list, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED,
+                row == c.row ? LVIS_SELECTED : 0u);
     }
 }
 

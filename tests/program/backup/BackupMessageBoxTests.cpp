@@ -1,8 +1,8 @@
 // The message boxes of a failed backup and of a damaged backup file on a
 // running headless device: shown over the active window (which is disabled
 // meanwhile), caption "Vantrel", OK only; the command ends when OK is pressed.
-#include <windows.h>
 #include <windbase.h>
+#include <windows.h>
 
 #include <TestDevice.h>
 
@@ -71,12 +71,17 @@ protected:
     {
         command = std::move(action);
         commandDone = false;
-        auto dialog = Device::DialogTemplateBuilder(WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 100, 100, u"Main").build();
+        auto dialog
+            = Device::DialogTemplateBuilder(WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 100, 100, u"Main")
+                  .build();
         m_device = Device::TestDevice::start_dialog(dialog, commandDialog);
         ASSERT_TRUE(m_device->wait_for_idle());
     }
 
-    std::filesystem::path backupFile() const { return m_device->state_folder() / "My Documents" / "Vantrel.dat"; }
+    std::filesystem::path backupFile() const
+    {
+        return m_device->state_folder() / "My Documents" / "Vantrel.dat";
+    }
 
     // The error page on top: caption "Vantrel", the message text inside, and
     // the window below it disabled.

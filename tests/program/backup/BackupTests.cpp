@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
@@ -35,7 +35,8 @@ static void writeHostFile(std::filesystem::path const& path, Bytes const& bytes)
 
 static uint32_t u32At(Bytes const& bytes, size_t offset)
 {
-    return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24;
+    return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16
+        | uint32_t(bytes[offset + 3]) << 24;
 }
 static uint16_t u16At(Bytes const& bytes, size_t offset)
 {
@@ -76,8 +77,9 @@ static void putRecord(Bytes& bytes, DueRecord const& record, size_t length = siz
 static bool sameDue(DueRecord const& a, DueRecord const& b)
 {
     return std::u16string(a.title) == b.title && sameWallClock(a.dueDate, b.dueDate) && a.remind == b.remind
-        && a.amount == b.amount && std::u16string(a.payTo) == b.payTo && std::u16string(a.accountNo) == b.accountNo
-        && a.paid == b.paid && std::u16string(a.notes) == b.notes && a.seriesId == b.seriesId;
+        && a.amount == b.amount && std::u16string(a.payTo) == b.payTo
+        && std::u16string(a.accountNo) == b.accountNo && a.paid == b.paid
+        && std::u16string(a.notes) == b.notes && a.seriesId == b.seriesId;
 }
 
 class BackupTest : public ProgramFixture {
@@ -98,7 +100,10 @@ protected:
         EXPECT_TRUE(backupFilePath(name, path));
         return path;
     }
-    BackupReport backup() { return writeBackup(devicePath(BACKUP_FILE_NAME).c_str(), devicePath(BACKUP_TEMP_FILE_NAME).c_str()); }
+    BackupReport backup()
+    {
+        return writeBackup(devicePath(BACKUP_FILE_NAME).c_str(), devicePath(BACKUP_TEMP_FILE_NAME).c_str());
+    }
     RestoreReport restore()
     {
         RestoreReport report;
@@ -148,9 +153,11 @@ TEST(BinaryArchiveTest, MovesRawBytesAndNeverClosesItsStream)
 TEST_F(BackupTest, ThreeDuesGive3460BytesWithEveryFieldAtItsOffset)
 {
     std::vector<DueRecord> dues = {
-        makeDue(u"Rent", makeTime(2005, 6, 10, 8, 30, 0), 1, 0, 750.25, 0, u"Landlord", u"12-34", u"June rent"),
+        makeDue(
+            u"Rent", makeTime(2005, 6, 10, 8, 30, 0), 1, 0, 750.25, 0, u"Landlord", u"12-34", u"June rent"),
         makeDue(u"Phone \u00e9\u20ac", makeTime(2005, 6, 14, 22, 31, 56), 0, 1, 39.99, 4, u"Telco", u"", u""),
-        makeDue(u"Gas", makeTime(2004, 2, 29, 0, 0, 0), 1, 1, -2.5, 4, u"", u"A-1", std::u16string(255, u'n').c_str()),
+        makeDue(u"Gas", makeTime(2004, 2, 29, 0, 0, 0), 1, 1, -2.5, 4, u"", u"A-1",
+            std::u16string(255, u'n').c_str()),
     };
     std::map<CEOID, DueRecord> byOid;
     for (auto const& due : dues) {
@@ -330,7 +337,8 @@ TEST_F(BackupTest, DamagedFilesAddOnlyWholeRecordsAndSaySo)
         LONG added;
         char const* message; // nullptr: nothing is shown
     };
-    auto file = [](std::optional<uint32_t> count, std::vector<DueRecord> records, size_t partial = 0, DueRecord const* last = nullptr) {
+    auto file = [](std::optional<uint32_t> count, std::vector<DueRecord> records, size_t partial = 0,
+                    DueRecord const* last = nullptr) {
         Bytes bytes;
         if (count)
             putU32(bytes, *count);
@@ -345,7 +353,8 @@ TEST_F(BackupTest, DamagedFilesAddOnlyWholeRecordsAndSaySo)
             "The backup file is damaged: it is too short to hold any due. Nothing was restored." },
         { "half a count", Bytes { 2, 0 }, RESTORE_NO_COUNT, 0,
             "The backup file is damaged: it is too short to hold any due. Nothing was restored." },
-        { "count only", file(3, {}), RESTORE_ENDED_EARLY, 0, "The backup file ended early: restored 0 of 3 dues." },
+        { "count only", file(3, {}), RESTORE_ENDED_EARLY, 0,
+            "The backup file ended early: restored 0 of 3 dues." },
         { "count larger than the records", file(5, { good, good }), RESTORE_ENDED_EARLY, 2,
             "The backup file ended early: restored 2 of 5 dues." },
         { "partial last record", file(3, { good, good }, 600, &good), RESTORE_ENDED_EARLY, 2,
@@ -361,13 +370,16 @@ TEST_F(BackupTest, DamagedFilesAddOnlyWholeRecordsAndSaySo)
         { "more records than the count", file(1, { good, good }), RESTORE_COMPLETE, 1, nullptr },
         { "impossible dates", file(2, { month13, february30 }), RESTORE_COMPLETE, 2,
             "2 restored dues had an impossible date and were given the current date." },
-        { "amounts that are not numbers", file(3, { notANumber, infinite, negativeInfinite }), RESTORE_COMPLETE, 3,
+        { "amounts that are not numbers", file(3, { notANumber, infinite, negativeInfinite }),
+            RESTORE_COMPLETE, 3,
             "3 restored dues had an amount that is not a number; they were stored as 0." },
         { "an impossible date and amount", file(2, { month13, notANumber }), RESTORE_COMPLETE, 2,
-            "1 restored due had an impossible date and was given the current date. 1 restored due had an amount that "
+            "1 restored due had an impossible date and was given the current date. 1 restored due had an "
+            "amount that "
             "is not a number; it was stored as 0." },
         { "impossible date in a cut file", file(2, { month13 }), RESTORE_ENDED_EARLY, 1,
-            "The backup file ended early: restored 1 of 2 dues. 1 restored due had an impossible date and was given the current date." },
+            "The backup file ended early: restored 1 of 2 dues. 1 restored due had an impossible date and "
+            "was given the current date." },
     };
 
     CEOID before = addDue(makeDue(u"Before", makeTime(2005, 4, 4, 4, 4), 1, 0, 4.0, 2, u"x", u"y", u"z"));
@@ -430,7 +442,8 @@ TEST_F(BackupTest, AHugeCountOverASparseFileStopsAtTheDatabasesLimit)
     EXPECT_EQ(storedCount(), 65535);
     WCHAR text[BACKUP_MESSAGE_CHARS];
     ASSERT_TRUE(restoreMessageText(&report, text, BACKUP_MESSAGE_CHARS));
-    EXPECT_EQ(narrow(text).substr(0, 67), "The dues could not all be stored: restored 65535 of 2147483647 dues");
+    EXPECT_EQ(
+        narrow(text).substr(0, 67), "The dues could not all be stored: restored 65535 of 2147483647 dues");
 }
 
 TEST_F(BackupTest, UnterminatedTextsAreCutAtTheirFieldsEnd)
@@ -482,7 +495,8 @@ TEST_F(BackupTest, UnterminatedTextsAreCutAtTheirFieldsEnd)
 
 TEST_F(BackupTest, AnImpossibleDateBecomesTheResetDateAndTheRestIsKept)
 {
-    DueRecord due = makeDue(u"Thirtieth", makeTime(2005, 2, 30, 8, 0), 1, 0, 30.0, 6, u"Payee", u"Acc", u"Notes");
+    DueRecord due
+        = makeDue(u"Thirtieth", makeTime(2005, 2, 30, 8, 0), 1, 0, 30.0, 6, u"Payee", u"Acc", u"Notes");
     Bytes bytes;
     putU32(bytes, 1);
     putRecord(bytes, due);
@@ -518,7 +532,8 @@ TEST_F(BackupTest, AFailedBackupKeepsThePreviousFile)
     };
     const Case cases[] = {
         { "first write fails", [] { Kernel::fail_file_write_after(1); }, BACKUP_WRITE_FAILED },
-        { "a later write fails (storage full)", [] { Kernel::fail_file_write_after(3); }, BACKUP_WRITE_FAILED },
+        { "a later write fails (storage full)", [] { Kernel::fail_file_write_after(3); },
+            BACKUP_WRITE_FAILED },
         { "the replacing move fails", [] { Kernel::fail_rename_after(1); }, BACKUP_WRITE_FAILED },
     };
     for (auto const& c : cases) {
@@ -613,7 +628,7 @@ TEST_F(BackupTest, AStrayTemporaryLinkedElsewhereIsReplacedNotWrittenThrough)
 
     ASSERT_EQ(backup().result, BACKUP_WRITTEN);
     EXPECT_EQ(readHostFile(outside), (Bytes { 1, 2, 3 }));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat(backupFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(info.st_nlink, 1u);
@@ -642,9 +657,15 @@ TEST(BackupMessageTest, EveryFailureIsToldAndSuccessIsNot)
     const Case cases[] = {
         { BACKUP_WRITTEN, nullptr },
         { BACKUP_NO_DUES, nullptr },
-        { BACKUP_CANNOT_CREATE, "Backup failed. The backup file could not be created in My Documents. Any earlier backup is left as it was." },
-        { BACKUP_READ_FAILED, "Backup failed. The dues could not be read from the database. Any earlier backup is left as it was." },
-        { BACKUP_WRITE_FAILED, "Backup failed. The backup could not be written completely; the storage may be full. Any earlier backup is left as it was." },
+        { BACKUP_CANNOT_CREATE,
+            "Backup failed. The backup file could not be created in My Documents. Any earlier backup is left "
+            "as it was." },
+        { BACKUP_READ_FAILED,
+            "Backup failed. The dues could not be read from the database. Any earlier backup is left as it "
+            "was." },
+        { BACKUP_WRITE_FAILED,
+            "Backup failed. The backup could not be written completely; the storage may be full. Any earlier "
+            "backup is left as it was." },
     };
     for (auto const& c : cases) {
         BackupReport report = { c.result, 0 };

@@ -23,9 +23,23 @@ TEST(SeriesDates, LastDayOfEveryMonthFollowsTheGregorianRule)
     struct Case {
         WORD year, month, last;
     } cases[] = {
-        { 2005, 1, 31 }, { 2005, 2, 28 }, { 2005, 3, 31 }, { 2005, 4, 30 }, { 2005, 5, 31 }, { 2005, 6, 30 },
-        { 2005, 7, 31 }, { 2005, 8, 31 }, { 2005, 9, 30 }, { 2005, 10, 31 }, { 2005, 11, 30 }, { 2005, 12, 31 },
-        { 2004, 2, 29 }, { 1900, 2, 28 }, { 2000, 2, 29 }, { 2100, 2, 28 }, { 2400, 2, 29 },
+        { 2005, 1, 31 },
+        { 2005, 2, 28 },
+        { 2005, 3, 31 },
+        { 2005, 4, 30 },
+        { 2005, 5, 31 },
+        { 2005, 6, 30 },
+        { 2005, 7, 31 },
+        { 2005, 8, 31 },
+        { 2005, 9, 30 },
+        { 2005, 10, 31 },
+        { 2005, 11, 30 },
+        { 2005, 12, 31 },
+        { 2004, 2, 29 },
+        { 1900, 2, 28 },
+        { 2000, 2, 29 },
+        { 2100, 2, 28 },
+        { 2400, 2, 29 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(lastDayOfMonth(c.year, c.month), c.last) << c.year << "-" << c.month;
@@ -56,9 +70,22 @@ TEST(SeriesDates, DaySuffixes)
         WORD day;
         const char16_t* suffix;
     } cases[] = {
-        { 1, u"st" }, { 2, u"nd" }, { 3, u"rd" }, { 4, u"th" }, { 10, u"th" }, { 11, u"th" }, { 12, u"th" },
-        { 13, u"th" }, { 14, u"th" }, { 20, u"th" }, { 21, u"st" }, { 22, u"nd" }, { 23, u"rd" }, { 24, u"th" },
-        { 30, u"th" }, { 31, u"st" },
+        { 1, u"st" },
+        { 2, u"nd" },
+        { 3, u"rd" },
+        { 4, u"th" },
+        { 10, u"th" },
+        { 11, u"th" },
+        { 12, u"th" },
+        { 13, u"th" },
+        { 14, u"th" },
+        { 20, u"th" },
+        { 21, u"st" },
+        { 22, u"nd" },
+        { 23, u"rd" },
+        { 24, u"th" },
+        { 30, u"th" },
+        { 31, u"st" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::u16string(daySuffix(c.day)), std::u16string(c.suffix)) << c.day;

@@ -23,7 +23,8 @@ int readEverything()
 {
     int read = 0;
     DueStore store;
-    for (CEPROPID order : { CEPROPID(PROP_OID), CEPROPID(PROP_SERIES_ID), CEPROPID(PROP_DUE_DATE), CEPROPID(0) }) {
+    for (CEPROPID order :
+        { CEPROPID(PROP_OID), CEPROPID(PROP_SERIES_ID), CEPROPID(PROP_DUE_DATE), CEPROPID(0) }) {
         HANDLE database = store.openDatabase(DUE_DATABASE_NAME, order, true);
         if (database == INVALID_HANDLE_VALUE)
             continue;
@@ -61,7 +62,8 @@ protected:
         m_file = ObjectStore::store_file_in(m_folder);
         // Made by a process of its own, which closes the store and so leaves
         // it whole in one file.
-        WorkerRun fill = runWorker({ RELIABILITY_WORKER, "fill", m_folder.string(), "30", "1" }, std::chrono::microseconds(-1));
+        WorkerRun fill = runWorker(
+            { RELIABILITY_WORKER, "fill", m_folder.string(), "30", "1" }, std::chrono::microseconds(-1));
         ASSERT_EQ(fill.exit_code, 0);
         ASSERT_FALSE(std::filesystem::exists(m_file.string() + "-wal"));
         m_good = readBytes(m_file);
@@ -125,13 +127,14 @@ TEST_F(DamageTest, FlippedBytesNeverCrashAndAreNeverWritten)
         if (HasFatalFailure())
             return;
     }
-    std::printf("[ figures  ] 150 damaged stores: %d refused, %d opened and read without a crash\n", refused, opened);
+    std::printf(
+        "[ figures  ] 150 damaged stores: %d refused, %d opened and read without a crash\n", refused, opened);
 }
 
 TEST_F(DamageTest, ACutShortStoreIsRefusedOrReadWithoutCrashing)
 {
-    for (size_t length : { size_t(4095), size_t(4096), size_t(4097), m_good.size() / 2,
-             m_good.size() - 4096, m_good.size() - 1 })
+    for (size_t length : { size_t(4095), size_t(4096), size_t(4097), m_good.size() / 2, m_good.size() - 4096,
+             m_good.size() - 1 })
         openDamaged(m_good.substr(0, length), "cut to " + std::to_string(length));
 }
 

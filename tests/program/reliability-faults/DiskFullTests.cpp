@@ -28,7 +28,8 @@ int64_t pageCount()
 
 // Adds dues one action at a time until an action cannot be saved; returns
 // the dues that were saved.
-std::map<CEOID, uint64_t> fillUntilFull(uint64_t firstVersion, int limit, bool& becameFull, std::string& reason)
+std::map<CEOID, uint64_t> fillUntilFull(
+    uint64_t firstVersion, int limit, bool& becameFull, std::string& reason)
 {
     std::map<CEOID, uint64_t> saved;
     becameFull = false;

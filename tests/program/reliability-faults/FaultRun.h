@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -123,9 +123,11 @@ public:
             ASSERT_TRUE(backupVersions(file, fileVersions)) << "a backup reported written is not whole";
             std::multiset<uint64_t> inFile(fileVersions.begin(), fileVersions.end());
             EXPECT_TRUE(inFile == versionSet(m_model) || inFile == versionSet(withoutMaybeDeleted()))
-                << "a backup reported written does not hold every due (" << fileVersions.size() << " records)";
+                << "a backup reported written does not hold every due (" << fileVersions.size()
+                << " records)";
         } else {
-            EXPECT_TRUE(file == m_oldBackup) << "a failed backup (" << backup.result << ") changed the old file";
+            EXPECT_TRUE(file == m_oldBackup)
+                << "a failed backup (" << backup.result << ") changed the old file";
             if (m_expectedBackupFailure) {
                 EXPECT_EQ(backup.result, *m_expectedBackupFailure);
             }
@@ -156,7 +158,8 @@ public:
         expectedWithout.insert(m_restored.begin(), m_restored.end());
         auto stored = versionSet(state.versions);
         EXPECT_TRUE(stored == expected || stored == expectedWithout)
-            << label << ": the store holds " << stored.size() << " dues, the actions reported " << expected.size();
+            << label << ": the store holds " << stored.size() << " dues, the actions reported "
+            << expected.size();
     }
 
     int failedActions() const { return m_failedCommits; }

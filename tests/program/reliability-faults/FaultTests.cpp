@@ -95,7 +95,8 @@ TEST_F(FaultTest, EveryFailingSqliteIoCallLeavesWholeActions)
             if (HasFatalFailure() || !fired)
                 break;
         }
-        std::printf("[ figures  ] %s: the run makes %u SQLite I/O calls; each failed once: %d actions rolled back\n",
+        std::printf(
+            "[ figures  ] %s: the run makes %u SQLite I/O calls; each failed once: %d actions rolled back\n",
             failure == FaultVfs::Failure::IoError ? "I/O error" : "disk full", n - 1, failedActions);
         EXPECT_GT(n, 10u);
     }

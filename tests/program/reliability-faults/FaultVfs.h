@@ -8,7 +8,7 @@
 namespace FaultVfs {
 
 enum class Failure {
-    IoError,  // the call fails as a damaged or vanished disk does
+    IoError, // the call fails as a damaged or vanished disk does
     DiskFull, // writes fail with SQLITE_FULL, as on a full disk
 };
 

@@ -11,8 +11,8 @@
 #include "../../../resources/resource.h"
 
 #include <chrono>
-#include <gtest/gtest.h>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <random>
 
 namespace {
@@ -77,8 +77,9 @@ TEST_F(DeviceStartTest, AfterKillsThePhoneStartsAndListsTheStoredDues)
     bool stored = false;
     for (int round = 0; round < 30 || (!stored && round < 200); ++round) {
         auto wait = std::chrono::microseconds(5000 + random() % 30000 + (stored ? 0 : round * 2000));
-        WorkerRun run = runWorker(
-            { RELIABILITY_WORKER, "dues", m_folder.string(), std::to_string(version), std::to_string(random()) }, wait);
+        WorkerRun run = runWorker({ RELIABILITY_WORKER, "dues", m_folder.string(), std::to_string(version),
+                                      std::to_string(random()) },
+            wait);
         for (auto const& line : run.lines)
             stored = stored || line.rfind("done add ", 0) == 0;
         version += 100000;
@@ -91,20 +92,22 @@ TEST_F(DeviceStartTest, AfterKillsThePhoneStartsAndListsTheStoredDues)
     int rows = listedRows(shown.dueDate.wYear, shown.dueDate.wMonth);
     EXPECT_EQ(rows, duesOfMonth(state.versions, shown.dueDate.wYear, shown.dueDate.wMonth));
     EXPECT_GT(rows, 0);
-    std::printf("[ figures  ] after 30 kills the phone lists %d of %zu stored dues (those of its month)\n", rows,
-        state.versions.size());
+    std::printf("[ figures  ] after 30 kills the phone lists %d of %zu stored dues (those of its month)\n",
+        rows, state.versions.size());
 }
 
 // The next start removes the temporary file of a backup that was killed
 // half-way.
 TEST_F(DeviceStartTest, TheNextStartRemovesAKilledBackupsTemporaryFile)
 {
-    WorkerRun fill = runWorker({ RELIABILITY_WORKER, "fill", m_folder.string(), "3000", "1" }, std::chrono::microseconds(-1));
+    WorkerRun fill = runWorker(
+        { RELIABILITY_WORKER, "fill", m_folder.string(), "3000", "1" }, std::chrono::microseconds(-1));
     ASSERT_EQ(fill.exit_code, 0);
     auto temp = m_folder / "My Documents" / "Vantrel.dat.tmp";
     std::mt19937 random(5);
     for (int round = 0; round < 50 && !std::filesystem::exists(temp); ++round)
-        runWorker({ RELIABILITY_WORKER, "backup", m_folder.string() }, std::chrono::microseconds(2000 + random() % 40000));
+        runWorker({ RELIABILITY_WORKER, "backup", m_folder.string() },
+            std::chrono::microseconds(2000 + random() % 40000));
     ASSERT_TRUE(std::filesystem::exists(temp)) << "no kill landed during the write";
     listedRows();
     EXPECT_FALSE(std::filesystem::exists(temp));

@@ -3,8 +3,8 @@
 // stored record alone which version it is and whether it is whole.
 #pragma once
 
-#include <windows.h>
 #include <windbase.h>
+#include <windows.h>
 
 #include "../../../store/DueRecord.h"
 
@@ -62,12 +62,12 @@ inline std::optional<uint64_t> versionOfDue(DueRecord const& due)
         version = version * 10 + (title[i] - u'0');
     }
     DueRecord expected = dueOfVersion(version);
-    bool same = std::u16string(due.payTo) == expected.payTo && std::u16string(due.accountNo) == expected.accountNo
-        && std::u16string(due.notes) == expected.notes && due.remind == expected.remind && due.paid == expected.paid
-        && due.amount == expected.amount && due.seriesId == expected.seriesId
-        && due.dueDate.wYear == expected.dueDate.wYear && due.dueDate.wMonth == expected.dueDate.wMonth
-        && due.dueDate.wDay == expected.dueDate.wDay && due.dueDate.wHour == expected.dueDate.wHour
-        && due.dueDate.wMinute == expected.dueDate.wMinute;
+    bool same = std::u16string(due.payTo) == expected.payTo
+        && std::u16string(due.accountNo) == expected.accountNo && std::u16string(due.notes) == expected.notes
+        && due.remind == expected.remind && due.paid == expected.paid && due.amount == expected.amount
+        && due.seriesId == expected.seriesId && due.dueDate.wYear == expected.dueDate.wYear
+        && due.dueDate.wMonth == expected.dueDate.wMonth && due.dueDate.wDay == expected.dueDate.wDay
+        && due.dueDate.wHour == expected.dueDate.wHour && due.dueDate.wMinute == expected.dueDate.wMinute;
     if (!same)
         return std::nullopt;
     return version;

@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
@@ -53,13 +53,16 @@ bool sameBackup(Bytes const& a, Bytes const& b)
         DueRecord x, y;
         memcpy(&x, a.data() + offset, sizeof(x));
         memcpy(&y, b.data() + offset, sizeof(y));
-        auto text = [](WCHAR const* field, size_t length) { return std::u16string(field, std::find(field, field + length, u'\0')); };
+        auto text = [](WCHAR const* field, size_t length) {
+            return std::u16string(field, std::find(field, field + length, u'\0'));
+        };
         bool same = x.oid == y.oid && text(x.title, DUE_TITLE_LENGTH) == text(y.title, DUE_TITLE_LENGTH)
             && memcmp(&x.dueDate, &y.dueDate, sizeof(x.dueDate)) == 0 && x.remind == y.remind
             && memcmp(&x.amount, &y.amount, sizeof(x.amount)) == 0
             && text(x.payTo, DUE_PAY_TO_LENGTH) == text(y.payTo, DUE_PAY_TO_LENGTH)
-            && text(x.accountNo, DUE_ACCOUNT_NO_LENGTH) == text(y.accountNo, DUE_ACCOUNT_NO_LENGTH) && x.paid == y.paid
-            && text(x.notes, DUE_NOTES_LENGTH) == text(y.notes, DUE_NOTES_LENGTH) && x.seriesId == y.seriesId;
+            && text(x.accountNo, DUE_ACCOUNT_NO_LENGTH) == text(y.accountNo, DUE_ACCOUNT_NO_LENGTH)
+            && x.paid == y.paid && text(x.notes, DUE_NOTES_LENGTH) == text(y.notes, DUE_NOTES_LENGTH)
+            && x.seriesId == y.seriesId;
         if (!same)
             return false;
     }
@@ -157,8 +160,8 @@ bool applyLines(std::vector<std::string> const& lines, std::map<CEOID, uint64_t>
 
 // The store after a kill is the model, or the model with the one change that
 // was under way when the kill came.
-bool matchesModel(std::map<CEOID, uint64_t> const& stored, std::map<CEOID, uint64_t> const& model, Pending const& pending,
-    bool& pendingLanded)
+bool matchesModel(std::map<CEOID, uint64_t> const& stored, std::map<CEOID, uint64_t> const& model,
+    Pending const& pending, bool& pendingLanded)
 {
     pendingLanded = false;
     if (stored == model)
@@ -214,8 +217,8 @@ TEST_F(KillTest, KilledWhileChangingDuesLosesNothingAcknowledged)
         // From the start of the process (opening the store) to well into
         // the run of changes.
         auto delay = std::chrono::microseconds(random() % 40000);
-        WorkerRun run = runWorker({ RELIABILITY_WORKER, "dues", m_folder.string(), std::to_string(nextVersion),
-                                      std::to_string(random()) },
+        WorkerRun run = runWorker({ RELIABILITY_WORKER, "dues", m_folder.string(),
+                                      std::to_string(nextVersion), std::to_string(random()) },
             delay);
         ASSERT_TRUE(run.started);
         ASSERT_TRUE(run.killed) << "the worker ended by itself with " << run.exit_code;
@@ -227,14 +230,16 @@ TEST_F(KillTest, KilledWhileChangingDuesLosesNothingAcknowledged)
         ASSERT_TRUE(state.problem.empty()) << "after kill " << rounds << ": " << state.problem;
         bool landed = false;
         ASSERT_TRUE(matchesModel(state.versions, model, pending, landed))
-            << "after kill " << rounds << " the store is not what was acknowledged\n stored: " << describe(state.versions)
+            << "after kill " << rounds
+            << " the store is not what was acknowledged\n stored: " << describe(state.versions)
             << "\n model:  " << describe(model);
         if (landed)
             ++landedInFlight;
         model = state.versions;
     }
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("[ figures  ] %d kills, %d acknowledged changes, %d unacknowledged changes found committed, %.1f s\n",
+    std::printf(
+        "[ figures  ] %d kills, %d acknowledged changes, %d unacknowledged changes found committed, %.1f s\n",
         rounds, acknowledged, landedInFlight, seconds);
     EXPECT_GE(rounds, 200) << "too few kills within the time budget";
     // The kills must have landed in the middle of the changes, not only at
@@ -294,8 +299,10 @@ TEST_F(KillTest, KilledDuringABackupLeavesTheOldOrTheNewFile)
 
     // How long a whole backup run takes here, so the kills spread over it.
     auto started = std::chrono::steady_clock::now();
-    WorkerRun whole = runWorker({ RELIABILITY_WORKER, "backup", m_folder.string() }, std::chrono::microseconds(-1));
-    auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    WorkerRun whole
+        = runWorker({ RELIABILITY_WORKER, "backup", m_folder.string() }, std::chrono::microseconds(-1));
+    auto runTime
+        = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     ASSERT_FALSE(whole.killed);
     ASSERT_EQ(whole.exit_code, 0);
     ASSERT_TRUE(sameBackup(readBytes(backup), newBackup));
@@ -317,14 +324,15 @@ TEST_F(KillTest, KilledDuringABackupLeavesTheOldOrTheNewFile)
         Bytes now = readBytes(backup);
         bool isOld = now == oldBackup;
         bool isNew = !isOld && sameBackup(now, newBackup);
-        ASSERT_TRUE(isOld || isNew) << "after a kill at " << delay.count() << " us the backup is " << now.size()
-                                    << " bytes and neither the old nor the new one";
+        ASSERT_TRUE(isOld || isNew) << "after a kill at " << delay.count() << " us the backup is "
+                                    << now.size() << " bytes and neither the old nor the new one";
         keptOld += isOld;
         gotNew += isNew;
         strayTemp += std::filesystem::exists(temp);
     }
-    std::printf("[ figures  ] backup of %d dues takes %.0f ms; %d kills: %d left the old file, %d the new one, "
-                "%d left a temporary file\n",
+    std::printf(
+        "[ figures  ] backup of %d dues takes %.0f ms; %d kills: %d left the old file, %d the new one, "
+        "%d left a temporary file\n",
         dues, runTime.count() / 1000.0, kills, keptOld, gotNew, strayTemp);
     EXPECT_GT(keptOld, 0);
     EXPECT_GT(gotNew, 0);
@@ -332,7 +340,8 @@ TEST_F(KillTest, KilledDuringABackupLeavesTheOldOrTheNewFile)
     // A backup after an interrupted one finishes and leaves no temporary
     // file behind.
     writeBytes(backup, oldBackup);
-    WorkerRun after = runWorker({ RELIABILITY_WORKER, "backup", m_folder.string() }, std::chrono::microseconds(-1));
+    WorkerRun after
+        = runWorker({ RELIABILITY_WORKER, "backup", m_folder.string() }, std::chrono::microseconds(-1));
     EXPECT_EQ(after.exit_code, 0);
     EXPECT_TRUE(sameBackup(readBytes(backup), newBackup));
     EXPECT_FALSE(std::filesystem::exists(temp));
@@ -342,10 +351,12 @@ TEST_F(KillTest, KilledDuringABackupLeavesTheOldOrTheNewFile)
 // the program's memory (stack bytes after the texts) reaches the file.
 TEST_F(KillTest, BackupsOfTheSameStoreAreIdentical)
 {
-    WorkerRun fill = runWorker({ RELIABILITY_WORKER, "fill", m_folder.string(), "3", "1" }, std::chrono::microseconds(-1));
+    WorkerRun fill = runWorker(
+        { RELIABILITY_WORKER, "fill", m_folder.string(), "3", "1" }, std::chrono::microseconds(-1));
     ASSERT_EQ(fill.exit_code, 0);
     Bytes first = readBytes(m_folder / "My Documents" / "Vantrel.dat");
-    WorkerRun again = runWorker({ RELIABILITY_WORKER, "backup", m_folder.string() }, std::chrono::microseconds(-1));
+    WorkerRun again
+        = runWorker({ RELIABILITY_WORKER, "backup", m_folder.string() }, std::chrono::microseconds(-1));
     ASSERT_EQ(again.exit_code, 0);
     Bytes second = readBytes(m_folder / "My Documents" / "Vantrel.dat");
     ASSERT_EQ(first.size(), 4u + 3u * 1152u);
@@ -362,8 +373,10 @@ void killRestores(std::filesystem::path const& folder, int backedUp)
     // Measured on a copy, so the store under test starts from the backup's dues.
     auto probe = folder.parent_path() / (folder.filename().string() + "-probe");
     std::filesystem::copy(folder, probe, std::filesystem::copy_options::recursive);
-    WorkerRun whole = runWorker({ RELIABILITY_WORKER, "restore", probe.string() }, std::chrono::microseconds(-1));
-    auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    WorkerRun whole
+        = runWorker({ RELIABILITY_WORKER, "restore", probe.string() }, std::chrono::microseconds(-1));
+    auto runTime
+        = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     std::filesystem::remove_all(probe);
     ASSERT_EQ(whole.exit_code, 0);
 
@@ -379,11 +392,12 @@ void killRestores(std::filesystem::path const& folder, int backedUp)
         auto delay = std::chrono::microseconds(random() % range);
         WorkerRun run = runWorker({ RELIABILITY_WORKER, "restore", folder.string() }, delay);
         StoreState state = checkStoreFolder(folder);
-        ASSERT_TRUE(state.problem.empty()) << "after a restore killed at " << delay.count() << " us (its last line \""
-                                           << (run.lines.empty() ? "" : run.lines.back()) << "\"): " << state.problem;
+        ASSERT_TRUE(state.problem.empty())
+            << "after a restore killed at " << delay.count() << " us (its last line \""
+            << (run.lines.empty() ? "" : run.lines.back()) << "\"): " << state.problem;
         ASSERT_TRUE(state.versions.size() == expected || state.versions.size() == expected + backedUp)
-            << "a restore killed after " << delay.count() << " us left " << state.versions.size() << " dues, not "
-            << expected << " or " << expected + backedUp;
+            << "a restore killed after " << delay.count() << " us left " << state.versions.size()
+            << " dues, not " << expected << " or " << expected + backedUp;
         if (state.versions.size() == expected)
             ++none;
         else
@@ -393,8 +407,8 @@ void killRestores(std::filesystem::path const& folder, int backedUp)
         if (expected > (none > 0 ? 3 : 12) * static_cast<size_t>(backedUp))
             break;
     }
-    std::printf("[ figures  ] restore of %d dues takes %.0f ms; kills left %d restores undone, %d whole\n", backedUp,
-        runTime.count() / 1000.0, none, all);
+    std::printf("[ figures  ] restore of %d dues takes %.0f ms; kills left %d restores undone, %d whole\n",
+        backedUp, runTime.count() / 1000.0, none, all);
     EXPECT_GT(none, 0);
 }
 
@@ -403,8 +417,9 @@ void killRestores(std::filesystem::path const& folder, int backedUp)
 TEST_F(KillTest, KilledDuringARestoreAddsAllOrNothing)
 {
     constexpr int backedUp = 2000;
-    WorkerRun fill = runWorker({ RELIABILITY_WORKER, "fill", m_folder.string(), std::to_string(backedUp), "1" },
-        std::chrono::microseconds(-1));
+    WorkerRun fill
+        = runWorker({ RELIABILITY_WORKER, "fill", m_folder.string(), std::to_string(backedUp), "1" },
+            std::chrono::microseconds(-1));
     ASSERT_EQ(fill.exit_code, 0);
     killRestores(m_folder, backedUp);
 }

@@ -149,7 +149,9 @@ static int runFill(int count, uint64_t firstVersion)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        fprintf(stderr, "usage: %s dues|backup|restore|fill STATE_FOLDER [FIRST_VERSION SEED | COUNT FIRST_VERSION]\n", argv[0]);
+        fprintf(stderr,
+            "usage: %s dues|backup|restore|fill STATE_FOLDER [FIRST_VERSION SEED | COUNT FIRST_VERSION]\n",
+            argv[0]);
         return 64;
     }
     std::string mode = argv[1];
@@ -160,7 +162,8 @@ int main(int argc, char** argv)
     }
     report("ready");
     if (mode == "dues" && argc >= 5)
-        return runDues(std::strtoull(argv[3], nullptr, 10), static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)));
+        return runDues(
+            std::strtoull(argv[3], nullptr, 10), static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)));
     if (mode == "fill" && argc >= 5)
         return runFill(std::atoi(argv[3]), std::strtoull(argv[4], nullptr, 10));
     if (mode == "backup")

@@ -4,9 +4,9 @@
 // registered for the program. Used by the kill, fault and disk-full tests.
 #pragma once
 
-#include <windows.h>
-#include <windbase.h>
 #include <notify.h>
+#include <windbase.h>
+#include <windows.h>
 
 #include "DueVersions.h"
 #include "ProgramStore.h"
@@ -66,7 +66,8 @@ inline std::multiset<CEOID> registeredReminders()
         if (!CeGetUserNotification(handles[i], static_cast<DWORD>(buffer.size()), &size, buffer.data()))
             continue;
         auto const* header = reinterpret_cast<CE_NOTIFICATION_INFO_HEADER const*>(buffer.data());
-        if (!header->pcent || !header->pcent->lpszApplication || lstrcmpW(header->pcent->lpszApplication, reliabilityProgramPath) != 0)
+        if (!header->pcent || !header->pcent->lpszApplication
+            || lstrcmpW(header->pcent->lpszApplication, reliabilityProgramPath) != 0)
             continue;
         CEOID oid = 0;
         for (WCHAR const* c = header->pcent->lpszArguments; c && *c; ++c)
@@ -81,8 +82,8 @@ inline std::multiset<CEOID> registeredReminders()
 // that are one version's throughout.
 inline void walkDues(StoreState& state)
 {
-    static const CEPROPID properties[DUE_PROP_COUNT] = { PROP_OID, PROP_TITLE, PROP_DUE_DATE, PROP_REMIND, PROP_AMOUNT,
-        PROP_PAY_TO, PROP_ACCOUNT_NO, PROP_PAID, PROP_NOTES, PROP_SERIES_ID };
+    static const CEPROPID properties[DUE_PROP_COUNT] = { PROP_OID, PROP_TITLE, PROP_DUE_DATE, PROP_REMIND,
+        PROP_AMOUNT, PROP_PAY_TO, PROP_ACCOUNT_NO, PROP_PAID, PROP_NOTES, PROP_SERIES_ID };
     DueStore store;
     HANDLE database = store.openDatabase(DUE_DATABASE_NAME, PROP_DUE_DATE, true);
     if (database == INVALID_HANDLE_VALUE) {
@@ -107,14 +108,16 @@ inline void walkDues(StoreState& state)
                 if (values[i].propid == PROP_OID)
                     oidMatches = values[i].val.ulVal == oid;
             }
-            bool whole = count == DUE_PROP_COUNT && seen == std::set<CEPROPID>(std::begin(properties), std::end(properties));
+            bool whole = count == DUE_PROP_COUNT
+                && seen == std::set<CEPROPID>(std::begin(properties), std::end(properties));
             DueRecord due;
             resetDue(due);
             fillDueFromProps(due, values, count);
             LocalFree(buffer);
             auto version = versionOfDue(due);
             if (!whole || !oidMatches || !version) {
-                state.problem = "record " + std::to_string(oid) + " is torn (" + std::to_string(count) + " properties)";
+                state.problem
+                    = "record " + std::to_string(oid) + " is torn (" + std::to_string(count) + " properties)";
                 break;
             }
             if (!state.versions.emplace(oid, *version).second) {
@@ -126,7 +129,8 @@ inline void walkDues(StoreState& state)
     store.closeDatabase(database);
     WORD counted = store.countRecords(DUE_DATABASE_NAME);
     if (state.problem.empty() && counted != state.versions.size())
-        state.problem = "countRecords says " + std::to_string(counted) + ", the walk found " + std::to_string(state.versions.size());
+        state.problem = "countRecords says " + std::to_string(counted) + ", the walk found "
+            + std::to_string(state.versions.size());
 }
 
 // Exactly one reminder for each due with "Remind Me" that is unpaid, none

@@ -62,7 +62,8 @@ inline WorkerRun runWorker(std::vector<std::string> const& args, std::chrono::mi
             run.killed = true;
             break;
         }
-        int wait_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
+        int wait_ms
+            = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
         pollfd fd { fds[0], POLLIN, 0 };
         // Short polls keep the kill close to its moment.
         int ready = poll(&fd, 1, std::min(wait_ms, 1));

@@ -81,7 +81,8 @@ protected:
     }
 
     // A registration made by someone else (another program, another copy).
-    HANDLE register_foreign(char16_t const* application, char16_t const* arguments, char16_t const* text = u"x")
+    HANDLE register_foreign(
+        char16_t const* application, char16_t const* arguments, char16_t const* text = u"x")
     {
         CE_NOTIFICATION_TRIGGER trigger {};
         trigger.dwSize = sizeof trigger;
@@ -125,7 +126,8 @@ TEST_F(ReminderSchedulerTest, SetUpFillsTheTemplate)
 
 TEST_F(ReminderSchedulerTest, SettingTwiceLeavesOneNotificationWithTheSecondTextAndTimes)
 {
-    HANDLE first = m_scheduler.setReminder(7, at(2005, 5, 14, 22, 31), at(2005, 5, 14, 23, 59), u"Rent $500.00");
+    HANDLE first
+        = m_scheduler.setReminder(7, at(2005, 5, 14, 22, 31), at(2005, 5, 14, 23, 59), u"Rent $500.00");
     ASSERT_NE(first, nullptr);
     HANDLE second = m_scheduler.setReminder(7, at(2005, 6, 1, 8, 0), at(2005, 6, 1, 23, 59), u"Rent $550.00");
     EXPECT_EQ(second, first);
@@ -163,7 +165,8 @@ TEST_F(ReminderSchedulerTest, EachReminderKeepsItsOwnTextNeverTimeUp)
 TEST_F(ReminderSchedulerTest, OidsTwelveAndOneHundredTwentyNeverMatch)
 {
     HANDLE twelve = m_scheduler.setReminder(12, at(2005, 5, 12, 9, 0), at(2005, 5, 12, 23, 59), u"twelve");
-    HANDLE hundred_twenty = m_scheduler.setReminder(120, at(2005, 5, 20, 9, 0), at(2005, 5, 20, 23, 59), u"120");
+    HANDLE hundred_twenty
+        = m_scheduler.setReminder(120, at(2005, 5, 20, 9, 0), at(2005, 5, 20, 23, 59), u"120");
     ASSERT_NE(twelve, hundred_twenty);
     EXPECT_EQ(m_scheduler.findNotification(12), twelve);
     EXPECT_EQ(m_scheduler.findNotification(120), hundred_twenty);

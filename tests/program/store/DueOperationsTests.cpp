@@ -25,7 +25,8 @@ TEST_F(DueOperationsTest, AddingAStoredCopyStoresASecondRecordUnderItsOwnIdentif
 
 TEST_F(DueOperationsTest, AddedDueReadsBackFieldForField)
 {
-    DueRecord due = makeDue(u"Phone", makeTime(2005, 6, 10, 8, 30, 15), 1, 0, 39.99, 7, u"Telco", u"12-34", u"Pay online");
+    DueRecord due = makeDue(
+        u"Phone", makeTime(2005, 6, 10, 8, 30, 15), 1, 0, 39.99, 7, u"Telco", u"12-34", u"Pay online");
     CEOID oid = addDue(due);
     ASSERT_NE(oid, 0u);
     DueRecord back = loadDue(oid);
@@ -215,7 +216,8 @@ TEST(ReminderTextTest, BuildsTitleAmountAndDateAndCutsOnlyTheTitle)
     std::u16string longTitle(99, u'T');
     std::u16string longAmount(99, u'9');
     std::u16string longDate(99, u'D');
-    std::u16string surrogateTitle = std::u16string(52, u'a') + u"\U0001F4B0" + std::u16string(45, u'b'); // 99 units
+    std::u16string surrogateTitle
+        = std::u16string(52, u'a') + u"\U0001F4B0" + std::u16string(45, u'b'); // 99 units
 
     struct Case {
         char const* name;

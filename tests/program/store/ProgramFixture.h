@@ -4,9 +4,9 @@
 // scheduler set up for it. Helpers read dues and reminders back.
 #pragma once
 
-#include <windows.h>
-#include <windbase.h>
 #include <notify.h>
+#include <windbase.h>
+#include <windows.h>
 
 #include <kernel/Environment.h>
 #include <nls/Locale.h>
@@ -34,7 +34,8 @@ public:
     Kernel::Ticks to_local(Kernel::Ticks utc) const override { return utc + fixtureZoneOffset; }
 };
 
-inline SYSTEMTIME makeTime(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0, WORD milliseconds = 0)
+inline SYSTEMTIME makeTime(
+    WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0, WORD milliseconds = 0)
 {
     SYSTEMTIME time;
     ZeroMemory(&time, sizeof(time));
@@ -63,8 +64,9 @@ inline std::string narrow(std::u16string_view text)
 }
 
 // A due with every field set; texts given as UTF-16.
-inline DueRecord makeDue(char16_t const* title, SYSTEMTIME date, LONG remind = 0, LONG paid = 0, double amount = 0.0,
-    DWORD seriesId = 0, char16_t const* payTo = u"", char16_t const* accountNo = u"", char16_t const* notes = u"")
+inline DueRecord makeDue(char16_t const* title, SYSTEMTIME date, LONG remind = 0, LONG paid = 0,
+    double amount = 0.0, DWORD seriesId = 0, char16_t const* payTo = u"", char16_t const* accountNo = u"",
+    char16_t const* notes = u"")
 {
     DueRecord due;
     resetDue(due);
@@ -109,7 +111,8 @@ inline std::vector<Reminder> programReminders()
         if (!CeGetUserNotification(handles[i], static_cast<DWORD>(buffer.size()), &size, buffer.data()))
             continue;
         auto const* header = reinterpret_cast<CE_NOTIFICATION_INFO_HEADER const*>(buffer.data());
-        if (!header->pcent || !header->pcent->lpszApplication || lstrcmpW(header->pcent->lpszApplication, fixtureProgramPath) != 0)
+        if (!header->pcent || !header->pcent->lpszApplication
+            || lstrcmpW(header->pcent->lpszApplication, fixtureProgramPath) != 0)
             continue;
         Reminder reminder;
         reminder.handle = header->hNotification;

@@ -13,8 +13,8 @@ protected:
         for (int i = 0; i < count; ++i) {
             std::u16string notes = u"month ";
             notes += static_cast<char16_t>(u'A' + i);
-            DueRecord due = makeDue(title, makeTime(2005, static_cast<WORD>(1 + i % 12), 15, 9, 0), 1, 0, amount, seriesId,
-                u"Old payee", u"Old account", notes.c_str());
+            DueRecord due = makeDue(title, makeTime(2005, static_cast<WORD>(1 + i % 12), 15, 9, 0), 1, 0,
+                amount, seriesId, u"Old payee", u"Old account", notes.c_str());
             CEOID oid = addDue(due);
             EXPECT_NE(oid, 0u);
             oids.push_back(oid);
@@ -126,7 +126,8 @@ TEST_F(SeriesOperationsTest, UpdateSeriesCopiesExactlyTheFourSharedFields)
             // last update.
             auto reminders = remindersOf(members[i]);
             ASSERT_EQ(reminders.size(), 1u);
-            EXPECT_EQ(narrow(reminders[0].text), "Rent - $750.00\n" + std::to_string(1 + i % 12) + "/15/2005 9:00 AM");
+            EXPECT_EQ(narrow(reminders[0].text),
+                "Rent - $750.00\n" + std::to_string(1 + i % 12) + "/15/2005 9:00 AM");
         }
     }
     // The edited member was paid, so its own update removed its reminder.

@@ -23,8 +23,14 @@ TEST_F(DetailView, ShowsEveryFieldInOrder)
     choose(Key::Soft2, IDM_DETAIL_VIEW_CMD);
     auto rows = detailRows(device());
     std::vector<std::pair<std::string, std::string>> expected {
-        { "Title", "Phone" }, { "Amount", "$12.50" }, { "PayTo", "Telco" }, { "Reminder", "Yes" },
-        { "DueDate", "5/20/2005 6:05 PM" }, { "Status", "Unpaid" }, { "Acct. No", "77-1" }, { "Notes", "mobile" },
+        { "Title", "Phone" },
+        { "Amount", "$12.50" },
+        { "PayTo", "Telco" },
+        { "Reminder", "Yes" },
+        { "DueDate", "5/20/2005 6:05 PM" },
+        { "Status", "Unpaid" },
+        { "Acct. No", "77-1" },
+        { "Notes", "mobile" },
     };
     EXPECT_EQ(rows, expected);
     screenshot("detail-view.png");

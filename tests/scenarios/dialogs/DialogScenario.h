@@ -114,4 +114,7 @@ inline std::vector<std::pair<std::string, std::string>> detailRows(Device::TestD
     });
 }
 
-inline std::u16string repeated(char16_t c, size_t count) { return std::u16string(count, c); }
+inline std::u16string repeated(char16_t c, size_t count)
+{
+    return std::u16string(count, c);
+}

@@ -54,7 +54,9 @@ TEST_F(Editor, OpensOnAStoredDue)
     EXPECT_EQ(shown.wHour, 20);
     EXPECT_EQ(shown.wMinute, 45);
     // Amount takes digits; Notes has its up-down expander, captioned "Notes".
-    EXPECT_EQ(device().on_gui([] { return (int)SendDlgItemMessageW(activeDialog(), IDC_AMOUNT, EM_GETINPUTMODE, 0, 0); }), EIM_NUMBERS);
+    EXPECT_EQ(device().on_gui(
+                  [] { return (int)SendDlgItemMessageW(activeDialog(), IDC_AMOUNT, EM_GETINPUTMODE, 0, 0); }),
+        EIM_NUMBERS);
     EXPECT_EQ(device().on_gui([] {
         for (HWND child = GetWindow(activeDialog(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             WCHAR name[64] = {};
@@ -130,7 +132,8 @@ TEST_F(Editor, AnAmountThatIsNoFiniteNumberKeepsTheOldValue)
         typeInto(IDC_AMOUNT, typed);
         press(Key::Soft1);
         ASSERT_EQ(storedDues().size(), 1u);
-        EXPECT_DOUBLE_EQ(storedDues()[0].amount, 12.5) << std::string(typed, typed + std::char_traits<char16_t>::length(typed));
+        EXPECT_DOUBLE_EQ(storedDues()[0].amount, 12.5)
+            << std::string(typed, typed + std::char_traits<char16_t>::length(typed));
     }
 }
 

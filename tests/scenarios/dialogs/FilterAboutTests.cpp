@@ -7,8 +7,8 @@ using MonthFilter = DialogScenario;
 
 TEST_F(MonthFilter, OkShowsOnlyThatMonthOfThatYear)
 {
-    seed({ due(u"May", at(2005, 5, 3), 1.0), due(u"March", at(2005, 3, 10), 20.0), due(u"March paid", at(2005, 3, 2), 5.0, 1),
-        due(u"March 2004", at(2004, 3, 10), 300.0) });
+    seed({ due(u"May", at(2005, 5, 3), 1.0), due(u"March", at(2005, 3, 10), 20.0),
+        due(u"March paid", at(2005, 3, 2), 5.0, 1), due(u"March 2004", at(2004, 3, 10), 300.0) });
     start();
     choose(Key::Soft2, IDM_SHOW_BY_MONTH);
     ASSERT_TRUE(dialogShown(IDC_MONTH_PICKER));

@@ -16,7 +16,8 @@ std::vector<DueRecord> bySeries(std::vector<DueRecord> dues, DWORD seriesId)
             members.push_back(record);
     }
     std::sort(members.begin(), members.end(), [](DueRecord const& a, DueRecord const& b) {
-        return std::tie(a.dueDate.wYear, a.dueDate.wMonth, a.dueDate.wDay) < std::tie(b.dueDate.wYear, b.dueDate.wMonth, b.dueDate.wDay);
+        return std::tie(a.dueDate.wYear, a.dueDate.wMonth, a.dueDate.wDay)
+            < std::tie(b.dueDate.wYear, b.dueDate.wMonth, b.dueDate.wDay);
     });
     return members;
 }

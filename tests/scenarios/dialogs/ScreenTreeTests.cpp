@@ -20,7 +20,8 @@ TEST_F(ScreenTree, ShowsTheFocusedFieldsInputModeAndTheBars)
     tree = device().tree();
     EXPECT_EQ(User::find_node(tree, [](auto const& n) { return n.focused; })->accessible.input_mode, "abc");
     // Only the focused field shows an indicator.
-    EXPECT_EQ(User::find_node(tree, [](auto const& n) { return n.id == IDC_AMOUNT; })->accessible.input_mode, "");
+    EXPECT_EQ(
+        User::find_node(tree, [](auto const& n) { return n.id == IDC_AMOUNT; })->accessible.input_mode, "");
     ASSERT_EQ(tree.soft_keys.size(), 2u);
     EXPECT_EQ(tree.soft_keys[0].label, "Save");
     ASSERT_TRUE(tree.title_bar);

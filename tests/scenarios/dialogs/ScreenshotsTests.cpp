@@ -10,8 +10,10 @@ TEST_F(Screens, EveryDialog)
 {
     DueRecord phone = due(u"Phone", at(2005, 5, 20, 18, 5), 42.5, 0, 1, 3);
     lstrcpyW(phone.payTo, u"Telco");
-    seed({ due(u"Rent", at(2005, 5, 1), 500.0, 1), phone, due(u"Phone", at(2005, 6, 20, 18, 5), 42.5, 0, 1, 3),
-        due(u"Water", at(2005, 5, 9, 8, 0), 12.25, 0, 0, 0), due(u"Gym", at(2005, 5, 12, 7, 30), 30.0, 0, 0, 5) });
+    seed(
+        { due(u"Rent", at(2005, 5, 1), 500.0, 1), phone, due(u"Phone", at(2005, 6, 20, 18, 5), 42.5, 0, 1, 3),
+            due(u"Water", at(2005, 5, 9, 8, 0), 12.25, 0, 0, 0),
+            due(u"Gym", at(2005, 5, 12, 7, 30), 30.0, 0, 0, 5) });
     start();
     selectRow(1);
     screenshot("main.png");

@@ -14,7 +14,10 @@ struct Day {
     bool operator==(Day const&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, Day const& d) { return out << d.year << "-" << d.month << "-" << d.day; }
+std::ostream& operator<<(std::ostream& out, Day const& d)
+{
+    return out << d.year << "-" << d.month << "-" << d.day;
+}
 
 std::vector<Day> seriesDays(std::vector<DueRecord> const& dues, DWORD seriesId)
 {
@@ -23,7 +26,8 @@ std::vector<Day> seriesDays(std::vector<DueRecord> const& dues, DWORD seriesId)
         if (record.seriesId == seriesId)
             days.push_back({ record.dueDate.wYear, record.dueDate.wMonth, record.dueDate.wDay });
     }
-    std::sort(days.begin(), days.end(), [](Day a, Day b) { return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day); });
+    std::sort(days.begin(), days.end(),
+        [](Day a, Day b) { return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day); });
     return days;
 }
 
@@ -53,7 +57,8 @@ protected:
     }
 
     // New > Monthly with the day and the months, then the editor's title.
-    void addMonthly(int day, int startYear, int startMonth, int endYear, int endMonth, char16_t const* title, bool paid = false)
+    void addMonthly(int day, int startYear, int startMonth, int endYear, int endMonth, char16_t const* title,
+        bool paid = false)
     {
         choose(Key::Soft1, IDM_NEW_MONTHLY);
         focus(IDC_SERIES_DAY);
@@ -98,15 +103,21 @@ TEST_F(SeriesPages, MonthlyDaysAreLimitedToEachMonth)
         int day, startYear, startMonth, endYear, endMonth;
         std::vector<Day> days;
     } cases[] = {
-        { u"31 non-leap", 31, 2005, 1, 2005, 5, { { 2005, 1, 31 }, { 2005, 2, 28 }, { 2005, 3, 31 }, { 2005, 4, 30 }, { 2005, 5, 31 } } },
-        { u"31 leap", 31, 2008, 1, 2008, 5, { { 2008, 1, 31 }, { 2008, 2, 29 }, { 2008, 3, 31 }, { 2008, 4, 30 }, { 2008, 5, 31 } } },
-        { u"30 across February", 30, 2005, 1, 2005, 3, { { 2005, 1, 30 }, { 2005, 2, 28 }, { 2005, 3, 30 } } },
+        { u"31 non-leap", 31, 2005, 1, 2005, 5,
+            { { 2005, 1, 31 }, { 2005, 2, 28 }, { 2005, 3, 31 }, { 2005, 4, 30 }, { 2005, 5, 31 } } },
+        { u"31 leap", 31, 2008, 1, 2008, 5,
+            { { 2008, 1, 31 }, { 2008, 2, 29 }, { 2008, 3, 31 }, { 2008, 4, 30 }, { 2008, 5, 31 } } },
+        { u"30 across February", 30, 2005, 1, 2005, 3,
+            { { 2005, 1, 30 }, { 2005, 2, 28 }, { 2005, 3, 30 } } },
         { u"30 starting in a leap February", 30, 2004, 2, 2004, 3, { { 2004, 2, 29 }, { 2004, 3, 29 } } },
-        { u"30 across a leap February", 30, 2004, 1, 2004, 3, { { 2004, 1, 30 }, { 2004, 2, 29 }, { 2004, 3, 30 } } },
+        { u"30 across a leap February", 30, 2004, 1, 2004, 3,
+            { { 2004, 1, 30 }, { 2004, 2, 29 }, { 2004, 3, 30 } } },
         { u"29 non-leap", 29, 2005, 1, 2005, 3, { { 2005, 1, 29 }, { 2005, 2, 28 }, { 2005, 3, 29 } } },
-        { u"31 from April", 31, 2005, 4, 2005, 7, { { 2005, 4, 30 }, { 2005, 5, 30 }, { 2005, 6, 30 }, { 2005, 7, 30 } } },
+        { u"31 from April", 31, 2005, 4, 2005, 7,
+            { { 2005, 4, 30 }, { 2005, 5, 30 }, { 2005, 6, 30 }, { 2005, 7, 30 } } },
         { u"one month", 15, 2005, 6, 2005, 6, { { 2005, 6, 15 } } },
-        { u"across the year", 10, 2005, 11, 2006, 2, { { 2005, 11, 10 }, { 2005, 12, 10 }, { 2006, 1, 10 }, { 2006, 2, 10 } } },
+        { u"across the year", 10, 2005, 11, 2006, 2,
+            { { 2005, 11, 10 }, { 2005, 12, 10 }, { 2006, 1, 10 }, { 2006, 2, 10 } } },
     };
     start();
     for (Case const& c : cases) {
@@ -135,7 +146,8 @@ TEST_F(SeriesPages, MembersShareTheEditorsFieldsAndOnlyTheFirstIsPaid)
 
     auto dues = storedDues();
     ASSERT_EQ(dues.size(), 4u);
-    std::sort(dues.begin(), dues.end(), [](DueRecord const& a, DueRecord const& b) { return a.dueDate.wMonth < b.dueDate.wMonth; });
+    std::sort(dues.begin(), dues.end(),
+        [](DueRecord const& a, DueRecord const& b) { return a.dueDate.wMonth < b.dueDate.wMonth; });
     for (DueRecord const& member : dues) {
         SCOPED_TRACE(member.dueDate.wMonth);
         EXPECT_EQ(std::u16string(member.title), u"Insurance");
@@ -160,7 +172,8 @@ TEST_F(SeriesPages, YearlyOnTheTwentyNinthOfFebruary)
     start();
     addYearly(29, 2, 2008, 2012, u"Leap");
     EXPECT_EQ(seriesDays(storedDues(), seriesOf(u"Leap")),
-        (std::vector<Day> { { 2008, 2, 29 }, { 2009, 2, 28 }, { 2010, 2, 28 }, { 2011, 2, 28 }, { 2012, 2, 29 } }));
+        (std::vector<Day> {
+            { 2008, 2, 29 }, { 2009, 2, 28 }, { 2010, 2, 28 }, { 2011, 2, 28 }, { 2012, 2, 29 } }));
     addYearly(31, 12, 2006, 2006, u"One year");
     EXPECT_EQ(seriesDays(storedDues(), seriesOf(u"One year")), (std::vector<Day> { { 2006, 12, 31 } }));
 }
@@ -231,9 +244,18 @@ TEST_F(SeriesPages, DayPickersOfferEveryDayAndTheSuffixFollows)
         WORD day;
         char16_t const* suffix;
     } cases[] = {
-        { "01", 1, u"st" }, { "02", 2, u"nd" }, { "03", 3, u"rd" }, { "04", 4, u"th" }, { "11", 11, u"th" },
-        { "12", 12, u"th" }, { "13", 13, u"th" }, { "21", 21, u"st" }, { "22", 22, u"nd" }, { "23", 23, u"rd" },
-        { "30", 30, u"th" }, { "31", 31, u"st" },
+        { "01", 1, u"st" },
+        { "02", 2, u"nd" },
+        { "03", 3, u"rd" },
+        { "04", 4, u"th" },
+        { "11", 11, u"th" },
+        { "12", 12, u"th" },
+        { "13", 13, u"th" },
+        { "21", 21, u"st" },
+        { "22", 22, u"nd" },
+        { "23", 23, u"rd" },
+        { "30", 30, u"th" },
+        { "31", 31, u"st" },
     };
     focus(IDC_SERIES_DAY);
     for (Case const& c : cases) {

@@ -86,9 +86,8 @@ protected:
             due(u"電気代", at(2005, 5, 11, 9, 0), 61.0), due(u"חשמל", at(2005, 5, 12, 7, 30), 30.0, 0, 0, 5),
             insurance, phone, due(u"Phone", at(2005, 6, 20, 18, 5), 42.5, 0, 1, 3) });
         startPhone(*Device::screen_profile(GetParam().profile), GetParam().locale);
-        device().on_gui([this] {
-            Gdi::set_text_observer([this](Gdi::DrawnText const& d) { m_drawn.push_back(d); });
-        });
+        device().on_gui(
+            [this] { Gdi::set_text_observer([this](Gdi::DrawnText const& d) { m_drawn.push_back(d); }); });
     }
     void TearDown() override
     {
@@ -144,7 +143,8 @@ protected:
                     continue;
                 if (drawn[i].text == drawn[j].text && a.left == b.left && a.top == b.top)
                     continue; // the same text painted twice
-                add("main screen: \"" + utf8(drawn[i].text) + "\" and \"" + utf8(drawn[j].text) + "\" overlap");
+                add("main screen: \"" + utf8(drawn[i].text) + "\" and \"" + utf8(drawn[j].text)
+                    + "\" overlap");
             }
     }
 
@@ -176,7 +176,8 @@ protected:
         choose(Key::Soft1, IDM_NEW_DUE);
         ASSERT_TRUE(dialogShown(IDC_TITLE));
         look("editor");
-        for (int id : { IDC_DUE_DATE, IDC_REMIND, IDC_AMOUNT, IDC_PAID, IDC_PAY_TO, IDC_ACCOUNT_NO, IDC_NOTES }) {
+        for (int id :
+            { IDC_DUE_DATE, IDC_REMIND, IDC_AMOUNT, IDC_PAID, IDC_PAY_TO, IDC_ACCOUNT_NO, IDC_NOTES }) {
             focus(id);
             look("editor scrolled");
         }
@@ -280,8 +281,8 @@ TEST_P(LayoutCheck, EveryScreen)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ProfilesAndLocales, LayoutCheck, ::testing::ValuesIn(every_run()),
-    [](auto const& info) {
+INSTANTIATE_TEST_SUITE_P(
+    ProfilesAndLocales, LayoutCheck, ::testing::ValuesIn(every_run()), [](auto const& info) {
         std::string name = std::string(info.param.profile) + "_" + info.param.locale;
         for (char& c : name)
             if (c == '-')

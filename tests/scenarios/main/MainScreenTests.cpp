@@ -13,7 +13,8 @@ TEST_F(MainScreen, StartsOnTheCurrentMonthInDueDateOrder)
 {
     seed({ due(u"Rent", at(2005, 5, 1), 500.0, 1), due(u"Phone", at(2005, 5, 20, 18, 0), 42.5, 0, 1, 3),
         due(u"April", at(2005, 4, 30, 23, 59)), due(u"Water", at(2005, 5, 9), 12.25, 0, 0, 4),
-        due(u"Gas", at(2005, 5, 9, 8, 0), 30.0, 0, 1), due(u"May 2004", at(2004, 5, 9)), due(u"June", at(2005, 6, 1, 0, 0)) });
+        due(u"Gas", at(2005, 5, 9, 8, 0), 30.0, 0, 1), due(u"May 2004", at(2004, 5, 9)),
+        due(u"June", at(2005, 6, 1, 0, 0)) });
     start();
     EXPECT_EQ(rowTitles(), (std::vector<std::u16string> { u"Rent", u"Gas", u"Water", u"Phone" }));
     EXPECT_EQ(labelText(IDC_TOTAL), "Total  : $584.75");
@@ -57,7 +58,8 @@ TEST_F(MainScreen, EmptyMonthShowsZeroTotals)
 
 TEST_F(MainScreen, NegativeAmountsLowerTheSums)
 {
-    seed({ due(u"Refund", at(2005, 5, 3), -20.0, 0), due(u"Credit", at(2005, 5, 4), -5.0, 1), due(u"Bill", at(2005, 5, 5), 50.0, 0) });
+    seed({ due(u"Refund", at(2005, 5, 3), -20.0, 0), due(u"Credit", at(2005, 5, 4), -5.0, 1),
+        due(u"Bill", at(2005, 5, 5), 50.0, 0) });
     start();
     EXPECT_EQ(labelText(IDC_TOTAL), "Total  : $25.00");
     EXPECT_EQ(labelText(IDC_UNPAID), "Unpaid: $30.00");
@@ -145,7 +147,8 @@ TEST_F(MainScreen, OptionsKeyMarksTheSelectedDuesState)
 
 TEST_F(MainScreen, PaidAndUnPaidOnADueWithRemindMe)
 {
-    std::vector<CEOID> oids = seed({ due(u"Other", at(2005, 5, 2), 7.5), due(u"Phone", at(2005, 5, 20), 12.5, 0, 1) });
+    std::vector<CEOID> oids
+        = seed({ due(u"Other", at(2005, 5, 2), 7.5), due(u"Phone", at(2005, 5, 20), 12.5, 0, 1) });
     start();
     ASSERT_TRUE(hasReminder(oids[1]));
     selectRow(1);

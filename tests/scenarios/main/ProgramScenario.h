@@ -4,16 +4,16 @@
 // main screen on the GUI thread.
 #pragma once
 
-#include <windows.h>
-#include <commctrl.h>
-#include <windbase.h>
-#include <notify.h>
 #include <aygshell.h>
+#include <commctrl.h>
+#include <notify.h>
+#include <windbase.h>
+#include <windows.h>
 
 #include <PhoneSession.h>
+#include <ProgramResources.h>
 #include <ProgramRestart.h>
 #include <TestDevice.h>
-#include <ProgramResources.h>
 
 #include <kernel/Environment.h>
 #include <objectstore/ObjectStore.h>
@@ -27,8 +27,8 @@
 #include "../../../store/Schema.h"
 
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -47,7 +47,8 @@ inline SYSTEMTIME at(WORD year, WORD month, WORD day, WORD hour = 9, WORD minute
     return time;
 }
 
-inline DueRecord due(char16_t const* title, SYSTEMTIME date, double amount = 0.0, LONG paid = 0, LONG remind = 0, DWORD seriesId = 0)
+inline DueRecord due(char16_t const* title, SYSTEMTIME date, double amount = 0.0, LONG paid = 0,
+    LONG remind = 0, DWORD seriesId = 0)
 {
     DueRecord record;
     resetDue(record);
@@ -69,8 +70,14 @@ inline std::string narrow(std::u16string_view text)
 }
 
 // The main screen and its list (GUI thread).
-inline HWND mainWindow() { return FindWindowW(u"KestrioClass", u"Vantrel"); }
-inline HWND mainList() { return GetDlgItem(mainWindow(), IDC_DUE_LIST); }
+inline HWND mainWindow()
+{
+    return FindWindowW(u"KestrioClass", u"Vantrel");
+}
+inline HWND mainList()
+{
+    return GetDlgItem(mainWindow(), IDC_DUE_LIST);
+}
 
 inline constexpr char16_t programPath[] = u"\\Program Files\\Vantrel\\Vantrel.exe";
 
@@ -101,7 +108,8 @@ protected:
         std::filesystem::create_directories(m_folder / "My Documents");
         ObjectStore::open(ObjectStore::store_file_in(m_folder));
         auto resources = program_resources();
-        void* instance = Kernel::register_module({ programPath, std::basic_string_view<std::byte>(resources.data(), resources.size()) });
+        void* instance = Kernel::register_module(
+            { programPath, std::basic_string_view<std::byte>(resources.data(), resources.size()) });
         reminderScheduler.setUp((HINSTANCE)instance);
         ensureDatabase();
         std::vector<CEOID> oids;
@@ -113,7 +121,8 @@ protected:
         return oids;
     }
 
-    void start(User::ScreenProfile profile = Device::default_screen_profile(), char const* localTime = "2005-05-14T10:30:00")
+    void start(User::ScreenProfile profile = Device::default_screen_profile(),
+        char const* localTime = "2005-05-14T10:30:00")
     {
         Device::TestDeviceOptions options;
         options.profile = profile;
@@ -128,7 +137,8 @@ protected:
 
     // The program inside the whole phone (its home screen and reminder
     // presenter around it), with the regional settings of a locale.
-    void startPhone(User::ScreenProfile profile, std::string const& locale, char const* localTime = "2005-05-14T10:30:00")
+    void startPhone(
+        User::ScreenProfile profile, std::string const& locale, char const* localTime = "2005-05-14T10:30:00")
     {
         Device::TestDeviceOptions options;
         options.profile = profile;
@@ -140,7 +150,8 @@ protected:
         m_session.reset();
         m_device = Device::TestDevice::start(
             [this] {
-                m_session = std::make_unique<Device::PhoneSession>(*Device::Device::current(), Device::vantrel_phone_program());
+                m_session = std::make_unique<Device::PhoneSession>(
+                    *Device::Device::current(), Device::vantrel_phone_program());
                 return m_session->gui_main();
             },
             options);
@@ -167,7 +178,8 @@ protected:
     }
     int selectedRow()
     {
-        return m_device->on_gui([] { return (int)SendMessageW(mainList(), LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED); });
+        return m_device->on_gui(
+            [] { return (int)SendMessageW(mainList(), LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED); });
     }
     std::vector<std::u16string> rowTitles()
     {

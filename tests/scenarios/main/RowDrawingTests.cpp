@@ -7,7 +7,10 @@ namespace {
 
 using RowDrawing = ProgramScenario;
 
-constexpr uint32_t rgb(int r, int g, int b) { return (uint32_t)(r << 16 | g << 8 | b); }
+constexpr uint32_t rgb(int r, int g, int b)
+{
+    return (uint32_t)(r << 16 | g << 8 | b);
+}
 constexpr uint32_t selectedColour = rgb(167, 194, 150);
 constexpr uint32_t rowColour = rgb(214, 227, 206);
 constexpr uint32_t separatorColour = rgb(180, 180, 180);
@@ -31,8 +34,9 @@ RECT rowOnScreen(Device::TestDevice& device, int row)
 
 TEST_F(RowDrawing, BackgroundsSeparatorAndIcons)
 {
-    seed({ due(u"Bell and series", at(2005, 5, 1), 10.0, 0, 1, 4), due(u"Series only", at(2005, 5, 2), 5.0, 0, 0, 4),
-        due(u"Bell only", at(2005, 5, 3), 5.0, 1, 1, 0), due(u"Plain", at(2005, 5, 4), 1.0) });
+    seed({ due(u"Bell and series", at(2005, 5, 1), 10.0, 0, 1, 4),
+        due(u"Series only", at(2005, 5, 2), 5.0, 0, 0, 4), due(u"Bell only", at(2005, 5, 3), 5.0, 1, 1, 0),
+        due(u"Plain", at(2005, 5, 4), 1.0) });
     start();
     selectRow(1);
     device().wait_for_idle();
@@ -80,8 +84,8 @@ TEST_F(RowDrawing, HighlightFollowsTheSelectionMark)
 
 TEST_F(RowDrawing, RepaintsLeaveNoDrawingObjectBehind)
 {
-    seed({ due(u"Bell and series", at(2005, 5, 1), 10.0, 1, 1, 4), due(u"Series", at(2005, 5, 2), 5.0, 0, 0, 4),
-        due(u"Bell", at(2005, 5, 3), 5.0, 0, 1) });
+    seed({ due(u"Bell and series", at(2005, 5, 1), 10.0, 1, 1, 4),
+        due(u"Series", at(2005, 5, 2), 5.0, 0, 0, 4), due(u"Bell", at(2005, 5, 3), 5.0, 0, 1) });
     start();
     press(Key::Down);
     int before = device().live_gdi_objects();

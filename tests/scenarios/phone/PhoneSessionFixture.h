@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <windows.h>
 #include <notify.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <memory>

@@ -19,7 +19,8 @@ Kernel::Ticks at(int day, int hour, int minute)
     return *Kernel::ticks_from_civil({ 2005, 5, day, hour, minute, 0, 0, 0 });
 }
 
-Notify::Notification period(Notify::WallTime start, Notify::WallTime end, PresentationState state = PresentationState::Pending,
+Notify::Notification period(Notify::WallTime start, Notify::WallTime end,
+    PresentationState state = PresentationState::Pending,
     std::optional<Kernel::Ticks> snoozed_until = std::nullopt)
 {
     Notify::Notification n;
@@ -48,28 +49,47 @@ struct DecisionCase {
 
 TEST(PresenterRules, ShowOncePerPeriodUntilDismissed)
 {
-    auto snoozed = [](Kernel::Ticks until) { return period(may14(11, 0), may14(23, 59), PresentationState::Snoozed, until); };
+    auto snoozed = [](Kernel::Ticks until) {
+        return period(may14(11, 0), may14(23, 59), PresentationState::Snoozed, until);
+    };
     auto not_dialog = period(may14(11, 0), may14(23, 59));
     not_dialog.user->action_flags = PUN_LED;
     auto timed = period(may14(11, 0), may14(23, 59));
     timed.trigger.type = CNT_TIME;
     auto bad_date = period({ 2005, 2, 0, 30, 11, 0, 0, 0 }, may14(23, 59));
     DecisionCase const cases[] = {
-        { "before its start", period(may14(11, 0), may14(23, 59)), at(14, 10, 59), false, PresenterDecision::Leave },
-        { "at its start", period(may14(11, 0), may14(23, 59)), at(14, 11, 0), false, PresenterDecision::Show },
-        { "inside the period (device start)", period(may14(11, 0), may14(23, 59)), at(14, 20, 0), false, PresenterDecision::Show },
-        { "up already", period(may14(11, 0), may14(23, 59), PresentationState::Shown), at(14, 12, 0), true, PresenterDecision::Leave },
-        { "shown before the device went off", period(may14(11, 0), may14(23, 59), PresentationState::Shown), at(14, 12, 0), false, PresenterDecision::Show },
-        { "at its end", period(may14(11, 0), may14(23, 59)), at(14, 23, 59), false, PresenterDecision::Leave },
-        { "up when its end comes: it waits for the user", period(may14(11, 0), may14(23, 59), PresentationState::Shown), at(14, 23, 59), true, PresenterDecision::Leave },
-        { "up and handled by its application", period(may14(11, 0), may14(23, 59), PresentationState::Dismissed), at(14, 12, 0), true, PresenterDecision::Close },
-        { "after its end", period(may14(11, 0), may14(23, 59)), at(15, 9, 0), false, PresenterDecision::Leave },
-        { "dismissed", period(may14(11, 0), may14(23, 59), PresentationState::Dismissed), at(14, 12, 0), false, PresenterDecision::Leave },
-        { "snoozed, before the snooze ends", snoozed(at(14, 12, 0)), at(14, 11, 59), false, PresenterDecision::Leave },
-        { "snoozed, when the snooze ends", snoozed(at(14, 12, 0)), at(14, 12, 0), false, PresenterDecision::Show },
-        { "snoozed past the period's end", snoozed(at(15, 11, 0)), at(15, 11, 0), false, PresenterDecision::Show },
-        { "end before start: at the start", period(may14(11, 0), may14(9, 0)), at(14, 11, 0), false, PresenterDecision::Show },
-        { "end before start: long after", period(may14(11, 0), may14(9, 0)), at(14, 11, 5), false, PresenterDecision::Leave },
+        { "before its start", period(may14(11, 0), may14(23, 59)), at(14, 10, 59), false,
+            PresenterDecision::Leave },
+        { "at its start", period(may14(11, 0), may14(23, 59)), at(14, 11, 0), false,
+            PresenterDecision::Show },
+        { "inside the period (device start)", period(may14(11, 0), may14(23, 59)), at(14, 20, 0), false,
+            PresenterDecision::Show },
+        { "up already", period(may14(11, 0), may14(23, 59), PresentationState::Shown), at(14, 12, 0), true,
+            PresenterDecision::Leave },
+        { "shown before the device went off", period(may14(11, 0), may14(23, 59), PresentationState::Shown),
+            at(14, 12, 0), false, PresenterDecision::Show },
+        { "at its end", period(may14(11, 0), may14(23, 59)), at(14, 23, 59), false,
+            PresenterDecision::Leave },
+        { "up when its end comes: it waits for the user",
+            period(may14(11, 0), may14(23, 59), PresentationState::Shown), at(14, 23, 59), true,
+            PresenterDecision::Leave },
+        { "up and handled by its application",
+            period(may14(11, 0), may14(23, 59), PresentationState::Dismissed), at(14, 12, 0), true,
+            PresenterDecision::Close },
+        { "after its end", period(may14(11, 0), may14(23, 59)), at(15, 9, 0), false,
+            PresenterDecision::Leave },
+        { "dismissed", period(may14(11, 0), may14(23, 59), PresentationState::Dismissed), at(14, 12, 0),
+            false, PresenterDecision::Leave },
+        { "snoozed, before the snooze ends", snoozed(at(14, 12, 0)), at(14, 11, 59), false,
+            PresenterDecision::Leave },
+        { "snoozed, when the snooze ends", snoozed(at(14, 12, 0)), at(14, 12, 0), false,
+            PresenterDecision::Show },
+        { "snoozed past the period's end", snoozed(at(15, 11, 0)), at(15, 11, 0), false,
+            PresenterDecision::Show },
+        { "end before start: at the start", period(may14(11, 0), may14(9, 0)), at(14, 11, 0), false,
+            PresenterDecision::Show },
+        { "end before start: long after", period(may14(11, 0), may14(9, 0)), at(14, 11, 5), false,
+            PresenterDecision::Leave },
         { "no dialog asked for", not_dialog, at(14, 12, 0), false, PresenterDecision::Leave },
         { "not a period", timed, at(14, 12, 0), false, PresenterDecision::Leave },
         { "a date the calendar lacks", bad_date, at(14, 12, 0), false, PresenterDecision::Leave },
@@ -83,7 +103,8 @@ TEST(Presenter, AppearsAtItsStartOverTheProgramAndDismissKeepsItAway)
     Phone phone; // 2005-05-14 10:30, frozen
     ASSERT_TRUE(phone.main_screen_exists());
     auto before = phone.device().frame();
-    ASSERT_TRUE(phone.notify(wall(2005, 5, 14, 11, 0), wall(2005, 5, 14, 23, 59), u"Rent 500.00 5/14/05 11:00 AM"));
+    ASSERT_TRUE(
+        phone.notify(wall(2005, 5, 14, 11, 0), wall(2005, 5, 14, 23, 59), u"Rent 500.00 5/14/05 11:00 AM"));
     phone.clock_at("2005-05-14T10:59:59");
     EXPECT_EQ(phone.on_screen(), 0u) << "not before its start";
     EXPECT_EQ(phone.caption(), u"Vantrel");
@@ -99,8 +120,9 @@ TEST(Presenter, AppearsAtItsStartOverTheProgramAndDismissKeepsItAway)
         return tree.windows.size();
     };
     EXPECT_LT(place("VantrelNotification"), place("KestrioClass")) << "over the program's screen";
-    EXPECT_TRUE(User::find_node(tree, [](auto const& n) { return n.text == "Vantrel" && n.class_name == "KestrioClass"; }))
-        << "the program's window stays";
+    EXPECT_TRUE(User::find_node(tree, [](auto const& n) {
+        return n.text == "Vantrel" && n.class_name == "KestrioClass";
+    })) << "the program's window stays";
     auto shown = phone.device().frame();
     phone.shot("phone-notification");
     EXPECT_NE(shown.pixels, before.pixels);
@@ -124,7 +146,8 @@ TEST(Presenter, SnoozeBringsItBackAfterTheChosenTime)
         int downs; // steps down the Snooze menu
         int minutes;
     };
-    for (auto const& choice : { Choice { "5 minutes", 0, 5 }, Choice { "1 hour", 1, 60 }, Choice { "1 day", 2, 24 * 60 } }) {
+    for (auto const& choice :
+        { Choice { "5 minutes", 0, 5 }, Choice { "1 hour", 1, 60 }, Choice { "1 day", 2, 24 * 60 } }) {
         Phone phone;
         phone.notify(wall(2005, 5, 14, 11, 0), wall(2005, 5, 14, 23, 59), u"Rent");
         phone.clock_at("2005-05-14T11:00:00");

@@ -51,7 +51,8 @@ struct PhoneProcess {
 
 std::string run_second(std::filesystem::path const& folder, int& status)
 {
-    std::string command = std::string(VANTREL_BIN) + " --headless --device '" + (folder / "device").string() + "' 2>&1";
+    std::string command
+        = std::string(VANTREL_BIN) + " --headless --device '" + (folder / "device").string() + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[256];
@@ -70,7 +71,7 @@ TEST(SecondHostProcess, HandsOverToTheRunningDeviceAndExitsWith0)
     for (int i = 0; i < 600 && !std::filesystem::exists(socket); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     ASSERT_TRUE(std::filesystem::exists(socket)) << "the running phone listens";
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(socket.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 

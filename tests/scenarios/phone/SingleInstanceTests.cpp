@@ -19,7 +19,7 @@ TEST(SingleInstance, ASecondStartBringsVantrelToTheFront)
     Device::SingleInstanceListener listener(folder, [&] { phone.session().show_program(); });
     ASSERT_TRUE(listener.listening()) << listener.error();
 
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(Device::single_instance_socket_path(folder).c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);

@@ -79,8 +79,9 @@ TEST_P(StopSignal, EndsABusyPhoneAtOnceAndCommitsNothingUnfinished)
         FILE* out = std::fopen(output.c_str(), "w");
         dup2(fileno(out), 1);
         dup2(fileno(out), 2);
-        execl(VANTREL_BIN, VANTREL_BIN, "--headless", "--device", device.c_str(), "--clock", "2005-05-14T10:30",
-            "--tz", "UTC", "--script", (m_root / "restore.vscript").c_str(), static_cast<char*>(nullptr));
+        execl(VANTREL_BIN, VANTREL_BIN, "--headless", "--device", device.c_str(), "--clock",
+            "2005-05-14T10:30", "--tz", "UTC", "--script", (m_root / "restore.vscript").c_str(),
+            static_cast<char*>(nullptr));
         _exit(127);
     }
     auto given_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -96,9 +97,11 @@ TEST_P(StopSignal, EndsABusyPhoneAtOnceAndCommitsNothingUnfinished)
     ASSERT_EQ(kill(m_pid, signal), 0);
     int status = 0;
     ASSERT_EQ(waitpid(m_pid, &status, 0), m_pid);
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    auto took
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
     m_pid = -1;
-    std::printf("[ figures  ] %s ended a busy phone in %lld ms\n", strsignal(signal), (long long)took.count());
+    std::printf(
+        "[ figures  ] %s ended a busy phone in %lld ms\n", strsignal(signal), (long long)took.count());
 
     ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself, not by the phone";
     EXPECT_EQ(WEXITSTATUS(status), 0);

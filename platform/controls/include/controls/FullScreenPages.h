@@ -35,7 +35,9 @@ public:
     virtual ~PageRunner() = default;
     // Runs the page modally over `owner` (disabled meanwhile); returns what
     // the content's command gave, or -1 when the page could not be made.
-    virtual INT_PTR run_page(HWND owner, std::u16string const& caption, PageKey left, PageKey right, PageContent&) = 0;
+    virtual INT_PTR run_page(
+        HWND owner, std::u16string const& caption, PageKey left, PageKey right, PageContent&)
+        = 0;
     // The expanded edit: the text in a full-screen multi-line field; the new
     // text after Done, nullopt after Cancel.
     virtual std::optional<std::u16string> run_text_page(

@@ -14,7 +14,7 @@ namespace Kernel {
 struct CivilTime {
     int year { 1601 };
     int month { 1 }; // 1..12
-    int day { 1 };   // 1..31
+    int day { 1 }; // 1..31
     int hour { 0 };
     int minute { 0 };
     int second { 0 };

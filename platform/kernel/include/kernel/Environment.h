@@ -47,14 +47,12 @@ public:
 void* register_handle(std::unique_ptr<KernelObject>);
 // The object behind a handle, or nullptr when the handle is unknown or the
 // object is of another kind.
-template<typename T>
-T* object_from_handle(void* handle);
+template<typename T> T* object_from_handle(void* handle);
 KernelObject* object_from_handle_untyped(void* handle);
 // Destroys the object; false when the handle is unknown.
 bool close_handle(void* handle);
 
-template<typename T>
-T* object_from_handle(void* handle)
+template<typename T> T* object_from_handle(void* handle)
 {
     return dynamic_cast<T*>(object_from_handle_untyped(handle));
 }

@@ -22,8 +22,7 @@ struct Error {
     operator ErrorCode() const { return code; }
 };
 
-template<typename T, typename E = Error>
-class [[nodiscard]] Result {
+template<typename T, typename E = Error> class [[nodiscard]] Result {
 public:
     Result(T value)
         : m_value(std::move(value))
@@ -59,8 +58,7 @@ private:
     std::optional<E> m_error;
 };
 
-template<typename E>
-class [[nodiscard]] Result<void, E> {
+template<typename E> class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
     Result(E error)

@@ -30,7 +30,7 @@ struct RunningDevice {
 class StateFolder {
 public:
     enum class Failure {
-        InUse,    // another device holds the folder's lock
+        InUse, // another device holds the folder's lock
         Unusable, // cannot be created, is not a folder, belongs to someone else, ...
     };
     struct OpenResult {

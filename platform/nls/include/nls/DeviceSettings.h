@@ -46,8 +46,8 @@ struct ConfigureResult {
     bool ok { true };
     std::string error;
 };
-ConfigureResult configure_device_locale(std::optional<std::string> const& command_line_locale,
-    std::filesystem::path const& state_folder);
+ConfigureResult configure_device_locale(
+    std::optional<std::string> const& command_line_locale, std::filesystem::path const& state_folder);
 
 // "en-US, en-GB, ..." for messages.
 std::string known_locale_list();

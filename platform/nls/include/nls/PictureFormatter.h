@@ -28,15 +28,15 @@ bool is_valid_date(int year, int month, int day);
 bool is_valid_time(int hour, int minute, int second);
 
 enum class PictureField : uint8_t {
-    Era,        // g, gg
-    Year,       // y (last digit), yy, yyyy
-    Month,      // M, MM, MMM (abbreviated name), MMMM (name)
-    Day,        // d, dd
-    DayName,    // ddd (abbreviated), dddd
-    Hour12,     // h, hh
-    Hour24,     // H, HH
-    Minute,     // m, mm
-    Second,     // s, ss
+    Era, // g, gg
+    Year, // y (last digit), yy, yyyy
+    Month, // M, MM, MMM (abbreviated name), MMMM (name)
+    Day, // d, dd
+    DayName, // ddd (abbreviated), dddd
+    Hour12, // h, hh
+    Hour24, // H, HH
+    Minute, // m, mm
+    Second, // s, ss
     TimeMarker, // t (first character of the designator), tt
 };
 
@@ -53,7 +53,7 @@ struct PictureToken {
     bool is_literal { true };
     std::u16string literal; // quotes resolved
     PictureField field { PictureField::Era };
-    int letters { 0 };      // how often the letter was repeated (capped)
+    int letters { 0 }; // how often the letter was repeated (capped)
 };
 
 // Splits a picture into fields and literal runs (adjacent literals merged).
@@ -70,7 +70,7 @@ struct TimeOptions {
 struct FieldSpan {
     PictureField field;
     int letters;
-    size_t start;  // index into the formatted text
+    size_t start; // index into the formatted text
     size_t length; // may be 0 (an empty time marker)
 };
 
@@ -82,7 +82,7 @@ struct FormattedPicture {
 // Formats a valid date and time (the caller checks validity). Dropped time
 // fields take the separator written before them with them ("h:mm:ss tt"
 // without seconds is "h:mm tt").
-FormattedPicture format_picture(std::u16string_view picture, CalendarDateTime const&, Locale const&,
-    PictureLetters, TimeOptions = {});
+FormattedPicture format_picture(
+    std::u16string_view picture, CalendarDateTime const&, Locale const&, PictureLetters, TimeOptions = {});
 
 }

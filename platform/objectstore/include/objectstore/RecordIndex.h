@@ -65,7 +65,8 @@ public:
 
     // Changes that the file has already taken.
     void add_record(Database&, std::unique_ptr<IndexedRecord>);
-    void rewrite_record(Database&, IndexedRecord&, std::string properties, std::string (&keys)[max_sort_orders]);
+    void rewrite_record(
+        Database&, IndexedRecord&, std::string properties, std::string (&keys)[max_sort_orders]);
     void remove_record(Database&, uint32_t oid);
     std::vector<uint32_t> take_changed_counters();
 

@@ -129,7 +129,7 @@ public:
 
 private:
     enum class Freshness {
-        Cheap,   // notices rollbacks and SQL written beside the store
+        Cheap, // notices rollbacks and SQL written beside the store
         Checked, // and, outside a transaction, another connection's commit
     };
     // Marks the store's own row changes, so the update hook tells them from

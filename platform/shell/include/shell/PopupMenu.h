@@ -12,7 +12,7 @@
 namespace Shell {
 
 enum class MenuSide {
-    Left,  // the menu's left edge at x
+    Left, // the menu's left edge at x
     Right, // the menu's right edge at x
 };
 

@@ -19,8 +19,8 @@ struct BarKey {
 };
 
 struct BarLook {
-    bool hidden { false };               // SHCMBF_HIDDEN: made but not shown
-    COLORREF background { 0xFFFFFFFF };  // SHCMBF_COLORBK; CLR_NONE for the default
+    bool hidden { false }; // SHCMBF_HIDDEN: made but not shown
+    COLORREF background { 0xFFFFFFFF }; // SHCMBF_COLORBK; CLR_NONE for the default
 };
 
 // Creates the bar for `owner`; `menu` (may be null) is destroyed with the

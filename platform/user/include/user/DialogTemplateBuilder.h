@@ -27,8 +27,8 @@ public:
         std::u16string_view class_name = {}, TemplateFont = TemplateFont::System8);
     // An item of `class_name` (a class name, not an atom), WS_CHILD and
     // WS_VISIBLE added to `style`; coordinates in dialog units.
-    DialogTemplateBuilder& item(std::u16string_view class_name, std::u16string_view text, int id, uint32_t style,
-        int x, int y, int cx, int cy);
+    DialogTemplateBuilder& item(std::u16string_view class_name, std::u16string_view text, int id,
+        uint32_t style, int x, int y, int cx, int cy);
     // The template's bytes; its data (vector storage) is aligned as
     // DialogBoxIndirectParamW needs.
     std::vector<uint8_t> build() const;

@@ -51,7 +51,13 @@ inline int copy_to_buffer(std::u16string_view text, char16_t* buffer, int capaci
 }
 
 // The kernel's conversions: unpaired surrogates and bad bytes become U+FFFD.
-inline std::string to_utf8(std::u16string_view text) { return Kernel::utf8_from_utf16(text); }
-inline std::u16string from_utf8(std::string_view text) { return Kernel::utf16_from_utf8(text); }
+inline std::string to_utf8(std::u16string_view text)
+{
+    return Kernel::utf8_from_utf16(text);
+}
+inline std::u16string from_utf8(std::string_view text)
+{
+    return Kernel::utf16_from_utf8(text);
+}
 
 }

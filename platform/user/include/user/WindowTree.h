@@ -40,14 +40,14 @@ struct ListRowNode {
 // text, filled in by the module that owns the window's class through a tree
 // extension. Empty fields are not written.
 struct AccessibleNode {
-    std::string role;  // "list", "checkbox", "edit", "datetime", "message", "reminder", ...
+    std::string role; // "list", "checkbox", "edit", "datetime", "message", "reminder", ...
     std::string label; // the name a label beside or above the control gives it
     std::string value; // what a control shows as its value beyond its text
     std::string field; // the part of the value being edited (a picker's "month")
-    std::string kind;  // what sort of message: "Question", "Warning", ...
+    std::string kind; // what sort of message: "Question", "Warning", ...
     std::string input_mode; // a focused edit field's mode indicator: "abc", "123"
     std::optional<bool> checked;
-    int row_count { -1 };    // lists: how many rows, and which one is selected
+    int row_count { -1 }; // lists: how many rows, and which one is selected
     int selected_row { -1 };
     std::vector<ListRowNode> rows; // the rows on screen, and the selected one
 };
@@ -75,7 +75,7 @@ struct SoftKeyNode {
 // The title bar across the top of the screen.
 struct TitleBarNode {
     std::string caption; // the foreground window's caption, UTF-8
-    std::string time;    // the device's local time as shown
+    std::string time; // the device's local time as shown
 };
 
 struct WindowTree {
