@@ -55,6 +55,7 @@ build_step() {
 packages=(
   cmake ninja-build g++ pkg-config git
   clang libclang-rt-14-dev            # fuzz targets (libFuzzer) and sanitizers
+  clang-format                        # the code-style check (scripts/check-format)
   binutils-mingw-w64-x86-64           # windres: compiles the resource script
   libsqlite3-dev                      # object store
   libcairo2-dev libpango1.0-dev       # drawing and text
