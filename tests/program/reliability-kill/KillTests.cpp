@@ -211,12 +211,17 @@ TEST_F(KillTest, KilledWhileChangingDuesLosesNothingAcknowledged)
     std::map<CEOID, uint64_t> model;
     uint64_t nextVersion = 1;
     int acknowledged = 0, landedInFlight = 0, rounds = 0;
+    // A loaded machine starts the worker slowly: while kills land before
+    // its first change, later ones wait a little longer, and once changes
+    // are acknowledged again the extra wait shrinks.
+    std::chrono::microseconds slack(0);
     for (; rounds < kills; ++rounds) {
         if (std::chrono::steady_clock::now() - started > budget)
             break;
         // From the start of the process (opening the store) to well into
         // the run of changes.
-        auto delay = std::chrono::microseconds(random() % 40000);
+        auto delay = std::chrono::microseconds(random() % 40000) + slack;
+        int acknowledgedBefore = acknowledged;
         WorkerRun run = runWorker({ RELIABILITY_WORKER, "dues", m_folder.string(),
                                       std::to_string(nextVersion), std::to_string(random()) },
             delay);
@@ -225,6 +230,10 @@ TEST_F(KillTest, KilledWhileChangingDuesLosesNothingAcknowledged)
         Pending pending;
         std::string problem;
         ASSERT_TRUE(applyLines(run.lines, model, pending, nextVersion, acknowledged, problem)) << problem;
+        if (acknowledged == acknowledgedBefore)
+            slack = std::min(slack + std::chrono::milliseconds(2), std::chrono::microseconds(200000));
+        else
+            slack = std::max(slack - std::chrono::milliseconds(1), std::chrono::microseconds(0));
 
         StoreState state = checkStoreFolder(m_folder);
         ASSERT_TRUE(state.problem.empty()) << "after kill " << rounds << ": " << state.problem;
