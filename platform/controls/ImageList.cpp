@@ -185,5 +185,9 @@ BOOL WINAPI ImageList_Draw(HIMAGELIST handle, int index, HDC hdc, int x, int y, 
     auto* list = Controls::image_list_from_handle(handle);
     if (!list || !hdc)
         return FALSE;
-    return list->draw(index, hdc, x, y, style & ILD_TRANSPARENT);
+    // These lists have no background colour of their own (it is always
+    // CLR_NONE), and with none a masked image is drawn through its mask
+    // whatever the style; an unmasked one is copied as it is.
+    (void)style;
+    return list->draw(index, hdc, x, y, true);
 }

@@ -179,7 +179,6 @@ typedef LPCURRENCYFMTW LPCURRENCYFMT;
 WINAPI_BEGIN
 
 LCID WINAPI GetUserDefaultLCID(void);
-LCID WINAPI GetSystemDefaultLCID(void);
 
 // Copies one locale value into lpLCData. Returns the characters written,
 // terminator included; with cchData 0 the characters needed. 0 on failure

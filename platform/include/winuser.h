@@ -725,7 +725,6 @@ BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, U
 BOOL WINAPI TranslateMessage(const MSG* msg);
 LRESULT WINAPI DispatchMessageW(const MSG* msg);
 BOOL WINAPI WaitMessage(void);
-DWORD WINAPI GetMessagePos(void);
 LONG WINAPI GetMessageTime(void);
 LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -831,13 +830,12 @@ BOOL WINAPI SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT winI
 // ---- Resources -------------------------------------------------------------
 // Resources of a module registered with the kernel (NULL means the program).
 // A resource handle stays valid while its module is loaded; LoadResource
-// returns the bytes in place, so FreeResource has nothing to free.
+// returns the bytes in place, so there is nothing to free.
 HRSRC WINAPI FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 HRSRC WINAPI FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language);
 HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource);
 LPVOID WINAPI LockResource(HGLOBAL loaded);
 DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource);
-BOOL WINAPI FreeResource(HGLOBAL loaded);
 // Copies string `id` into the buffer (truncated, always terminated) and
 // returns its length; with capacity 0 stores a read-only pointer to the
 // string in the resources into *buffer and returns its length.

@@ -1,7 +1,7 @@
 // The exported regional calls: GetLocaleInfoW, GetNumberFormatW,
-// GetCurrencyFormatW, GetDateFormatW, GetTimeFormatW, GetUserDefaultLCID and
-// GetSystemDefaultLCID. Argument checks and buffer rules live here; the
-// formatting itself in NumberFormatter and PictureFormatter.
+// GetCurrencyFormatW, GetDateFormatW, GetTimeFormatW and GetUserDefaultLCID.
+// Argument checks and buffer rules live here; the formatting itself in
+// NumberFormatter and PictureFormatter.
 #include "Locale.h"
 #include "NumberFormatter.h"
 #include "PictureFormatter.h"
@@ -83,11 +83,6 @@ template<typename Format> bool layout_from_format(Format const& format, Nls::Num
 WINAPI_BEGIN
 
 LCID WINAPI GetUserDefaultLCID(void)
-{
-    return Nls::device_locale()->id();
-}
-
-LCID WINAPI GetSystemDefaultLCID(void)
 {
     return Nls::device_locale()->id();
 }

@@ -105,7 +105,8 @@ HWND WINAPI GetNextDlgGroupItem(HWND hwnd, HWND control, BOOL previous)
     if (!dialog || dialog->children.empty())
         return nullptr;
     auto const& children = dialog->children;
-    auto* start = direct_child(dialog, manager.window(control));
+    auto* start = control ? direct_child(dialog, manager.window(control))
+                          : (previous ? children.front() : children.back());
     if (!start)
         return nullptr;
     // A group runs from a WS_GROUP control to the next one.

@@ -96,12 +96,6 @@ BOOL WINAPI WaitMessage(void)
     return TRUE;
 }
 
-DWORD WINAPI GetMessagePos(void)
-{
-    auto const& m = manager().last_message();
-    return DWORD(MAKELONG(m.point.x, m.point.y));
-}
-
 LONG WINAPI GetMessageTime(void)
 {
     return LONG(manager().last_message().time);

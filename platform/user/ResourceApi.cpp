@@ -1,5 +1,5 @@
 // The resource calls: FindResourceW, FindResourceExW, LoadResource,
-// LockResource, SizeofResource, FreeResource, LoadStringW, LoadBitmapW,
+// LockResource, SizeofResource, LoadStringW, LoadBitmapW,
 // LoadIconW, DestroyIcon, LoadImageW. Each module's .res bytes are parsed
 // once; a damaged file makes every lookup in it fail cleanly.
 #include "DibImage.h"
@@ -299,11 +299,6 @@ DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource)
         return 0;
     }
     return DWORD(entry->data.size());
-}
-
-BOOL WINAPI FreeResource(HGLOBAL)
-{
-    return FALSE;
 }
 
 int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int capacity)

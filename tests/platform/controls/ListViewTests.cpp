@@ -431,3 +431,70 @@ TEST_F(ListView, TheTreeReadsRowsAsTheirPainterDrewThem)
     ImageList_Destroy(images);
     DeleteObject(bell);
 }
+
+TEST_F(ListView, ImageListDrawsThroughItsMaskOnly)
+{
+    // Two 4 x 4 images: red with a white (mask colour) pixel at (1, 1), and
+    // blue.
+    HDC screen = GetDC(nullptr);
+    HBITMAP strip = CreateCompatibleBitmap(screen, 8, 4);
+    HBITMAP target = CreateCompatibleBitmap(screen, 8, 4);
+    HDC source = CreateCompatibleDC(screen);
+    HDC dest = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old_source = SelectObject(source, strip);
+    HGDIOBJ old_dest = SelectObject(dest, target);
+    auto fill = [](HDC hdc, RECT rect, COLORREF colour) {
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(hdc, &rect, brush);
+        DeleteObject(brush);
+    };
+    fill(source, { 0, 0, 4, 4 }, RGB(255, 0, 0));
+    fill(source, { 4, 0, 8, 4 }, RGB(0, 0, 255));
+    SetPixel(source, 1, 1, RGB(255, 255, 255));
+    SelectObject(source, old_source);
+
+    HIMAGELIST masked = ImageList_Create(4, 4, ILC_COLOR8 | ILC_MASK, 2, 1);
+    EXPECT_EQ(ImageList_AddMasked(masked, strip, RGB(255, 255, 255)), 0);
+    HIMAGELIST plain = ImageList_Create(4, 4, ILC_COLOR8, 2, 1);
+    EXPECT_EQ(ImageList_Add(plain, strip, nullptr), 0);
+    DeleteObject(strip);
+
+    COLORREF const green = RGB(0, 255, 0);
+    COLORREF const red = RGB(255, 0, 0);
+    COLORREF const white = RGB(255, 255, 255);
+    struct Case {
+        char const* name;
+        HIMAGELIST list;
+        int index;
+        UINT style;
+        BOOL drawn;
+        COLORREF at_mask; // (x + 1, 1) after drawing at x = 2
+        COLORREF corner; // (x, 0)
+    } const cases[] = {
+        // With no background colour set, a masked image is transparent
+        // whatever the style.
+        { "masked, normal", masked, 0, ILD_NORMAL, TRUE, green, red },
+        { "masked, transparent", masked, 0, ILD_TRANSPARENT, TRUE, green, red },
+        { "second image", masked, 1, ILD_NORMAL, TRUE, RGB(0, 0, 255), RGB(0, 0, 255) },
+        // An unmasked image is copied whatever the style.
+        { "unmasked, transparent", plain, 0, ILD_TRANSPARENT, TRUE, white, red },
+        { "past the last image", masked, 2, ILD_NORMAL, FALSE, green, green },
+        { "negative index", masked, -1, ILD_NORMAL, FALSE, green, green },
+        { "not an image list", reinterpret_cast<HIMAGELIST>(0x1234), 0, ILD_NORMAL, FALSE, green, green },
+    };
+    for (auto const& c : cases) {
+        fill(dest, { 0, 0, 8, 4 }, green);
+        EXPECT_EQ(ImageList_Draw(c.list, c.index, dest, 2, 0, c.style), c.drawn) << c.name;
+        EXPECT_EQ(GetPixel(dest, 3, 1), c.at_mask) << c.name;
+        EXPECT_EQ(GetPixel(dest, 2, 0), c.corner) << c.name;
+        EXPECT_EQ(GetPixel(dest, 1, 0), green) << c.name << ": nothing left of x";
+    }
+    EXPECT_FALSE(ImageList_Draw(masked, 0, nullptr, 0, 0, ILD_NORMAL)) << "no device context";
+    SelectObject(dest, old_dest);
+    DeleteObject(target);
+    DeleteDC(source);
+    DeleteDC(dest);
+    ImageList_Destroy(masked);
+    ImageList_Destroy(plain);
+}

@@ -458,6 +458,61 @@ TEST_F(DialogsTest, DialogSlotsAndMessageResults)
     EXPECT_EQ(result.mapped.bottom, 190);
 }
 
+TEST_F(DialogsTest, ModelessDialogFromTheResourcesByName)
+{
+    struct Seen {
+        bool visible_made { false };
+        bool visible_shown { false };
+        bool hidden_shown { true };
+        bool has_item { false };
+        LPARAM init_param { 0 };
+        LPARAM first_init_param { 0 };
+        bool missing_refused { false };
+    };
+    static Seen seen;
+    seen = {};
+    auto visible = std::make_shared<std::vector<uint8_t>>(res_file_with_dialog(1, three_controls(WS_VISIBLE)));
+    auto hidden = std::make_shared<std::vector<uint8_t>>(res_file_with_dialog(1, three_controls()));
+    auto device = TestDevice::start([visible, hidden] {
+        Recorder::register_class();
+        auto load = [](std::vector<uint8_t> const& bytes, char16_t const* path) {
+            Kernel::ModuleInfo module;
+            module.device_path = path;
+            module.resources = { reinterpret_cast<std::byte const*>(bytes.data()), bytes.size() };
+            return static_cast<HINSTANCE>(Kernel::register_module(std::move(module)));
+        };
+        HINSTANCE shown = load(*visible, u"\\Windows\\shown.exe");
+        HINSTANCE unshown = load(*hidden, u"\\Windows\\hidden.exe");
+        DLGPROC proc = [](HWND, UINT message, WPARAM, LPARAM lparam) -> INT_PTR {
+            if (message == WM_INITDIALOG)
+                seen.init_param = lparam;
+            return message == WM_INITDIALOG;
+        };
+        // Modeless: the call returns with the dialog made, no loop of its own.
+        HWND dialog = CreateDialogParamW(shown, MAKEINTRESOURCEW(1), nullptr, proc, 77);
+        seen.visible_made = IsWindow(dialog);
+        seen.visible_shown = IsWindowVisible(dialog);
+        seen.has_item = GetDlgItem(dialog, 12) != nullptr;
+        seen.first_init_param = seen.init_param;
+        HWND quiet = CreateDialogParamW(unshown, MAKEINTRESOURCEW(1), nullptr, proc, 78);
+        seen.hidden_shown = !quiet || IsWindowVisible(quiet);
+        seen.missing_refused = CreateDialogParamW(shown, MAKEINTRESOURCEW(2), nullptr, proc, 0) == nullptr;
+        DestroyWindow(dialog);
+        DestroyWindow(quiet);
+        Kernel::unregister_module(shown);
+        Kernel::unregister_module(unshown);
+        return 0;
+    });
+    EXPECT_EQ(device->exit_code(), 0);
+    EXPECT_TRUE(seen.visible_made);
+    EXPECT_TRUE(seen.visible_shown) << "a template with WS_VISIBLE is shown";
+    EXPECT_FALSE(seen.hidden_shown) << "one without stays hidden";
+    EXPECT_TRUE(seen.has_item);
+    EXPECT_EQ(seen.first_init_param, 77) << "WM_INITDIALOG carries the caller's value";
+    EXPECT_EQ(seen.init_param, 78);
+    EXPECT_TRUE(seen.missing_refused) << "no such template";
+}
+
 TEST_F(DialogsTest, FindWindowByClassAndTitle)
 {
     auto device = TestDevice::start([] {

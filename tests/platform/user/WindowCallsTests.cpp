@@ -196,3 +196,69 @@ TEST_F(WindowCalls, DialogBaseUnitsAreThoseOfTheSystemFont)
     EXPECT_EQ(rect.bottom, HIWORD(units));
     DestroyWindow(made);
 }
+
+TEST_F(WindowCalls, GroupItemsWrapWithinTheirGroupAndSkipWhatCannotTakeFocus)
+{
+    HWND parent = top();
+    // Two groups, a1..a3 (a3 disabled) and b1..b3 (b2 hidden), and a group
+    // of one.
+    HWND a1 = child(parent, u"Static", WS_GROUP, 1, 0);
+    HWND a2 = child(parent, u"Static", 0, 2, 10);
+    HWND a3 = child(parent, u"Static", 0, 3, 20);
+    HWND b1 = child(parent, u"Static", WS_GROUP, 4, 30);
+    HWND b2 = child(parent, u"Static", 0, 5, 40);
+    HWND b3 = child(parent, u"Static", 0, 6, 50);
+    HWND c1 = child(parent, u"Static", WS_GROUP, 7, 60);
+    EnableWindow(a3, FALSE);
+    ShowWindow(b2, SW_HIDE);
+    struct Case {
+        char const* name;
+        HWND from;
+        BOOL previous;
+        HWND expected;
+    } const cases[] = {
+        { "next in the group", a1, FALSE, a2 },
+        { "past a disabled last member to the first", a2, FALSE, a1 },
+        { "previous wraps to the last that can take focus", a1, TRUE, a2 },
+        { "previous", a2, TRUE, a1 },
+        { "past a hidden member", b1, FALSE, b3 },
+        { "the last wraps to the first", b3, FALSE, b1 },
+        { "previous from the first", b1, TRUE, b3 },
+        { "a group of one gives the control back", c1, FALSE, c1 },
+        { "no control: next from the last control", nullptr, FALSE, c1 },
+        { "no control: previous from the first control", nullptr, TRUE, a2 },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(GetNextDlgGroupItem(parent, c.from, c.previous), c.expected) << c.name;
+    EXPECT_EQ(GetNextDlgGroupItem(reinterpret_cast<HWND>(0x1234), a1, FALSE), nullptr) << "not a window";
+    HWND childless = top();
+    EXPECT_EQ(GetNextDlgGroupItem(childless, nullptr, FALSE), nullptr);
+}
+
+TEST_F(WindowCalls, MessageTimeIsWhenTheMessageWasPostedAndWaitingLeavesTheQueue)
+{
+    HWND window = top();
+    pump();
+    PostMessageW(window, WM_USER + 1, 0, 0);
+    m_clock.advance_ms(250);
+    PostMessageW(window, WM_USER + 2, 0, 0);
+    m_clock.advance_ms(1000);
+    MSG msg {};
+    ASSERT_TRUE(GetMessageW(&msg, window, WM_USER + 1, WM_USER + 2));
+    EXPECT_EQ(msg.message, UINT(WM_USER + 1));
+    LONG first = GetMessageTime();
+    EXPECT_EQ(LONG(msg.time), first);
+    ASSERT_TRUE(GetMessageW(&msg, window, WM_USER + 1, WM_USER + 2));
+    EXPECT_EQ(GetMessageTime() - first, 250) << "the time each was posted, not when it was taken";
+    m_clock.advance_ms(500);
+    EXPECT_EQ(GetMessageTime() - first, 250) << "the last message's time until the next is taken";
+
+    // WaitMessage returns once something is queued, and leaves it there.
+    PostMessageW(window, WM_USER + 3, 0, 0);
+    EXPECT_TRUE(WaitMessage());
+    EXPECT_TRUE(PeekMessageW(&msg, window, WM_USER + 3, WM_USER + 3, PM_REMOVE));
+    m_phone.key_down(VK_DOWN);
+    EXPECT_TRUE(WaitMessage()) << "waits for the key";
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, WPARAM(VK_DOWN));
+}
