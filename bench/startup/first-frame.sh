@@ -65,7 +65,8 @@ report() {
 }
 export HOME=$work/home TZ=UTC LANG=C
 mkdir -p "$HOME"
-report calcurse calcurse -D "$work/tools" -c "$work/tools/apts" -Q --from 2005-06-01 --to 2005-06-30
+# calcurse reads dates in its default input format, mm/dd/yyyy.
+report calcurse calcurse -D "$work/tools" -c "$work/tools/apts" -Q --from 06/01/2005 --to 06/30/2005
 report remind remind -s1 "$work/tools/dues.rem" 1 Jun 2005
 report hledger hledger -f "$work/tools/dues.journal" register expenses -p 2005-06
 if [ -n "$fastest" ]; then
