@@ -471,7 +471,8 @@ TEST_F(DialogsTest, ModelessDialogFromTheResourcesByName)
     };
     static Seen seen;
     seen = {};
-    auto visible = std::make_shared<std::vector<uint8_t>>(res_file_with_dialog(1, three_controls(WS_VISIBLE)));
+    auto visible
+        = std::make_shared<std::vector<uint8_t>>(res_file_with_dialog(1, three_controls(WS_VISIBLE)));
     auto hidden = std::make_shared<std::vector<uint8_t>>(res_file_with_dialog(1, three_controls()));
     auto device = TestDevice::start([visible, hidden] {
         Recorder::register_class();
