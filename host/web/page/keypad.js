@@ -34,6 +34,9 @@
     }
     const star = keys.star.querySelector("small");
     star.textContent = "";
+    // "abc/123" and the F8 hint do not both fit the key at a phone's size;
+    // in a field the mode wins and F8 stays in the key's title and the help.
+    keys.star.classList.toggle("moded", mode === "abc" || mode === "123");
     if (mode === "abc" || mode === "123") {
       for (const [index, name] of ["abc", "123"].entries()) {
         if (index) star.append("/");
