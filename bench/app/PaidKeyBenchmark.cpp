@@ -16,9 +16,9 @@
 #include "../../resources/resource.h"
 #include "../../store/DueOperations.h"
 #include "../../store/Schema.h"
-#include "MenuKeys.h"
 
 #include <DueSamples.h>
+#include <MenuKeys.h>
 #include <PhoneSeed.h>
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -19,9 +19,9 @@
 #include "../../resources/resource.h"
 #include "../../store/DueStore.h"
 #include "../../store/Schema.h"
-#include "MenuKeys.h"
 
 #include <DueSamples.h>
+#include <MenuKeys.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <filesystem>

@@ -10,6 +10,7 @@
 #include <windbase.h>
 #include <windows.h>
 
+#include <MenuKeys.h>
 #include <PhoneSession.h>
 #include <ProgramResources.h>
 #include <ProgramRestart.h>
@@ -293,33 +294,7 @@ protected:
     }
 
     // The pop-up menu a soft key of the topmost soft-key bar opens.
-    static HMENU softKeyMenu(Key softKey)
-    {
-        HWND bar = FindWindowW(u"SoftKeyBar", nullptr);
-        HMENU menu = (HMENU)SendMessageW(bar, SHCMBM_GETMENU, 0, 0);
-        return GetSubMenu(menu, softKey == Key::Soft1 ? 0 : 1);
-    }
-    // The digits that choose `command` in the menu, through its sub-menus.
-    static bool digitsFor(HMENU menu, int command, std::vector<unsigned>& digits)
-    {
-        int number = 0;
-        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-            if (GetMenuState(menu, i, MF_BYPOSITION) & MF_SEPARATOR)
-                continue;
-            ++number;
-            HMENU sub = GetSubMenu(menu, i);
-            if (sub) {
-                digits.push_back('0' + number);
-                if (digitsFor(sub, command, digits))
-                    return true;
-                digits.pop_back();
-            } else if ((int)GetMenuItemID(menu, i) == command) {
-                digits.push_back('0' + number);
-                return true;
-            }
-        }
-        return false;
-    }
+    static HMENU softKeyMenu(Key softKey) { return ::softKeyMenu(softKey == Key::Soft1); }
 
     // Opens the soft key's menu and chooses the command by its number, going
     // into the sub-menu that holds it, as a user does with the keypad.
