@@ -133,17 +133,9 @@ namespace {
                 return 0;
             }
             return DefWindowProcW(hwnd, message, wParam, lParam);
-        case WM_GETDLGCODE: {
-            LRESULT code = DLGC_BUTTON | (is_check_box(style_of(hwnd)) ? 0 : DLGC_UNDEFPUSHBUTTON);
-            auto* msg = reinterpret_cast<MSG*>(lParam);
-            if (msg && msg->message == WM_KEYDOWN) {
-                if (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT)
-                    code |= DLGC_WANTARROWS;
-                if (msg->wParam == VK_RETURN)
-                    code |= DLGC_WANTALLKEYS;
-            }
-            return code;
-        }
+        case WM_GETDLGCODE:
+            return DLGC_BUTTON | (is_check_box(style_of(hwnd)) ? 0 : DLGC_UNDEFPUSHBUTTON)
+                | arrow_and_return_codes(lParam);
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
         case WM_ENABLE:

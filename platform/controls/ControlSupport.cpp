@@ -54,6 +54,19 @@ LONG style_of(HWND hwnd)
     return GetWindowLongW(hwnd, GWL_STYLE);
 }
 
+LRESULT arrow_and_return_codes(LPARAM lParam)
+{
+    LRESULT code = 0;
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (msg && msg->message == WM_KEYDOWN) {
+        if (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT)
+            code |= DLGC_WANTARROWS;
+        if (msg->wParam == VK_RETURN)
+            code |= DLGC_WANTALLKEYS;
+    }
+    return code;
+}
+
 HBRUSH background_brush(HWND control, HDC hdc)
 {
     HWND parent = GetParent(control);

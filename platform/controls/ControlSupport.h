@@ -100,6 +100,19 @@ LRESULT notify_parent_for_result(HWND control, UINT code, NMHDR* header);
 bool is_focused(HWND);
 LONG style_of(HWND);
 
+// Whether a WM_CHAR is the one whose key was already acted on (the key's
+// handler left it in `swallow`); the mark is cleared either way.
+inline bool take_swallowed_char(char16_t& swallow, char16_t c)
+{
+    bool swallowed = swallow && c == swallow;
+    swallow = 0;
+    return swallowed;
+}
+
+// The WM_GETDLGCODE bits of a control that takes Left, Right and Return
+// itself: `lParam` is the message's MSG, the key the dialog asks about.
+LRESULT arrow_and_return_codes(LPARAM lParam);
+
 // The look's helpers, spelled as every control calls them.
 using Look::bold_font;
 using Look::default_font;

@@ -210,11 +210,8 @@ namespace {
             return DefWindowProcW(hwnd, message, wParam, lParam);
         case WM_CHAR: {
             auto c = static_cast<char16_t>(wParam);
-            if (state->swallow_char && c == state->swallow_char) {
-                state->swallow_char = 0;
+            if (take_swallowed_char(state->swallow_char, c))
                 return 0;
-            }
-            state->swallow_char = 0;
             if (c >= u'0' && c <= u'9') {
                 type_digit(hwnd, *state, c - u'0');
             } else if (state->fields.type_marker(c)) {
@@ -222,17 +219,8 @@ namespace {
             }
             return 0;
         }
-        case WM_GETDLGCODE: {
-            LRESULT code = DLGC_WANTCHARS;
-            auto* msg = reinterpret_cast<MSG*>(lParam);
-            if (msg && msg->message == WM_KEYDOWN) {
-                if (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT)
-                    code |= DLGC_WANTARROWS;
-                if (msg->wParam == VK_RETURN)
-                    code |= DLGC_WANTALLKEYS;
-            }
-            return code;
-        }
+        case WM_GETDLGCODE:
+            return DLGC_WANTCHARS | arrow_and_return_codes(lParam);
         case DTM_SETFORMATW: {
             auto* format = reinterpret_cast<LPCWSTR>(lParam);
             state->fields.set_format(format ? std::u16string(format) : default_format(style_of(hwnd)));

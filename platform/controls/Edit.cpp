@@ -446,11 +446,8 @@ namespace {
             return DefWindowProcW(hwnd, message, wParam, lParam);
         case WM_CHAR: {
             auto c = static_cast<char16_t>(wParam);
-            if (state->swallow_char && c == state->swallow_char) {
-                state->swallow_char = 0;
+            if (take_swallowed_char(state->swallow_char, c))
                 return 0;
-            }
-            state->swallow_char = 0;
             if (c == 0x08) {
                 if (!(style_of(hwnd) & ES_READONLY) && state->buffer.delete_before_caret())
                     changed(hwnd, *state);
