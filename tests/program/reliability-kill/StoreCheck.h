@@ -13,6 +13,7 @@
 
 #include "../../../store/DueStore.h"
 #include "../../../store/Schema.h"
+#include "../../support/ProgramNotifications.h"
 
 #include <algorithm>
 #include <map>
@@ -53,27 +54,12 @@ inline std::string integrityOf(sqlite3* connection)
 inline std::multiset<CEOID> registeredReminders()
 {
     std::multiset<CEOID> oids;
-    DWORD needed = 0;
-    CeGetUserNotificationHandles(nullptr, 0, &needed);
-    std::vector<HANDLE> handles(needed + 1);
-    DWORD count = 0;
-    if (!CeGetUserNotificationHandles(handles.data(), static_cast<DWORD>(handles.size()), &count))
-        return oids;
-    for (DWORD i = 0; i < count; ++i) {
-        DWORD size = 0;
-        CeGetUserNotification(handles[i], 0, &size, nullptr);
-        std::vector<BYTE> buffer(size + 16);
-        if (!CeGetUserNotification(handles[i], static_cast<DWORD>(buffer.size()), &size, buffer.data()))
-            continue;
-        auto const* header = reinterpret_cast<CE_NOTIFICATION_INFO_HEADER const*>(buffer.data());
-        if (!header->pcent || !header->pcent->lpszApplication
-            || lstrcmpW(header->pcent->lpszApplication, reliabilityProgramPath) != 0)
-            continue;
+    forEachProgramNotification(reliabilityProgramPath, [&](CE_NOTIFICATION_INFO_HEADER const& header) {
         CEOID oid = 0;
-        for (WCHAR const* c = header->pcent->lpszArguments; c && *c; ++c)
+        for (WCHAR const* c = header.pcent->lpszArguments; c && *c; ++c)
             oid = oid * 10 + static_cast<CEOID>(*c - u'0');
         oids.insert(oid);
-    }
+    });
     return oids;
 }
 

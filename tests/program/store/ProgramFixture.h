@@ -16,6 +16,7 @@
 #include "../../../store/DueOperations.h"
 #include "../../../store/DueStore.h"
 #include "../../../store/Schema.h"
+#include "../../support/ProgramNotifications.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -98,34 +99,19 @@ inline constexpr char16_t fixtureProgramPath[] = u"\\Program Files\\Vantrel\\Van
 inline std::vector<Reminder> programReminders()
 {
     std::vector<Reminder> reminders;
-    DWORD needed = 0;
-    CeGetUserNotificationHandles(nullptr, 0, &needed);
-    std::vector<HANDLE> handles(needed + 1);
-    DWORD count = 0;
-    if (!CeGetUserNotificationHandles(handles.data(), static_cast<DWORD>(handles.size()), &count))
-        return reminders;
-    for (DWORD i = 0; i < count; ++i) {
-        DWORD size = 0;
-        CeGetUserNotification(handles[i], 0, &size, nullptr);
-        std::vector<BYTE> buffer(size + 16);
-        if (!CeGetUserNotification(handles[i], static_cast<DWORD>(buffer.size()), &size, buffer.data()))
-            continue;
-        auto const* header = reinterpret_cast<CE_NOTIFICATION_INFO_HEADER const*>(buffer.data());
-        if (!header->pcent || !header->pcent->lpszApplication
-            || lstrcmpW(header->pcent->lpszApplication, fixtureProgramPath) != 0)
-            continue;
+    forEachProgramNotification(fixtureProgramPath, [&](CE_NOTIFICATION_INFO_HEADER const& header) {
         Reminder reminder;
-        reminder.handle = header->hNotification;
-        if (header->pcent->lpszArguments)
-            reminder.arguments = header->pcent->lpszArguments;
-        reminder.start = header->pcent->stStartTime;
-        reminder.end = header->pcent->stEndTime;
-        if (header->pceun && header->pceun->pwszDialogText)
-            reminder.text = header->pceun->pwszDialogText;
-        if (header->pceun && header->pceun->pwszDialogTitle)
-            reminder.title = header->pceun->pwszDialogTitle;
+        reminder.handle = header.hNotification;
+        if (header.pcent->lpszArguments)
+            reminder.arguments = header.pcent->lpszArguments;
+        reminder.start = header.pcent->stStartTime;
+        reminder.end = header.pcent->stEndTime;
+        if (header.pceun && header.pceun->pwszDialogText)
+            reminder.text = header.pceun->pwszDialogText;
+        if (header.pceun && header.pceun->pwszDialogTitle)
+            reminder.title = header.pceun->pwszDialogTitle;
         reminders.push_back(reminder);
-    }
+    });
     return reminders;
 }
 
