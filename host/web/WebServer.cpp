@@ -1,13 +1,13 @@
-// The web front end's HTTP server (cpp-httplib). Request checks run before
-// any route, in this order: Host header (403), token or cookie (401), and for
-// POSTs the Origin (403); too many or too large headers are refused first
-// (431); the body limit (413) is the library's.
+// The web front end's HTTP server (cpp-httplib). Too many or too large
+// headers are refused first (431); then the session checks (SessionCheck.h)
+// run before any route; the body limit (413) is the library's.
 #include "WebServer.h"
 
 #include "ConnectionThreads.h"
 #include "ExportRoutes.h"
 #include "OpenConnections.h"
 #include "PageAssets.h"
+#include "SessionCheck.h"
 #include "Token.h"
 
 #include <ShownText.h>
@@ -84,25 +84,6 @@ namespace {
         return member;
     }
 
-    std::string cookie_value(httplib::Request const& request, std::string_view cookie_name)
-    {
-        auto header = request.get_header_value("Cookie");
-        std::string_view rest = header;
-        while (!rest.empty()) {
-            auto end = rest.find(';');
-            auto pair = rest.substr(0, end);
-            while (!pair.empty() && pair.front() == ' ')
-                pair.remove_prefix(1);
-            auto equals = pair.find('=');
-            if (equals != std::string_view::npos && pair.substr(0, equals) == cookie_name)
-                return std::string(pair.substr(equals + 1));
-            if (end == std::string_view::npos)
-                break;
-            rest.remove_prefix(end + 1);
-        }
-        return {};
-    }
-
     void set_security_headers(httplib::Response& response)
     {
         response.set_header("Content-Security-Policy",
@@ -136,10 +117,7 @@ WebServer::~WebServer()
 
 std::string WebServer::cookie_name() const
 {
-    // A browser sends its cookies for 127.0.0.1 to every port there: each
-    // phone's cookie has a name of its own, so a second phone in the same
-    // browser never replaces the first one's.
-    return "vantrel_session_" + std::to_string(m_port);
+    return Web::cookie_name(m_port);
 }
 
 std::string WebServer::url() const
@@ -273,26 +251,18 @@ void WebServer::install_routes()
             refuse(response, 431, "Request header fields too large.\n");
             return httplib::Server::HandlerResponse::Handled;
         }
-        auto const port = std::to_string(m_port);
-        auto const host = request.get_header_value("Host");
-        if (host != "127.0.0.1:" + port && host != "localhost:" + port) {
-            refuse(response, 403, "Forbidden: this server answers only to its own loopback address.\n");
+        auto const verdict = check_request({ .method = request.method,
+                                                 .path = request.path,
+                                                 .host = request.get_header_value("Host"),
+                                                 .origin = request.get_header_value("Origin"),
+                                                 .cookie = request.get_header_value("Cookie"),
+                                                 .address_token = request.get_param_value("token") },
+            { .port = m_port, .token = m_token });
+        if (auto refused = refusal(verdict)) {
+            refuse(response, refused->status, refused->text);
             return httplib::Server::HandlerResponse::Handled;
         }
-        bool const token_in_url = tokens_equal(request.get_param_value("token"), m_token);
-        if (!token_in_url && !tokens_equal(cookie_value(request, cookie_name()), m_token)) {
-            refuse(response, 401, "Unauthorized: open the address that vantrel printed.\n");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (request.method != "GET" && request.method != "HEAD") {
-            auto const origin = request.get_header_value("Origin");
-            if (request.method != "POST"
-                || (origin != "http://127.0.0.1:" + port && origin != "http://localhost:" + port)) {
-                refuse(response, 403, "Forbidden: changes are taken only from the phone page itself.\n");
-                return httplib::Server::HandlerResponse::Handled;
-            }
-        }
-        if (token_in_url) {
+        if (verdict == Verdict::AllowedByAddressToken) {
             // Trade the token in the address for a cookie, and take it out of
             // the address bar and the history.
             response.set_header(
