@@ -10,24 +10,24 @@
 
 #include <kernel/CivilTime.h>
 #include <kernel/Utf.h>
-#include <objectstore/DatabaseHandle.h>
 #include <objectstore/ObjectStore.h>
-#include <objectstore/StoreInstance.h>
 
+#include <windbase.h>
+#include <windows.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <span>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
-
-using namespace ObjectStore;
-
-constexpr uint32_t sort_descending = 0x1;
-constexpr uint32_t sort_case_insensitive = 0x2;
-constexpr uint32_t sort_unknown_first = 0x4;
 
 std::string hex(uint32_t value)
 {
@@ -36,37 +36,67 @@ std::string hex(uint32_t value)
     return buffer;
 }
 
-char const* type_name(ValueType type)
+// What a failed database call's last error means to the person who asked.
+std::string failure_text(DWORD error)
 {
-    switch (type) {
-    case ValueType::Int16:
+    std::string text;
+    switch (error) {
+    case ERROR_FILE_CORRUPT:
+        text = "the store is damaged";
+        break;
+    case ERROR_BAD_FORMAT:
+        text = "the file is not an object store";
+        break;
+    case ERROR_LOCK_VIOLATION:
+        text = "the store is locked";
+        break;
+    case ERROR_READ_FAULT:
+        text = "the file could not be read";
+        break;
+    case ERROR_OPEN_FAILED:
+        text = "the file could not be opened";
+        break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+        text = "out of memory";
+        break;
+    default:
+        return "error " + std::to_string(error);
+    }
+    return text + " (error " + std::to_string(error) + ")";
+}
+
+char const* type_name(CEPROPID propid)
+{
+    switch (TypeFromPropID(propid)) {
+    case CEVT_I2:
         return "I2";
-    case ValueType::Int32:
+    case CEVT_I4:
         return "I4";
-    case ValueType::Double:
+    case CEVT_R8:
         return "R8";
-    case ValueType::Bool:
+    case CEVT_BOOL:
         return "BOOL";
-    case ValueType::UInt16:
+    case CEVT_UI2:
         return "UI2";
-    case ValueType::UInt32:
+    case CEVT_UI4:
         return "UI4";
-    case ValueType::String:
+    case CEVT_LPWSTR:
         return "LPWSTR";
-    case ValueType::FileTime:
+    case CEVT_FILETIME:
         return "FILETIME";
-    case ValueType::Blob:
+    case CEVT_BLOB:
         return "BLOB";
     }
     return "UNKNOWN";
 }
 
-std::string sort_text(SortSpec const& order)
+std::string sort_text(SORTORDERSPEC const& order)
 {
-    std::string text = hex(order.propid) + ((order.flags & sort_descending) ? " descending" : " ascending");
-    if (order.flags & sort_case_insensitive)
+    std::string text
+        = hex(order.propid) + ((order.dwFlags & CEDB_SORT_DESCENDING) ? " descending" : " ascending");
+    if (order.dwFlags & CEDB_SORT_CASEINSENSITIVE)
         text += " case-insensitive";
-    if (order.flags & sort_unknown_first)
+    if (order.dwFlags & CEDB_SORT_UNKNOWNFIRST)
         text += " unknown-first";
     return text;
 }
@@ -108,14 +138,24 @@ std::optional<std::string> iso_time(uint64_t ticks)
     return std::string(buffer);
 }
 
-std::u16string text_of(PropertyView const& view)
+uint64_t ticks_of(FILETIME const& time)
 {
-    std::u16string text(view.bytes.size() / 2, u'\0');
-    std::memcpy(text.data(), view.bytes.data(), text.size() * 2);
-    return text;
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
-std::string hex_bytes(std::span<std::byte const> bytes)
+std::string utf8_text(WCHAR const* text)
+{
+    return Kernel::utf8_from_utf16(text ? std::u16string_view(text) : std::u16string_view());
+}
+
+std::span<BYTE const> blob_bytes(CEPROPVAL const& value)
+{
+    if (!value.val.blob.lpb)
+        return {};
+    return std::span(value.val.blob.lpb, value.val.blob.dwCount);
+}
+
+std::string hex_bytes(std::span<BYTE const> bytes)
 {
     std::string out;
     char pair[3];
@@ -126,190 +166,261 @@ std::string hex_bytes(std::span<std::byte const> bytes)
     return out;
 }
 
-std::string number_text(PropertyView const& view)
+std::string number_text(CEPROPVAL const& value)
 {
-    switch (type_of(view.propid)) {
-    case ValueType::Int16:
-        return std::to_string(static_cast<int16_t>(view.fixed));
-    case ValueType::Int32:
-    case ValueType::Bool:
-        return std::to_string(static_cast<int32_t>(view.fixed));
-    case ValueType::UInt16:
-        return std::to_string(static_cast<uint16_t>(view.fixed));
-    case ValueType::UInt32:
-        return std::to_string(static_cast<uint32_t>(view.fixed));
-    case ValueType::FileTime:
-        return std::to_string(view.fixed);
-    case ValueType::Double: {
-        double value;
-        std::memcpy(&value, &view.fixed, sizeof value);
-        if (!std::isfinite(value))
-            return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
+    switch (TypeFromPropID(value.propid)) {
+    case CEVT_I2:
+        return std::to_string(value.val.iVal);
+    case CEVT_I4:
+        return std::to_string(static_cast<int32_t>(value.val.lVal));
+    case CEVT_BOOL:
+        return std::to_string(static_cast<int32_t>(value.val.boolVal));
+    case CEVT_UI2:
+        return std::to_string(value.val.uiVal);
+    case CEVT_UI4:
+        return std::to_string(static_cast<uint32_t>(value.val.ulVal));
+    case CEVT_FILETIME:
+        return std::to_string(ticks_of(value.val.filetime));
+    case CEVT_R8: {
+        double number = value.val.dblVal;
+        if (!std::isfinite(number))
+            return std::isnan(number) ? "NaN" : (number > 0 ? "Infinity" : "-Infinity");
         char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.17g", value);
+        std::snprintf(buffer, sizeof buffer, "%.17g", number);
         return buffer;
     }
     default:
-        return std::to_string(view.fixed);
+        return std::to_string(static_cast<uint32_t>(value.val.ulVal));
     }
 }
 
-void print_property_text(PropertyView const& view, std::ostream& out)
+void print_property_text(CEPROPVAL const& value, std::ostream& out)
 {
     char number[8];
-    std::snprintf(number, sizeof number, "%u", view.propid >> 16);
-    out << "  " << hex(view.propid) << " (" << number << ") " << type_name(type_of(view.propid)) << " ";
-    switch (type_of(view.propid)) {
-    case ValueType::String:
-        out << plain_string(Kernel::utf8_from_utf16(text_of(view)));
+    std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(PropIdFromPropID(value.propid)));
+    out << "  " << hex(value.propid) << " (" << number << ") " << type_name(value.propid) << " ";
+    switch (TypeFromPropID(value.propid)) {
+    case CEVT_LPWSTR:
+        out << plain_string(utf8_text(value.val.lpwstr));
         break;
-    case ValueType::Blob:
-        out << view.bytes.size() << " bytes " << hex_bytes(view.bytes);
+    case CEVT_BLOB:
+        out << blob_bytes(value).size() << " bytes " << hex_bytes(blob_bytes(value));
         break;
-    case ValueType::FileTime:
-        out << number_text(view) << " (" << iso_time(view.fixed).value_or("not a date") << ")";
+    case CEVT_FILETIME:
+        out << number_text(value) << " (" << iso_time(ticks_of(value.val.filetime)).value_or("not a date")
+            << ")";
         break;
     default:
-        out << number_text(view);
+        out << number_text(value);
     }
     out << "\n";
 }
 
-std::string property_json(PropertyView const& view)
+std::string property_json(CEPROPVAL const& value)
 {
     std::ostringstream out;
-    out << "{\"propid\": " << view.propid << ", \"id\": " << (view.propid >> 16) << ", \"type\": \""
-        << type_name(type_of(view.propid)) << "\", \"value\": ";
-    switch (type_of(view.propid)) {
-    case ValueType::String:
-        out << json_string(Kernel::utf8_from_utf16(text_of(view)));
+    out << "{\"propid\": " << value.propid << ", \"id\": " << PropIdFromPropID(value.propid) << ", \"type\": \""
+        << type_name(value.propid) << "\", \"value\": ";
+    switch (TypeFromPropID(value.propid)) {
+    case CEVT_LPWSTR:
+        out << json_string(utf8_text(value.val.lpwstr));
         break;
-    case ValueType::Blob:
-        out << json_string(hex_bytes(view.bytes));
+    case CEVT_BLOB:
+        out << json_string(hex_bytes(blob_bytes(value)));
         break;
-    case ValueType::Double: {
-        std::string text = number_text(view);
+    case CEVT_R8: {
+        std::string text = number_text(value);
         // JSON has no NaN or infinities.
         out << (text == "NaN" || text.ends_with("Infinity") ? json_string(text) : text);
         break;
     }
-    case ValueType::FileTime: {
-        out << number_text(view) << ", \"iso\": ";
-        auto iso = iso_time(view.fixed);
+    case CEVT_FILETIME: {
+        out << number_text(value) << ", \"iso\": ";
+        auto iso = iso_time(ticks_of(value.val.filetime));
         out << (iso ? json_string(*iso) : "null");
         break;
     }
     default:
-        out << number_text(view);
+        out << number_text(value);
     }
     out << "}";
     return out.str();
 }
 
-std::string database_json(DatabaseInfo const& info)
+// A database as CeOidGetInfo describes it.
+struct Database {
+    CEOID oid { 0 };
+    CEDBASEINFO info {};
+
+    std::string name() const
+    {
+        // The name is terminated inside its array; a full array is read whole.
+        size_t length = 0;
+        while (length < CEDB_MAXDBASENAMELEN && info.szDbaseName[length])
+            ++length;
+        return Kernel::utf8_from_utf16(std::u16string_view(info.szDbaseName, length));
+    }
+    std::span<SORTORDERSPEC const> sort_orders() const
+    {
+        return std::span(info.rgSortSpecs, std::min<size_t>(info.wNumSortOrder, CEDB_MAXSORTORDER));
+    }
+};
+
+// The database with this CEOID; nullopt with the last error set when there is
+// none (it was deleted since it was listed) or it cannot be read.
+std::optional<Database> describe(CEOID oid)
+{
+    CEOIDINFO object {};
+    if (!CeOidGetInfo(oid, &object))
+        return std::nullopt;
+    if (object.wObjType != OBJTYPE_DATABASE) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return std::nullopt;
+    }
+    return Database { oid, object.infDatabase };
+}
+
+std::string database_json(Database const& database)
 {
     std::ostringstream out;
-    out << "{\"oid\": " << info.oid << ", \"name\": " << json_string(Kernel::utf8_from_utf16(info.name))
-        << ", \"type\": " << info.type << ", \"records\": " << info.record_count << ", \"sortOrders\": [";
-    for (size_t i = 0; i < info.sort_specs.size(); ++i) {
-        auto const& order = info.sort_specs[i];
-        out << (i ? ", " : "") << "{\"propid\": " << order.propid
-            << ", \"descending\": " << ((order.flags & sort_descending) ? "true" : "false")
-            << ", \"caseInsensitive\": " << ((order.flags & sort_case_insensitive) ? "true" : "false")
-            << ", \"unknownFirst\": " << ((order.flags & sort_unknown_first) ? "true" : "false") << "}";
+    out << "{\"oid\": " << database.oid << ", \"name\": " << json_string(database.name())
+        << ", \"type\": " << database.info.dwDbaseType << ", \"records\": " << database.info.wNumRecords
+        << ", \"sortOrders\": [";
+    bool first = true;
+    for (auto const& order : database.sort_orders()) {
+        out << (first ? "" : ", ") << "{\"propid\": " << order.propid
+            << ", \"descending\": " << ((order.dwFlags & CEDB_SORT_DESCENDING) ? "true" : "false")
+            << ", \"caseInsensitive\": " << ((order.dwFlags & CEDB_SORT_CASEINSENSITIVE) ? "true" : "false")
+            << ", \"unknownFirst\": " << ((order.dwFlags & CEDB_SORT_UNKNOWNFIRST) ? "true" : "false") << "}";
+        first = false;
     }
     out << "]}";
     return out.str();
 }
 
-class CollectRecord final : public ReadSink {
-public:
-    Result<void> accept(ObjectStore::IndexedRecord const& record) override
-    {
-        bytes = record.properties;
-        return {};
-    }
-    std::string bytes;
-};
-
-int list_databases(Store& store, bool json)
+// Every database in CEOID order, as CeFindFirstDatabase hands them out; false
+// with the last error when they cannot be read.
+bool all_databases(std::vector<Database>& databases)
 {
-    auto databases = store.databases();
-    if (databases.is_error()) {
-        std::cerr << "vantrel db: cannot read the databases: " << databases.error().message << "\n";
+    HANDLE enumeration = CeFindFirstDatabase(0);
+    if (enumeration == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD error = 0;
+    while (true) {
+        CEOID oid = CeFindNextDatabase(enumeration);
+        if (!oid) {
+            error = GetLastError();
+            break;
+        }
+        if (auto database = describe(oid))
+            databases.push_back(*database);
+        else if (GetLastError() != ERROR_INVALID_HANDLE) {
+            error = GetLastError();
+            break;
+        }
+        // A database deleted since the enumeration began is left out.
+    }
+    CloseHandle(enumeration);
+    SetLastError(error);
+    return error == ERROR_NO_MORE_ITEMS;
+}
+
+int list_databases(bool json)
+{
+    std::vector<Database> databases;
+    if (!all_databases(databases)) {
+        std::cerr << "vantrel db: cannot read the databases: " << failure_text(GetLastError()) << "\n";
         return exit_failure;
     }
     if (json) {
         std::cout << "[";
-        for (size_t i = 0; i < databases.value().size(); ++i)
-            std::cout << (i ? ",\n " : "") << database_json(databases.value()[i]);
+        for (size_t i = 0; i < databases.size(); ++i)
+            std::cout << (i ? ",\n " : "") << database_json(databases[i]);
         std::cout << "]\n";
         return exit_success;
     }
-    if (databases.value().empty()) {
+    if (databases.empty()) {
         std::cout << "no databases\n";
         return exit_success;
     }
-    for (auto const& info : databases.value()) {
-        std::cout << hex(info.oid) << "  type " << info.type << "  " << info.record_count << " records  "
-                  << plain_string(Kernel::utf8_from_utf16(info.name)) << "\n";
-        for (auto const& order : info.sort_specs)
+    for (auto const& database : databases) {
+        std::cout << hex(database.oid) << "  type " << database.info.dwDbaseType << "  "
+                  << database.info.wNumRecords << " records  " << plain_string(database.name()) << "\n";
+        for (auto const& order : database.sort_orders())
             std::cout << "    sort " << sort_text(order) << "\n";
     }
     return exit_success;
 }
 
-int dump_database(Store& store, std::string const& name, bool json)
+// Writes every record of an open database, from the first in CEOID order;
+// false with the last error when a read fails.
+bool write_records(HANDLE handle, bool json, std::ostream& out, size_t& count)
 {
-    auto found = store.find_database(Kernel::utf16_from_utf8(name));
-    if (found.is_error()) {
-        std::cerr << "vantrel db: cannot read the databases: " << found.error().message << "\n";
-        return exit_failure;
-    }
-    if (!found.value()) {
-        std::cerr << "vantrel db: no database named \"" << name << "\"\n";
-        return exit_failure;
-    }
-    DatabaseInfo info = *found.value();
-    auto opened = DatabaseHandle::open(store, info, 0, DatabaseHandle::AutoIncrement::Yes);
-    if (opened.is_error()) {
-        std::cerr << "vantrel db: cannot open \"" << name << "\": " << opened.error().message << "\n";
-        return exit_failure;
-    }
-    auto handle = opened.release_value();
-    std::ostringstream out;
-    if (json)
-        out << "{\"database\": " << database_json(info) << ",\n \"records\": [";
-    else
-        out << "database " << hex(info.oid) << " " << plain_string(Kernel::utf8_from_utf16(info.name)) << ", "
-            << info.record_count << " records\n";
-    size_t count = 0;
+    DWORD index = 0;
+    if (!CeSeekDatabase(handle, CEDB_SEEK_BEGINNING, 0, &index))
+        return GetLastError() == ERROR_NO_MORE_ITEMS; // an empty database
+    LPBYTE buffer = nullptr;
+    DWORD size = 0;
+    bool complete = true;
     while (true) {
-        CollectRecord record;
-        auto read = handle->read(record);
-        if (read.is_error()) {
-            if (read.error().kind == ErrorKind::NoMoreItems)
-                break;
-            std::cerr << "vantrel db: cannot read \"" << name << "\": " << read.error().message << "\n";
-            return exit_failure;
+        WORD properties = 0;
+        CEOID oid = CeReadRecordProps(handle, CEDB_ALLOWREALLOC, &properties, nullptr, &buffer, &size);
+        if (!oid) {
+            complete = GetLastError() == ERROR_NO_MORE_ITEMS;
+            break;
         }
-        auto bytes = std::as_bytes(std::span(record.bytes.data(), record.bytes.size()));
+        auto values = std::span(reinterpret_cast<CEPROPVAL const*>(buffer), properties);
         if (json) {
-            out << (count ? ",\n  " : "\n  ") << "{\"oid\": " << read.value() << ", \"properties\": [";
-            bool first = true;
-            for_each_property(bytes, [&](PropertyView const& view) {
-                out << (first ? "" : ", ") << property_json(view);
-                first = false;
-            });
+            out << (count ? ",\n  " : "\n  ") << "{\"oid\": " << oid << ", \"properties\": [";
+            for (size_t i = 0; i < values.size(); ++i)
+                out << (i ? ", " : "") << property_json(values[i]);
             out << "]}";
         } else {
-            out << "record " << hex(read.value()) << "\n";
-            for_each_property(bytes, [&](PropertyView const& view) { print_property_text(view, out); });
+            out << "record " << hex(oid) << "\n";
+            for (auto const& value : values)
+                print_property_text(value, out);
         }
         ++count;
     }
+    DWORD error = GetLastError();
+    LocalFree(buffer);
+    SetLastError(error);
+    return complete;
+}
+
+int dump_database(std::string const& name, bool json)
+{
+    std::u16string wide_name = Kernel::utf16_from_utf8(name);
+    CEOID oid = 0;
+    HANDLE handle = CeOpenDatabase(&oid, wide_name.data(), 0, CEDB_AUTOINCREMENT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        // An empty name or one longer than a database name can be names
+        // nothing, as does a name no database has.
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_PARAMETER)
+            std::cerr << "vantrel db: no database named \"" << name << "\"\n";
+        else
+            std::cerr << "vantrel db: cannot open \"" << name << "\": " << failure_text(error) << "\n";
+        return exit_failure;
+    }
+    auto database = describe(oid);
+    std::ostringstream records;
+    size_t count = 0;
+    bool read = database && write_records(handle, json, records, count);
+    DWORD error = GetLastError();
+    CloseHandle(handle);
+    if (!read) {
+        std::cerr << "vantrel db: cannot read \"" << name << "\": " << failure_text(error) << "\n";
+        return exit_failure;
+    }
+    std::ostringstream out;
     if (json)
-        out << (count ? "\n " : "") << "]}\n";
+        out << "{\"database\": " << database_json(*database) << ",\n \"records\": [" << records.str()
+            << (count ? "\n " : "") << "]}\n";
+    else
+        out << "database " << hex(oid) << " " << plain_string(database->name()) << ", "
+            << database->info.wNumRecords << " records\n"
+            << records.str();
     std::cout << out.str();
     return exit_success;
 }
@@ -349,14 +460,8 @@ int run_db(CommandLine const& line)
         std::cerr << "vantrel db: cannot read \"" << file.string() << "\": " << reason << "\n";
         return exit_failure;
     }
-    auto store = current_store();
-    int result = exit_failure;
-    if (store.is_error())
-        std::cerr << "vantrel db: cannot read \"" << file.string() << "\": " << store.error().message << "\n";
-    else if (is_list)
-        result = list_databases(*store.value(), line.has("--json"));
-    else
-        result = dump_database(*store.value(), line.arguments[1], line.has("--json"));
+    bool json = line.has("--json");
+    int result = is_list ? list_databases(json) : dump_database(line.arguments[1], json);
     ObjectStore::close();
     return result;
 }
