@@ -76,6 +76,55 @@ TEST_F(DbCommandTest, DumpAsJson)
     EXPECT_NE(output.find("\"iso\": \"2005-06-10T08:30:00.000\""), std::string::npos) << output;
 }
 
+TEST_F(DbCommandTest, DumpShowsEveryValueTypeWithItsSign)
+{
+    std::vector<BYTE> bytes = { 0x00, 0xAB, 0x7F };
+    create(u"Kinds");
+    HANDLE handle = open(u"Kinds");
+    CEPROPVAL flag {};
+    flag.propid = PROP(4, CEVT_BOOL);
+    flag.val.boolVal = TRUE;
+    CEPROPVAL small {};
+    small.propid = PROP(5, CEVT_UI2);
+    small.val.uiVal = 65535;
+    ASSERT_NE(put(handle,
+                  { i2(PROP(1, CEVT_I2), -2), i4(PROP(2, CEVT_I4), -70000), blob(PROP(3, CEVT_BLOB), bytes), flag,
+                      small, ui4(PROP(6, CEVT_UI4), 4000000000u), r8(PROP(7, CEVT_R8), -0.25) }),
+        0u);
+    close(handle);
+    ASSERT_TRUE(ObjectStore::commit());
+
+    std::string output;
+    ASSERT_EQ(run({ "dump", "Kinds" }, output), 0);
+    char const* const lines[] = {
+        "0x00010002 (1) I2 -2\n",
+        "0x00020003 (2) I4 -70000\n",
+        "0x00030041 (3) BLOB 3 bytes 00ab7f\n",
+        "0x0004000B (4) BOOL 1\n",
+        "0x00050012 (5) UI2 65535\n",
+        "0x00060013 (6) UI4 4000000000\n",
+        "0x00070005 (7) R8 -0.25\n",
+    };
+    for (char const* line : lines)
+        EXPECT_NE(output.find(line), std::string::npos) << line << " in\n" << output;
+
+    ASSERT_EQ(run({ "dump", "Kinds", "--json" }, output), 0);
+    EXPECT_NE(output.find("\"type\": \"BLOB\", \"value\": \"00ab7f\""), std::string::npos) << output;
+    EXPECT_NE(output.find("\"type\": \"I4\", \"value\": -70000}"), std::string::npos) << output;
+}
+
+TEST_F(DbCommandTest, AnEmptyDatabaseDumpsNoRecords)
+{
+    create(u"Empty");
+    ASSERT_TRUE(ObjectStore::commit());
+    std::string output;
+    ASSERT_EQ(run({ "dump", "Empty" }, output), 0);
+    EXPECT_NE(output.find("\"Empty\", 0 records\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("record 0x"), std::string::npos) << output;
+    ASSERT_EQ(run({ "dump", "Empty", "--json" }, output), 0);
+    EXPECT_NE(output.find("\"records\": []}"), std::string::npos) << output;
+}
+
 TEST_F(DbCommandTest, BadRequestsFailClearly)
 {
     std::string output;
