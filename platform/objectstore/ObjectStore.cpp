@@ -108,6 +108,12 @@ bool found_damaged()
     return instance().store && instance().store->found_damaged();
 }
 
+bool checked_in_full()
+{
+    auto lock = lock_store();
+    return instance().store && instance().store->checked_in_full();
+}
+
 Result<Store*> current_store()
 {
     auto lock = lock_store();

@@ -3,6 +3,7 @@
 // Reads are answered from the contents in memory (RecordIndex), which every
 // change updates once the file has taken it and every rollback drops.
 #include "Store.h"
+#include "UncleanStop.h"
 
 #include <kernel/Environment.h>
 #include <kernel/PrivateFiles.h>
@@ -132,6 +133,17 @@ Result<std::unique_ptr<Store>> Store::open(std::filesystem::path const& path, Op
     sqlite3_extended_result_codes(store->m_connection, 1);
     sqlite3_update_hook(store->m_connection, row_changed, store.get());
     TRY(store->configure(mode));
+    if (mode == OpenMode::ReadWrite) {
+        // Not closed the last time (killed, crashed, the power cut): checked
+        // in full before anything is written to it. A store that fails is
+        // refused as a damaged one, and keeps its mark for the next start.
+        if (open_mark_found(path)) {
+            TRY(check_whole_store(*store));
+            store->m_checked_in_full = true;
+        }
+        TRY(place_open_mark(path));
+        store->m_marked_open = true;
+    }
     return store;
 }
 
@@ -263,9 +275,17 @@ Store::~Store()
         sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
     for (auto& [sql, statement] : m_statements)
         sqlite3_finalize(statement);
+    // A damaged file is left as it is: what the journal holds stays there
+    // rather than being folded into damaged pages.
+    if (m_found_damaged)
+        sqlite3_db_config(m_connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Handles that outlive the store still own their statements; close_v2
     // lets the connection go once they are finalized.
     sqlite3_close_v2(m_connection);
+    // A store found damaged keeps its mark: the next start checks it in full
+    // and refuses it.
+    if (m_marked_open && !m_found_damaged)
+        remove_open_mark(m_path);
 }
 
 Result<sqlite3_stmt*> Store::cached_statement(std::string const& sql)

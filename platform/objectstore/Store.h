@@ -62,6 +62,9 @@ public:
     // SQLite has reported the file damaged: from then on nothing more is
     // written to it, so the damage cannot spread through later changes.
     bool found_damaged() const { return m_found_damaged; }
+    // The store was not closed the last time it was open, and was checked in
+    // full when it opened (UncleanStop.h).
+    bool checked_in_full() const { return m_checked_in_full; }
     std::filesystem::path const& path() const { return m_path; }
     // Changes whenever a record, a database or what memory holds of the file
     // changes: a position found before is then looked up again.
@@ -174,6 +177,8 @@ private:
     bool m_read_only { false };
     bool m_in_transaction { false };
     mutable bool m_found_damaged { false };
+    bool m_marked_open { false };
+    bool m_checked_in_full { false };
     std::optional<std::string> m_lost_transaction;
     uint64_t m_generation { 1 };
     uint64_t m_epoch { 0 };

@@ -96,6 +96,59 @@ TEST_F(FailureTest, AStoreOthersCouldReachIsRefused)
     }
 }
 
+TEST_F(FailureTest, WhatLiesWhereTheOpenMarkGoesOnlyCostsAFullCheck)
+{
+    // The mark a store leaves while it is open says, at the next open, that
+    // it was never closed. Whatever was placed there is never trusted or
+    // written through: it brings a full check and is replaced by our own.
+    ObjectStore::close();
+    auto mark = std::filesystem::path(store_file().string() + "-open");
+    auto outside = store_file().parent_path() / "elsewhere";
+    struct Case {
+        char const* name;
+        std::function<void()> plant;
+    } const cases[] = {
+        { "a file open to others",
+            [&] {
+                write_file(mark, "theirs");
+                chmod(mark.c_str(), 0666);
+            } },
+        { "a link to a file elsewhere", [&] { std::filesystem::create_symlink(outside, mark); } },
+        { "a second link of a file elsewhere", [&] { ::link(outside.c_str(), mark.c_str()); } },
+        { "a FIFO", [&] { mkfifo(mark.c_str(), 0666); } },
+    };
+    for (auto const& c : cases) {
+        write_file(outside, "keep me");
+        c.plant();
+        std::string reason;
+        ASSERT_TRUE(ObjectStore::open(store_file(), &reason)) << c.name << ": " << reason;
+        EXPECT_TRUE(ObjectStore::checked_in_full()) << c.name;
+        struct stat info { };
+        ASSERT_EQ(lstat(mark.c_str(), &info), 0) << c.name;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << c.name;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << c.name;
+        EXPECT_EQ(info.st_nlink, 1u) << c.name;
+        EXPECT_EQ(info.st_uid, geteuid()) << c.name;
+        std::ifstream kept(outside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me") << c.name;
+        ObjectStore::close();
+        EXPECT_FALSE(std::filesystem::exists(mark)) << c.name << ": a clean close removes the mark";
+        ASSERT_TRUE(ObjectStore::open(store_file()));
+        EXPECT_FALSE(ObjectStore::checked_in_full()) << c.name;
+        ObjectStore::close();
+        std::filesystem::remove(outside);
+    }
+
+    // A mark that cannot be replaced leaves no way to tell the next start
+    // of a kill: the store is not opened for writing.
+    std::filesystem::create_directory(mark);
+    write_file(mark / "inside", "");
+    std::string reason;
+    EXPECT_FALSE(ObjectStore::open(store_file(), &reason));
+    EXPECT_NE(reason.find("marking"), std::string::npos) << reason;
+    EXPECT_TRUE(ObjectStore::open_read_only(store_file(), &reason)) << reason;
+}
+
 TEST_F(FailureTest, ANewStoreIsPrivateWhateverTheUmask)
 {
     ObjectStore::close();

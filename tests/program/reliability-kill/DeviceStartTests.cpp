@@ -1,6 +1,7 @@
 // After kills, the phone starts on the state folder the killed programs left
 // and its main screen lists the month's dues from the store; after a backup
-// killed half-way, the next start leaves no temporary file behind.
+// killed half-way, the next start leaves no temporary file behind. The first
+// start after a kill checks the store in full and refuses a damaged one.
 #include "StoreCheck.h"
 #include "WorkerProcess.h"
 
@@ -12,8 +13,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <sqlite3.h>
 
 namespace {
 
@@ -51,8 +54,80 @@ protected:
         });
     }
 
+    void fill(int count)
+    {
+        WorkerRun run = runWorker({ RELIABILITY_WORKER, "fill", m_folder.string(), std::to_string(count), "1" },
+            std::chrono::microseconds(-1));
+        ASSERT_EQ(run.exit_code, 0);
+    }
+
+    // A program changing dues is killed once it has the store open.
+    void killWhileChanging()
+    {
+        for (int round = 0; round < 20; ++round) {
+            WorkerRun run = runWorker(
+                { RELIABILITY_WORKER, "dues", m_folder.string(), "5000000", std::to_string(round) },
+                std::chrono::milliseconds(150 + 100 * round));
+            bool ready = std::find(run.lines.begin(), run.lines.end(), "ready") != run.lines.end();
+            if (run.killed && ready)
+                return;
+        }
+        FAIL() << "no kill came while the store was open";
+    }
+
+    // Starts the phone on the folder and tells whether its store was
+    // checked in full as it opened; the phone is then stopped cleanly.
+    bool startCheckedInFull()
+    {
+        Device::TestDeviceOptions options;
+        options.state_folder = m_folder;
+        auto device = Device::TestDevice::start_program(options);
+        EXPECT_TRUE(device->wait_for_idle());
+        EXPECT_FALSE(device->device().store_problem()) << *device->device().store_problem();
+        return ObjectStore::checked_in_full();
+    }
+
     std::filesystem::path m_folder;
 };
+
+std::string fileBytes(std::filesystem::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+// Overwrites the type byte of an interior page of one of the store's
+// indexes. The phone reads records straight from their table, so nothing at
+// start reaches this page; only a full check or a later write does.
+void damageAnIndexPage(std::filesystem::path const& file)
+{
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    // Folds what the killed program committed into the file, so the page
+    // damaged below is the one read.
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw,
+                  "SELECT rootpage FROM sqlite_schema WHERE name = 'records_by_oid'", -1, &query, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    int64_t page = sqlite3_column_int64(query, 0);
+    sqlite3_finalize(query);
+    int page_size = 0;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA page_size", -1, &query, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    page_size = sqlite3_column_int(query, 0);
+    sqlite3_finalize(query);
+    sqlite3_close(raw);
+
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekg((page - 1) * page_size);
+    char type = 0;
+    out.read(&type, 1);
+    ASSERT_EQ(type, 0x02) << "the index's root is an interior index page";
+    out.seekp((page - 1) * page_size);
+    out.write("\x7f", 1);
+}
 
 // Dues of one month among those stored.
 int duesOfMonth(std::map<CEOID, uint64_t> const& dues, int year, int month)
@@ -111,4 +186,59 @@ TEST_F(DeviceStartTest, TheNextStartRemovesAKilledBackupsTemporaryFile)
     ASSERT_TRUE(std::filesystem::exists(temp)) << "no kill landed during the write";
     listedRows();
     EXPECT_FALSE(std::filesystem::exists(temp));
+}
+
+// A kill leaves the store unclosed: the next start checks it in full, and
+// only that one; a clean stop never costs a check.
+TEST_F(DeviceStartTest, OnlyTheFirstStartAfterAKillChecksTheStoreInFull)
+{
+    ASSERT_NO_FATAL_FAILURE(fill(300));
+    EXPECT_FALSE(startCheckedInFull()) << "after the filling program ended cleanly";
+    EXPECT_FALSE(startCheckedInFull()) << "after the phone stopped cleanly";
+    ASSERT_NO_FATAL_FAILURE(killWhileChanging());
+    EXPECT_TRUE(startCheckedInFull()) << "after the kill";
+    EXPECT_FALSE(startCheckedInFull()) << "after the checked start stopped cleanly";
+}
+
+// After a kill, an index page damaged on the disk is found at start: the
+// store is refused with the damaged-store message and nothing is written to
+// it. The same file after a clean stop opens, which is why the check runs.
+TEST_F(DeviceStartTest, AStoreDamagedInAnInnerPageIsRefusedAtTheStartAfterAKill)
+{
+    ASSERT_NO_FATAL_FAILURE(fill(3000));
+    ASSERT_NO_FATAL_FAILURE(killWhileChanging());
+    auto file = ObjectStore::store_file_in(m_folder);
+    ASSERT_NO_FATAL_FAILURE(damageAnIndexPage(file));
+    ASSERT_TRUE(std::filesystem::exists(file.string() + "-open"));
+    std::string damaged = fileBytes(file);
+
+    {
+        Device::TestDeviceOptions options;
+        options.state_folder = m_folder;
+        auto device = Device::TestDevice::start_program(options);
+        auto const& problem = device->device().store_problem();
+        ASSERT_TRUE(problem);
+        EXPECT_NE(problem->find("malformed"), std::string::npos) << *problem;
+        // Told on the screen as any store that cannot be used.
+        device->device().tell_store_problem();
+        auto tree = device->tree();
+        ASSERT_FALSE(tree.windows.empty());
+        EXPECT_EQ(tree.windows[0].class_name, "VantrelSystemMessage");
+    }
+    EXPECT_EQ(fileBytes(file), damaged) << "the refused store was written";
+
+    // The next start is refused too: the store is still damaged.
+    {
+        Device::TestDeviceOptions options;
+        options.state_folder = m_folder;
+        auto device = Device::TestDevice::start_program(options);
+        EXPECT_TRUE(device->device().store_problem());
+    }
+
+    // Without the kill's mark the same file opens.
+    std::filesystem::remove(file.string() + "-open");
+    Device::TestDeviceOptions options;
+    options.state_folder = m_folder;
+    auto device = Device::TestDevice::start_program(options);
+    EXPECT_FALSE(device->device().store_problem());
 }

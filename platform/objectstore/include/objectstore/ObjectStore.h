@@ -36,6 +36,10 @@ void add_close_listener(void (*listener)());
 bool is_open();
 // Whether the open store was found damaged (see Store::found_damaged).
 bool found_damaged();
+// Whether the open store had not been closed the last time it was open (a
+// kill, a crash, a power cut) and was therefore checked in full as it
+// opened. A store that fails that check does not open.
+bool checked_in_full();
 
 // Commits every change since the last commit as one transaction. On failure
 // (a full disk, ...) all of them are rolled back, the store is as it was after
