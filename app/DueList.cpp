@@ -5,9 +5,9 @@
 #include <stdio.h>
 #include <strsafe.h>
 
+#include "../formatting/Formatting.h"
 #include "../store/DueStore.h"
 #include "../store/Schema.h"
-#include "Formatting.h"
 #include "ProgramState.h"
 
 // A row's data block is packed field after field, with no gaps.

@@ -9,7 +9,7 @@
 
 #include "../app/DialogShell.h"
 #include "../app/DueList.h"
-#include "../app/Formatting.h"
+#include "../formatting/Formatting.h"
 #include "../app/MainList.h"
 #include "../app/ProgramState.h"
 #include "../app/RunDialog.h"

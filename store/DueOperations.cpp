@@ -4,7 +4,7 @@
 
 #include <strsafe.h>
 
-#include "../app/Formatting.h"
+#include "../formatting/Formatting.h"
 #include "../reminders/ReminderScheduler.h"
 #include "DueStore.h"
 #include "Schema.h"
