@@ -17,11 +17,11 @@ std::filesystem::path page_opener_path(std::filesystem::path const& folder)
 
 std::string open_page_in_browser(std::filesystem::path const& folder, std::string const& url)
 {
-    // The address is ours (http://127.0.0.1:PORT/?token=HEX); checked all
+    // The address is ours (http://127.0.0.1:PORT/#token=HEX); checked all
     // the same, since it goes into HTML and a script.
     for (char c : url) {
         bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || std::strchr(":/?=.&-_", c);
+            || std::strchr(":/?#=.&-_", c);
         if (!allowed)
             return "the page's address has an unexpected character";
     }

@@ -2,6 +2,7 @@
 // credential and the origin of changes.
 #include "SessionCheck.h"
 
+#include "PageAssets.h"
 #include "Token.h"
 
 #include <string>
@@ -9,24 +10,6 @@
 namespace Web {
 
 namespace {
-
-    std::string_view cookie_value(std::string_view header, std::string_view name)
-    {
-        std::string_view rest = header;
-        while (!rest.empty()) {
-            auto end = rest.find(';');
-            auto pair = rest.substr(0, end);
-            while (!pair.empty() && pair.front() == ' ')
-                pair.remove_prefix(1);
-            auto equals = pair.find('=');
-            if (equals != std::string_view::npos && pair.substr(0, equals) == name)
-                return pair.substr(equals + 1);
-            if (end == std::string_view::npos)
-                break;
-            rest.remove_prefix(end + 1);
-        }
-        return {};
-    }
 
     bool names_this_server(std::string_view value, std::string_view scheme, std::string const& port)
     {
@@ -38,11 +21,31 @@ namespace {
         return false;
     }
 
-}
+    bool is_page_file(std::string_view path)
+    {
+        for (auto const& asset : page_assets()) {
+            if (path == asset.path)
+                return true;
+        }
+        return false;
+    }
 
-std::string cookie_name(int port)
-{
-    return "vantrel_session_" + std::to_string(port);
+    // The token of "Bearer <token>"; the scheme's name is case-insensitive.
+    std::string_view bearer_token(std::string_view authorization)
+    {
+        constexpr std::string_view scheme = "bearer ";
+        if (authorization.size() <= scheme.size())
+            return {};
+        for (size_t i = 0; i < scheme.size(); ++i) {
+            char c = authorization[i];
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+            if (c != scheme[i])
+                return {};
+        }
+        return authorization.substr(scheme.size());
+    }
+
 }
 
 Verdict check_request(RequestHead const& request, SessionExpectations const& server)
@@ -50,28 +53,26 @@ Verdict check_request(RequestHead const& request, SessionExpectations const& ser
     auto const port = std::to_string(server.port);
     if (!names_this_server(request.host, "", port))
         return Verdict::WrongHost;
-    bool const by_address = tokens_equal(request.address_token, server.token);
-    if (!by_address && !tokens_equal(cookie_value(request.cookie, cookie_name(server.port)), server.token))
+    bool const reads = request.method == "GET" || request.method == "HEAD";
+    if (!(reads && is_page_file(request.path))
+        && !tokens_equal(bearer_token(request.authorization), server.token))
         return Verdict::NoCredential;
-    if (request.method != "GET" && request.method != "HEAD") {
-        if (request.method != "POST" || !names_this_server(request.origin, "http://", port))
-            return Verdict::ForeignOrigin;
-    }
-    return by_address ? Verdict::AllowedByAddressToken : Verdict::Allowed;
+    if (!reads && (request.method != "POST" || !names_this_server(request.origin, "http://", port)))
+        return Verdict::ForeignOrigin;
+    return Verdict::Allowed;
 }
 
 std::optional<Refusal> refusal(Verdict verdict)
 {
     switch (verdict) {
     case Verdict::Allowed:
-    case Verdict::AllowedByAddressToken:
         return std::nullopt;
     case Verdict::WrongHost:
-        return Refusal { 403, "Forbidden: this server answers only to its own loopback address.\n" };
+        return Refusal { 403, "Forbidden: this server answers only to its own loopback address.\n", nullptr };
     case Verdict::NoCredential:
-        return Refusal { 401, "Unauthorized: open the address that vantrel printed.\n" };
+        return Refusal { 401, "Unauthorized: open the address that vantrel printed.\n", "Bearer" };
     case Verdict::ForeignOrigin:
-        return Refusal { 403, "Forbidden: changes are taken only from the phone page itself.\n" };
+        return Refusal { 403, "Forbidden: changes are taken only from the phone page itself.\n", nullptr };
     }
     return std::nullopt;
 }

@@ -1,10 +1,15 @@
 // Whether a request may reach the phone: the checks every request passes
 // before any route, apart from the HTTP library so that any server can ask
 // them. The caller hands over the request line's and headers' values.
+//
+// The credential is the session token in an "Authorization: Bearer" header.
+// A browser never adds that header by itself, unlike a cookie, which it
+// sends to every server on 127.0.0.1 whatever the port: only the phone's own
+// page, which keeps the token, can present it. The page's files hold no data
+// and are served without it.
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace Web {
@@ -15,8 +20,7 @@ struct RequestHead {
     std::string_view path; // without the query
     std::string_view host; // the Host header
     std::string_view origin; // the Origin header
-    std::string_view cookie; // the Cookie header
-    std::string_view address_token; // the address's ?token= value
+    std::string_view authorization; // the Authorization header
 };
 
 // What the server is: the port it serves on 127.0.0.1 and the token a page
@@ -28,28 +32,23 @@ struct SessionExpectations {
 
 enum class Verdict {
     Allowed,
-    // Allowed by the token in the address: the server trades it for the
-    // session cookie (cookie_header()).
-    AllowedByAddressToken,
     WrongHost, // 403: DNS rebinding or another name
-    NoCredential, // 401: no token, a wrong one, or another port's
+    NoCredential, // 401: no bearer token, or a wrong one
     ForeignOrigin, // 403: a change that does not come from the page itself
 };
 
-// The checks in order: Host, credential, then for anything but GET and HEAD
-// a POST from the page's own origin. Tokens are compared in constant time.
+// The checks in order: Host; then, for anything but a GET or HEAD of one of
+// the page's own files, the bearer token (compared in constant time); then,
+// for anything but GET and HEAD, a POST from the page's own origin.
 Verdict check_request(RequestHead const&, SessionExpectations const&);
 
 struct Refusal {
     int status;
     char const* text; // for the body, as plain text
+    char const* challenge; // for WWW-Authenticate, or null
 };
 
 // The answer to give when the verdict is a refusal.
 std::optional<Refusal> refusal(Verdict);
-
-// The session cookie's name, which names the port: a browser sends its
-// 127.0.0.1 cookies to every port there.
-std::string cookie_name(int port);
 
 }

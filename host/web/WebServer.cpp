@@ -115,14 +115,11 @@ WebServer::~WebServer()
     stop();
 }
 
-std::string WebServer::cookie_name() const
-{
-    return Web::cookie_name(m_port);
-}
-
 std::string WebServer::url() const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/?token=" + m_token;
+    // In the fragment, which a browser sends to no server and puts in no
+    // Referer; the page takes it from there.
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/#token=" + m_token;
 }
 
 bool WebServer::start(ServerOptions const& options)
@@ -255,24 +252,13 @@ void WebServer::install_routes()
                                                  .path = request.path,
                                                  .host = request.get_header_value("Host"),
                                                  .origin = request.get_header_value("Origin"),
-                                                 .cookie = request.get_header_value("Cookie"),
-                                                 .address_token = request.get_param_value("token") },
+                                                 .authorization = request.get_header_value("Authorization") },
             { .port = m_port, .token = m_token });
         if (auto refused = refusal(verdict)) {
+            if (refused->challenge)
+                response.set_header("WWW-Authenticate", refused->challenge);
             refuse(response, refused->status, refused->text);
             return httplib::Server::HandlerResponse::Handled;
-        }
-        if (verdict == Verdict::AllowedByAddressToken) {
-            // Trade the token in the address for a cookie, and take it out of
-            // the address bar and the history.
-            response.set_header(
-                "Set-Cookie", cookie_name() + "=" + m_token + "; HttpOnly; SameSite=Strict; Path=/");
-            if (request.method == "GET" && request.path == "/") {
-                set_security_headers(response);
-                response.status = 303;
-                response.set_header("Location", "/");
-                return httplib::Server::HandlerResponse::Handled;
-            }
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });

@@ -1,8 +1,9 @@
 // The phone's web front end: an HTTP server on the loopback address that
 // serves the phone page, pushes frames to it and takes key presses.
-// Every request must carry the session token (in the URL once, then in a
-// cookie); the Host header must name the address served (against DNS
-// rebinding); state changes are POSTs from the page's own origin.
+// Every request for the phone's data must carry the session token as a
+// bearer token (SessionCheck.h); the Host header must name the address
+// served (against DNS rebinding); state changes are POSTs from the page's
+// own origin.
 #pragma once
 
 #include "InputChannel.h"
@@ -54,11 +55,10 @@ public:
     void stop();
 
     int port() const { return m_port; }
-    // The address to open, with the token; printed once, never logged.
+    // The address to open, with the token in its fragment; printed once,
+    // never logged.
     std::string url() const;
     std::string const& token() const { return m_token; }
-    // The session cookie's name, which names the port.
-    std::string cookie_name() const;
 
 private:
     void install_routes();

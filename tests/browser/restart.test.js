@@ -64,6 +64,8 @@ test("a start with --new-token makes the old address stale, and the page says so
   phone = await startPhone(device, ["--port", String(port), "--new-token"]);
   assert.notEqual(phone.url, oldUrl);
   await page.waitForFunction(() => /no longer valid/.test(document.getElementById("notice").textContent), null, { timeout: 5000 });
-  const stale = await fetch(oldUrl, { redirect: "manual" });
+  const oldToken = new URL(oldUrl).hash.replace("#token=", "");
+  const base = new URL(oldUrl).origin;
+  const stale = await fetch(base + "/events", { headers: { Authorization: "Bearer " + oldToken } });
   assert.equal(stale.status, 401);
 });

@@ -45,7 +45,7 @@ export function startPhone(device, args = [], env = {}) {
     const timer = setTimeout(() => reject(new Error("no URL printed:\n" + output)), 20000);
     const read = (chunk) => {
       output += chunk;
-      const match = output.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
+      const match = output.match(/http:\/\/127\.0\.0\.1:\d+\/#token=[0-9a-f]+/);
       if (match && timer) {
         clearTimeout(timer);
         resolve({ child, url: match[0], output: () => output });

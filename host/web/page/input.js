@@ -37,10 +37,10 @@ const PhoneInput = (() => {
   }
 
   function send(body, attempt) {
-    fetch("/input", { method: "POST", body, credentials: "same-origin", headers: { "Content-Type": "text/plain" } })
+    PhoneSession.fetch("/input", { method: "POST", body, headers: { "Content-Type": "text/plain" } })
       .then((response) => {
         if (response.status === 401 || response.status === 403)
-          options.showProblem("This page's session has expired. Open the address vantrel printed.");
+          options.showProblem(PhoneSession.staleText);
         done();
       })
       .catch(() => {

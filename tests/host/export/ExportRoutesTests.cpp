@@ -78,9 +78,9 @@ public:
         client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
         client->set_read_timeout(5, 0);
     }
-    httplib::Headers with_cookie() const
+    httplib::Headers with_token() const
     {
-        return { { "Cookie", server.cookie_name() + "=" + server.token() } };
+        return { { "Authorization", "Bearer " + server.token() } };
     }
 
     Phone phone;
@@ -119,7 +119,7 @@ TEST(ExportRoutes, DownloadsAreAttachmentsOfTheRightType)
             { "2005-05-31T23:59:59" }, { "June" } },
     };
     for (auto const& c : cases) {
-        auto result = served.client->Get(c.path, served.with_cookie());
+        auto result = served.client->Get(c.path, served.with_token());
         ASSERT_TRUE(result) << c.path;
         EXPECT_EQ(result->status, 200) << c.path;
         EXPECT_EQ(result->get_header_value("Content-Type"), c.content_type) << c.path;
@@ -147,14 +147,17 @@ TEST(ExportRoutes, TheRequestChecksComeFirst)
     };
     std::vector<Case> const cases {
         { "no token", "/export.ics", {}, 401 },
-        { "wrong cookie", "/export.csv", { { "Cookie", "vantrel_session=wrong" } }, 401 },
+        { "wrong token", "/export.csv", { { "Authorization", "Bearer wrong" } }, 401 },
         { "foreign host", "/export.csv",
-            { { "Cookie", served.server.cookie_name() + "=" + served.server.token() },
-                { "Host", "evil.example:80" } },
-            403 },
-        { "token in the address", "/export.csv?token=" + served.server.token(), {}, 200 },
-        { "bad month", "/export.ics?month=2005-13", served.with_cookie(), 400 },
-        { "month with text", "/export.csv?month=2005-05%22%0d%0aX:", served.with_cookie(), 400 },
+            { { "Authorization", "Bearer " + served.server.token() }, { "Host", "evil.example:80" } }, 403 },
+        // What another local server's page can make a browser send: the
+        // token in the address, or the cookie of old.
+        { "token in the address", "/export.csv?token=" + served.server.token(), {}, 401 },
+        { "the old cookie", "/export.csv",
+            { { "Cookie", "vantrel_session_" + std::to_string(served.server.port()) + "=" + served.server.token() } },
+            401 },
+        { "bad month", "/export.ics?month=2005-13", served.with_token(), 400 },
+        { "month with text", "/export.csv?month=2005-05%22%0d%0aX:", served.with_token(), 400 },
     };
     for (auto const& c : cases) {
         auto result = served.client->Get(c.path, c.headers);
@@ -162,6 +165,7 @@ TEST(ExportRoutes, TheRequestChecksComeFirst)
         EXPECT_EQ(result->status, c.status) << c.name;
         if (c.status != 200) {
             EXPECT_EQ(result->body.find("BEGIN:VCALENDAR"), std::string::npos) << c.name;
+            EXPECT_EQ(result->body.find("June"), std::string::npos) << c.name;
         }
     }
 }
@@ -172,7 +176,7 @@ TEST(ExportRoutes, AFailedReadIsAnsweredNotHidden)
     Export::DueReading failed;
     failed.error = "reading the due database failed (error 1392)";
     broken.phone.set(failed);
-    auto result = broken.client->Get("/export.ics", broken.with_cookie());
+    auto result = broken.client->Get("/export.ics", broken.with_token());
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 500);
     EXPECT_EQ(result->get_header_value("Content-Disposition"), "");
@@ -181,7 +185,7 @@ TEST(ExportRoutes, AFailedReadIsAnsweredNotHidden)
 TEST(ExportRoutes, APhoneWithoutDuesToOfferAnswersUnavailable)
 {
     Served<PhoneWithoutDues> plain;
-    auto result = plain.client->Get("/export.csv", plain.with_cookie());
+    auto result = plain.client->Get("/export.csv", plain.with_token());
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 503);
 }

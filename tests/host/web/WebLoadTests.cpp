@@ -149,7 +149,7 @@ protected:
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_server.port()); }
     httplib::Headers pageHeaders() const
     {
-        return { { "Cookie", m_server.cookie_name() + "=" + m_server.token() }, { "Origin", origin() } };
+        return { { "Authorization", "Bearer " + m_server.token() }, { "Origin", origin() } };
     }
 
     RecordingPhone m_phone;
@@ -220,7 +220,7 @@ TEST_F(WebLoadTest, HeaderCountIsBoundedAtExactlySixtyFour)
     // A request written by hand, with exactly `total` header lines.
     auto statusWith = [&](int total) {
         std::string request = "POST /key HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
-            + "\r\nCookie: " + m_server.cookie_name() + "=" + m_server.token() + "\r\nOrigin: " + origin()
+            + "\r\nAuthorization: Bearer " + m_server.token() + "\r\nOrigin: " + origin()
             + "\r\nContent-Length: 5\r\nConnection: close\r\n";
         for (int i = 5; i < total; ++i)
             request += "X-Filler-" + std::to_string(i) + ": v\r\n";
@@ -256,7 +256,7 @@ TEST_F(WebLoadTest, ForgedRequestsNeverReachThePhoneUnderLoad)
 {
     SlowClients slow(m_server.port(), 50, std::chrono::milliseconds(500));
     std::string const port = std::to_string(m_server.port());
-    std::string const cookie = m_server.cookie_name() + "=" + m_server.token();
+    std::string const bearer = "Bearer " + m_server.token();
     struct Case {
         char const* name;
         httplib::Headers headers;
@@ -264,17 +264,19 @@ TEST_F(WebLoadTest, ForgedRequestsNeverReachThePhoneUnderLoad)
     };
     std::vector<Case> const cases {
         { "rebinding host",
-            { { "Host", "evil.example:" + port }, { "Cookie", cookie }, { "Origin", origin() } }, 403 },
-        { "host of another port", { { "Host", "127.0.0.1:1" }, { "Cookie", cookie }, { "Origin", origin() } },
+            { { "Host", "evil.example:" + port }, { "Authorization", bearer }, { "Origin", origin() } }, 403 },
+        { "host of another port", { { "Host", "127.0.0.1:1" }, { "Authorization", bearer }, { "Origin", origin() } },
             403 },
-        { "foreign origin", { { "Cookie", cookie }, { "Origin", "http://evil.example" } }, 403 },
-        { "origin of another port", { { "Cookie", cookie }, { "Origin", "http://127.0.0.1:1" } }, 403 },
-        { "no origin", { { "Cookie", cookie } }, 403 },
+        { "foreign origin", { { "Authorization", bearer }, { "Origin", "http://evil.example" } }, 403 },
+        { "origin of another port", { { "Authorization", bearer }, { "Origin", "http://127.0.0.1:1" } }, 403 },
+        { "no origin", { { "Authorization", bearer } }, 403 },
         { "wrong token",
-            { { "Cookie", m_server.cookie_name() + "=" + std::string(m_server.token().size(), '0') },
+            { { "Authorization", "Bearer " + std::string(m_server.token().size(), '0') },
                 { "Origin", origin() } },
             401 },
         { "no token", { { "Origin", origin() } }, 401 },
+        { "the token as the old cookie",
+            { { "Cookie", "vantrel_session_" + port + "=" + m_server.token() }, { "Origin", origin() } }, 401 },
     };
     // Many at once, from several threads, so checks run side by side.
     std::vector<std::thread> threads;

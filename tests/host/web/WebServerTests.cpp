@@ -120,8 +120,8 @@ protected:
     }
 
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_server.port()); }
-    std::string cookie() const { return m_server.cookie_name() + "=" + m_server.token(); }
-    httplib::Headers page_headers() const { return { { "Cookie", cookie() }, { "Origin", origin() } }; }
+    std::string bearer() const { return "Bearer " + m_server.token(); }
+    httplib::Headers page_headers() const { return { { "Authorization", bearer() }, { "Origin", origin() } }; }
 
     FakePhone m_phone;
     Web::WebServer m_server { m_phone };
@@ -148,35 +148,33 @@ TEST_F(WebServerTest, AKeptTokenIsTheOneServed)
     options.token = std::string(64, 'a');
     ASSERT_TRUE(other.start(options));
     EXPECT_EQ(other.token(), options.token);
-    EXPECT_NE(other.url().find("token=" + options.token), std::string::npos);
+    // In the fragment, which no browser sends to a server.
+    EXPECT_EQ(other.url(), "http://127.0.0.1:" + std::to_string(other.port()) + "/#token=" + options.token);
 }
 
-// Two phones in one browser: the browser sends both cookies to both ports,
-// and each phone takes only its own, so neither logs the other out.
-TEST_F(WebServerTest, TwoPhonesInOneBrowserKeepTheirOwnCookies)
+// Two phones in one browser: each page presents only its own token, and
+// one phone's token opens nothing on the other.
+TEST_F(WebServerTest, TwoPhonesEachTakeOnlyTheirOwnToken)
 {
     FakePhone other_phone;
+    other_phone.publish("other", "");
+    m_phone.publish("mine", "");
     Web::WebServer other(other_phone);
     Web::ServerOptions options;
     options.port = 0;
     ASSERT_TRUE(other.start(options));
-    EXPECT_NE(other.cookie_name(), m_server.cookie_name());
 
     httplib::Client other_client("127.0.0.1", other.port());
-    std::string both = cookie() + "; " + other.cookie_name() + "=" + other.token();
-    auto mine = m_client->Get("/phone.js", { { "Cookie", both } });
-    auto theirs = other_client.Get("/phone.js", { { "Cookie", both } });
+    auto mine = m_client->Get("/frame.png", { { "Authorization", bearer() } });
+    auto theirs = other_client.Get("/frame.png", { { "Authorization", "Bearer " + other.token() } });
     ASSERT_TRUE(mine && theirs);
     EXPECT_EQ(mine->status, 200);
+    EXPECT_EQ(mine->body, "mine");
     EXPECT_EQ(theirs->status, 200);
-    // One phone's cookie opens nothing on the other.
-    auto crossed = other_client.Get("/phone.js", { { "Cookie", cookie() } });
+    EXPECT_EQ(theirs->body, "other");
+    auto crossed = other_client.Get("/frame.png", { { "Authorization", bearer() } });
     ASSERT_TRUE(crossed);
     EXPECT_EQ(crossed->status, 401);
-    // Logging in to one sets only its own cookie.
-    auto login = other_client.Get("/?token=" + other.token());
-    ASSERT_TRUE(login);
-    EXPECT_EQ(login->get_header_value("Set-Cookie").rfind(other.cookie_name() + "=", 0), 0u);
 }
 
 // A port asked for exactly is that port or a clear failure; the default
@@ -200,25 +198,37 @@ TEST_F(WebServerTest, ABusyPortFailsWhenAskedForExactlyElseAnotherIsTaken)
     EXPECT_GT(flexible.port(), 0);
 }
 
-TEST_F(WebServerTest, RequestsWithoutTheTokenAreRefused)
+// What a browser sends by itself (a cookie, the address) never stands in for
+// the bearer token: another local server's page could make it send those.
+TEST_F(WebServerTest, RequestsWithoutTheBearerTokenAreRefused)
 {
+    m_phone.publish("png", "");
+    auto const token = m_server.token();
+    auto const old_cookie = "vantrel_session_" + std::to_string(m_server.port()) + "=" + token;
     struct Case {
         char const* name;
         std::string path;
         httplib::Headers headers;
     };
     std::vector<Case> const cases {
-        { "no token", "/", {} },
-        { "wrong token in url", "/?token=0123456789abcdef0123456789abcdef", {} },
-        { "empty token", "/?token=", {} },
-        { "wrong cookie", "/phone.js", { { "Cookie", "vantrel_session=nope" } } },
-        { "token prefix", "/?token=" + m_server.token().substr(0, 10), {} },
-        { "events without cookie", "/events", {} },
+        { "events without it", "/events", {} },
+        { "frame without it", "/frame.png", {} },
+        { "token in the query", "/frame.png?token=" + token, {} },
+        { "events with the token in the query", "/events?token=" + token, {} },
+        { "the old cookie", "/frame.png", { { "Cookie", old_cookie } } },
+        { "the older cookie", "/frame.png", { { "Cookie", "vantrel_session=" + token } } },
+        { "wrong token", "/frame.png", { { "Authorization", "Bearer " + std::string(token.size(), '0') } } },
+        { "token prefix", "/frame.png", { { "Authorization", "Bearer " + token.substr(0, 10) } } },
+        { "unknown path", "/secret", {} },
     };
     for (auto const& c : cases) {
         auto result = m_client->Get(c.path, c.headers);
         ASSERT_TRUE(result) << c.name;
         EXPECT_EQ(result->status, 401) << c.name;
+        EXPECT_EQ(result->get_header_value("WWW-Authenticate"), "Bearer") << c.name;
+        EXPECT_EQ(result->get_header_value("X-Frame-Options"), "DENY") << c.name;
+        EXPECT_EQ(result->get_header_value("Cache-Control"), "no-store") << c.name;
+        EXPECT_EQ(result->body.find("png"), std::string::npos) << c.name;
     }
     auto result = m_client->Post("/key", { { "Origin", origin() } }, "soft1", "text/plain");
     ASSERT_TRUE(result);
@@ -226,36 +236,42 @@ TEST_F(WebServerTest, RequestsWithoutTheTokenAreRefused)
     EXPECT_TRUE(m_phone.keys().empty());
 }
 
-TEST_F(WebServerTest, TokenInTheAddressIsTradedForAStrictHttpOnlyCookie)
+// The page's files hold no data and need no token; no answer sets a cookie,
+// whatever the address carries.
+TEST_F(WebServerTest, ThePageIsServedWithoutTheTokenAndNoCookieIsSet)
 {
-    auto result = m_client->Get("/?token=" + m_server.token());
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 303);
-    EXPECT_EQ(result->get_header_value("Location"), "/");
-    auto set_cookie = result->get_header_value("Set-Cookie");
-    EXPECT_NE(set_cookie.find(m_server.token()), std::string::npos);
-    EXPECT_NE(set_cookie.find("HttpOnly"), std::string::npos);
-    EXPECT_NE(set_cookie.find("SameSite=Strict"), std::string::npos);
-
-    auto page = m_client->Get("/", { { "Cookie", cookie() } });
+    for (std::string path : { std::string("/"), std::string("/phone.js"), std::string("/session.js"),
+             "/?token=" + m_server.token() }) {
+        auto page = m_client->Get(path);
+        ASSERT_TRUE(page) << path;
+        EXPECT_EQ(page->status, 200) << path;
+        EXPECT_FALSE(page->has_header("Set-Cookie")) << path;
+        EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"),
+            std::string::npos)
+            << path;
+        EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY") << path;
+        EXPECT_EQ(page->body.find(m_server.token()), std::string::npos) << path;
+    }
+    auto page = m_client->Get("/");
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("class=\"phone\""), std::string::npos);
-    EXPECT_NE(
-        page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
-    EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY");
+    auto events = m_client->Get("/frame.png", { { "Authorization", bearer() } });
+    ASSERT_TRUE(events);
+    EXPECT_FALSE(events->has_header("Set-Cookie"));
 }
 
 TEST_F(WebServerTest, ForeignHostHeaderIsForbiddenEvenWithTheToken)
 {
     for (std::string host : { "evil.example:" + std::to_string(m_server.port()), std::string("127.0.0.1:1"),
              std::string("localhost"), std::string("127.0.0.1") }) {
-        auto result = m_client->Get("/", { { "Host", host }, { "Cookie", cookie() } });
-        ASSERT_TRUE(result) << host;
-        EXPECT_EQ(result->status, 403) << host;
+        for (char const* path : { "/", "/frame.png" }) {
+            auto result = m_client->Get(path, { { "Host", host }, { "Authorization", bearer() } });
+            ASSERT_TRUE(result) << host << path;
+            EXPECT_EQ(result->status, 403) << host << path;
+        }
     }
     auto ok = m_client->Get(
-        "/", { { "Host", "localhost:" + std::to_string(m_server.port()) }, { "Cookie", cookie() } });
+        "/", { { "Host", "localhost:" + std::to_string(m_server.port()) }, { "Authorization", bearer() } });
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->status, 200);
 }
@@ -268,7 +284,7 @@ TEST_F(WebServerTest, StateChangesNeedAPostFromTheOwnOrigin)
     };
     for (auto c : { Case { "other site", "http://evil.example" }, Case { "other port", "http://127.0.0.1:1" },
              Case { "no origin", nullptr }, Case { "null origin", "null" } }) {
-        httplib::Headers headers { { "Cookie", cookie() } };
+        httplib::Headers headers { { "Authorization", bearer() } };
         if (c.origin)
             headers.emplace("Origin", c.origin);
         auto result = m_client->Post("/key", headers, "soft1", "text/plain");
@@ -345,7 +361,7 @@ TEST_F(WebServerTest, EventStreamPushesFramesThenTheEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         m_phone.end("The program has ended.");
     });
-    auto result = m_client->Get("/events", { { "Cookie", cookie() } }, [&](char const* data, size_t length) {
+    auto result = m_client->Get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
         received.append(data, length);
         return true;
     });
@@ -375,7 +391,7 @@ TEST_F(WebServerTest, AFrameCarriesTheWindowTreeOnItsDataLine)
         m_phone.end("The program has ended.");
     });
     std::string received;
-    auto result = m_client->Get("/events", { { "Cookie", cookie() } }, [&](char const* data, size_t length) {
+    auto result = m_client->Get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
         received.append(data, length);
         return true;
     });
@@ -402,7 +418,7 @@ TEST_F(WebServerTest, AnAnnouncedEndReachesAnOpenStreamAtOnce)
         announced = std::chrono::steady_clock::now();
         m_server.announce_end("The phone is off.");
     });
-    auto result = m_client->Get("/events", { { "Cookie", cookie() } }, [&](char const* data, size_t length) {
+    auto result = m_client->Get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
         received.append(data, length);
         return true;
     });
@@ -419,7 +435,7 @@ TEST_F(WebServerTest, AnAnnouncedEndReachesAnOpenStreamAtOnce)
     // A page's connection left open between requests does not hold the stop.
     httplib::Client idle("127.0.0.1", m_server.port());
     idle.set_keep_alive(true);
-    ASSERT_TRUE(idle.Get("/", { { "Cookie", cookie() } }));
+    ASSERT_TRUE(idle.Get("/", { { "Authorization", bearer() } }));
     auto stop_began = std::chrono::steady_clock::now();
     m_server.stop();
     EXPECT_LT(std::chrono::steady_clock::now() - stop_began, std::chrono::milliseconds(300));
@@ -434,7 +450,7 @@ namespace {
 // before it waits for it.
 TEST_F(WebServerTest, InputBatchesPassTheChecksAndApplyInTheirOrder)
 {
-    auto forged = m_client->Post("/input", { { "Cookie", cookie() }, { "Origin", "http://evil.example" } },
+    auto forged = m_client->Post("/input", { { "Authorization", bearer() }, { "Origin", "http://evil.example" } },
         "page 1\npress soft1", "text/plain");
     ASSERT_TRUE(forged);
     EXPECT_EQ(forged->status, 403);

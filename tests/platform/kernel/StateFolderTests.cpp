@@ -245,10 +245,10 @@ TEST_F(StateFolderTest, ASecondProcessFindsTheFolderInUse)
         ASSERT_TRUE(running);
         EXPECT_EQ(running->pid, getpid());
         EXPECT_EQ(running->url, "");
-        ASSERT_TRUE(opened.folder->record_url("http://127.0.0.1:8123/?token=abc"));
+        ASSERT_TRUE(opened.folder->record_url("http://127.0.0.1:8123/#token=abc"));
         running = Kernel::running_device(folder);
         ASSERT_TRUE(running);
-        EXPECT_EQ(running->url, "http://127.0.0.1:8123/?token=abc");
+        EXPECT_EQ(running->url, "http://127.0.0.1:8123/#token=abc");
 
         // Within this process too, a second open is refused.
         auto again = Kernel::StateFolder::open(folder);

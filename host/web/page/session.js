@@ -1,0 +1,42 @@
+// The page's credential. The address vantrel prints carries the session
+// token in its fragment (#token=...), which the browser sends to no server
+// and puts in no Referer. The page takes it from there on load, keeps it in
+// sessionStorage (one store per origin, so each phone's port keeps its own,
+// and it lasts through a reload) and takes it out of the address bar. Every
+// request for the phone's data carries it in an Authorization header, which
+// the browser never adds by itself: no other page or local server can make
+// the browser present it.
+"use strict";
+
+const PhoneSession = (() => {
+  const storageKey = "vantrel-token";
+  // A token is one header value: printable, no spaces.
+  const wellFormed = /^[\x21-\x7e]{16,256}$/;
+  const fragment = new URLSearchParams(location.hash.slice(1));
+  const given = fragment.get("token");
+  let token = null;
+  if (given !== null && wellFormed.test(given)) {
+    token = given;
+    try { sessionStorage.setItem(storageKey, token); } catch {}
+  } else {
+    try { token = sessionStorage.getItem(storageKey); } catch {}
+    if (token !== null && !wellFormed.test(token)) token = null;
+  }
+  if (fragment.has("token"))
+    history.replaceState(history.state, "", location.pathname + location.search);
+
+  // fetch() for the phone's routes, with the token; never with cookies.
+  function request(url, init = {}) {
+    const headers = new Headers(init.headers || {});
+    if (token !== null) headers.set("Authorization", "Bearer " + token);
+    return fetch(url, { cache: "no-store", ...init, headers, credentials: "omit" });
+  }
+
+  return {
+    hasToken: () => token !== null,
+    fetch: request,
+    noTokenText: "To open the phone, use the address vantrel printed (it ends in #token=\u2026). "
+      + "Running vantrel again prints it.",
+    staleText: "This page's address is no longer valid. Open the address vantrel printed.",
+  };
+})();
