@@ -249,10 +249,10 @@ void WebServer::install_routes()
             return httplib::Server::HandlerResponse::Handled;
         }
         auto const verdict = check_request({ .method = request.method,
-                                                 .path = request.path,
-                                                 .host = request.get_header_value("Host"),
-                                                 .origin = request.get_header_value("Origin"),
-                                                 .authorization = request.get_header_value("Authorization") },
+                                               .path = request.path,
+                                               .host = request.get_header_value("Host"),
+                                               .origin = request.get_header_value("Origin"),
+                                               .authorization = request.get_header_value("Authorization") },
             { .port = m_port, .token = m_token });
         if (auto refused = refusal(verdict)) {
             if (refused->challenge)

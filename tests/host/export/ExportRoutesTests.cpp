@@ -78,10 +78,7 @@ public:
         client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
         client->set_read_timeout(5, 0);
     }
-    httplib::Headers with_token() const
-    {
-        return { { "Authorization", "Bearer " + server.token() } };
-    }
+    httplib::Headers with_token() const { return { { "Authorization", "Bearer " + server.token() } }; }
 
     Phone phone;
     Web::WebServer server { phone };
@@ -154,7 +151,8 @@ TEST(ExportRoutes, TheRequestChecksComeFirst)
         // token in the address, or the cookie of old.
         { "token in the address", "/export.csv?token=" + served.server.token(), {}, 401 },
         { "the old cookie", "/export.csv",
-            { { "Cookie", "vantrel_session_" + std::to_string(served.server.port()) + "=" + served.server.token() } },
+            { { "Cookie",
+                "vantrel_session_" + std::to_string(served.server.port()) + "=" + served.server.token() } },
             401 },
         { "bad month", "/export.ics?month=2005-13", served.with_token(), 400 },
         { "month with text", "/export.csv?month=2005-05%22%0d%0aX:", served.with_token(), 400 },

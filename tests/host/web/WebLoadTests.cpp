@@ -264,11 +264,13 @@ TEST_F(WebLoadTest, ForgedRequestsNeverReachThePhoneUnderLoad)
     };
     std::vector<Case> const cases {
         { "rebinding host",
-            { { "Host", "evil.example:" + port }, { "Authorization", bearer }, { "Origin", origin() } }, 403 },
-        { "host of another port", { { "Host", "127.0.0.1:1" }, { "Authorization", bearer }, { "Origin", origin() } },
+            { { "Host", "evil.example:" + port }, { "Authorization", bearer }, { "Origin", origin() } },
             403 },
+        { "host of another port",
+            { { "Host", "127.0.0.1:1" }, { "Authorization", bearer }, { "Origin", origin() } }, 403 },
         { "foreign origin", { { "Authorization", bearer }, { "Origin", "http://evil.example" } }, 403 },
-        { "origin of another port", { { "Authorization", bearer }, { "Origin", "http://127.0.0.1:1" } }, 403 },
+        { "origin of another port", { { "Authorization", bearer }, { "Origin", "http://127.0.0.1:1" } },
+            403 },
         { "no origin", { { "Authorization", bearer } }, 403 },
         { "wrong token",
             { { "Authorization", "Bearer " + std::string(m_server.token().size(), '0') },
@@ -276,7 +278,8 @@ TEST_F(WebLoadTest, ForgedRequestsNeverReachThePhoneUnderLoad)
             401 },
         { "no token", { { "Origin", origin() } }, 401 },
         { "the token as the old cookie",
-            { { "Cookie", "vantrel_session_" + port + "=" + m_server.token() }, { "Origin", origin() } }, 401 },
+            { { "Cookie", "vantrel_session_" + port + "=" + m_server.token() }, { "Origin", origin() } },
+            401 },
     };
     // Many at once, from several threads, so checks run side by side.
     std::vector<std::thread> threads;

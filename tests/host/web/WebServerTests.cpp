@@ -121,7 +121,10 @@ protected:
 
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_server.port()); }
     std::string bearer() const { return "Bearer " + m_server.token(); }
-    httplib::Headers page_headers() const { return { { "Authorization", bearer() }, { "Origin", origin() } }; }
+    httplib::Headers page_headers() const
+    {
+        return { { "Authorization", bearer() }, { "Origin", origin() } };
+    }
 
     FakePhone m_phone;
     Web::WebServer m_server { m_phone };
@@ -361,10 +364,11 @@ TEST_F(WebServerTest, EventStreamPushesFramesThenTheEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         m_phone.end("The program has ended.");
     });
-    auto result = m_client->Get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
-        received.append(data, length);
-        return true;
-    });
+    auto result
+        = m_client->Get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
+              received.append(data, length);
+              return true;
+          });
     ender.join();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
@@ -391,10 +395,11 @@ TEST_F(WebServerTest, AFrameCarriesTheWindowTreeOnItsDataLine)
         m_phone.end("The program has ended.");
     });
     std::string received;
-    auto result = m_client->Get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
-        received.append(data, length);
-        return true;
-    });
+    auto result
+        = m_client->Get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
+              received.append(data, length);
+              return true;
+          });
     ender.join();
     ASSERT_TRUE(result);
     auto start = received.find("event: frame\ndata: ");
@@ -418,10 +423,11 @@ TEST_F(WebServerTest, AnAnnouncedEndReachesAnOpenStreamAtOnce)
         announced = std::chrono::steady_clock::now();
         m_server.announce_end("The phone is off.");
     });
-    auto result = m_client->Get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
-        received.append(data, length);
-        return true;
-    });
+    auto result
+        = m_client->Get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
+              received.append(data, length);
+              return true;
+          });
     auto heard = std::chrono::steady_clock::now();
     announcer.join();
     ASSERT_TRUE(result);
@@ -450,8 +456,9 @@ namespace {
 // before it waits for it.
 TEST_F(WebServerTest, InputBatchesPassTheChecksAndApplyInTheirOrder)
 {
-    auto forged = m_client->Post("/input", { { "Authorization", bearer() }, { "Origin", "http://evil.example" } },
-        "page 1\npress soft1", "text/plain");
+    auto forged
+        = m_client->Post("/input", { { "Authorization", bearer() }, { "Origin", "http://evil.example" } },
+            "page 1\npress soft1", "text/plain");
     ASSERT_TRUE(forged);
     EXPECT_EQ(forged->status, 403);
     auto anonymous
