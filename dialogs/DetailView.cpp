@@ -9,10 +9,10 @@
 
 #include "../app/DialogShell.h"
 #include "../app/DueList.h"
-#include "../formatting/Formatting.h"
 #include "../app/MainList.h"
 #include "../app/ProgramState.h"
 #include "../app/RunDialog.h"
+#include "../formatting/Formatting.h"
 #include "../resources/resource.h"
 #include "../store/DueOperations.h"
 #include "../store/SeriesOperations.h"

@@ -219,8 +219,8 @@ void print_property_text(CEPROPVAL const& value, std::ostream& out)
 std::string property_json(CEPROPVAL const& value)
 {
     std::ostringstream out;
-    out << "{\"propid\": " << value.propid << ", \"id\": " << PropIdFromPropID(value.propid) << ", \"type\": \""
-        << type_name(value.propid) << "\", \"value\": ";
+    out << "{\"propid\": " << value.propid << ", \"id\": " << PropIdFromPropID(value.propid)
+        << ", \"type\": \"" << type_name(value.propid) << "\", \"value\": ";
     switch (TypeFromPropID(value.propid)) {
     case CEVT_LPWSTR:
         out << json_string(utf8_text(value.val.lpwstr));

@@ -88,8 +88,8 @@ TEST_F(DbCommandTest, DumpShowsEveryValueTypeWithItsSign)
     small.propid = PROP(5, CEVT_UI2);
     small.val.uiVal = 65535;
     ASSERT_NE(put(handle,
-                  { i2(PROP(1, CEVT_I2), -2), i4(PROP(2, CEVT_I4), -70000), blob(PROP(3, CEVT_BLOB), bytes), flag,
-                      small, ui4(PROP(6, CEVT_UI4), 4000000000u), r8(PROP(7, CEVT_R8), -0.25) }),
+                  { i2(PROP(1, CEVT_I2), -2), i4(PROP(2, CEVT_I4), -70000), blob(PROP(3, CEVT_BLOB), bytes),
+                      flag, small, ui4(PROP(6, CEVT_UI4), 4000000000u), r8(PROP(7, CEVT_R8), -0.25) }),
         0u);
     close(handle);
     ASSERT_TRUE(ObjectStore::commit());
