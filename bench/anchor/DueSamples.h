@@ -6,7 +6,7 @@
 
 #include "TunedSqlite.h"
 
-#include "../../store/DueRecord.h"
+#include "DueRecord.h"
 
 #include <string>
 #include <vector>

@@ -8,9 +8,9 @@
 #include "kernel/Environment.h"
 #include "objectstore/ObjectStore.h"
 
-#include "../../reminders/ReminderScheduler.h"
-#include "../../store/DueOperations.h"
-#include "../../store/Schema.h"
+#include "DueOperations.h"
+#include "ReminderScheduler.h"
+#include "Schema.h"
 
 #include <cstdio>
 #include <cstdlib>

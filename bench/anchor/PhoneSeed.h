@@ -2,7 +2,7 @@
 // the program adds them (with their reminders), committed, the store closed.
 #pragma once
 
-#include "../../store/DueRecord.h"
+#include "DueRecord.h"
 
 #include <filesystem>
 #include <vector>

@@ -9,9 +9,9 @@
 #include <kernel/Environment.h>
 #include <objectstore/ObjectStore.h>
 
-#include "../../reminders/ReminderScheduler.h"
-#include "../../store/DueOperations.h"
-#include "../../store/Schema.h"
+#include "DueOperations.h"
+#include "ReminderScheduler.h"
+#include "Schema.h"
 
 #include <PhoneSeed.h>
 #include <benchmark/benchmark.h>

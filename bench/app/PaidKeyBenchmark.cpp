@@ -12,10 +12,10 @@
 #include "kernel/Environment.h"
 #include "objectstore/ObjectStore.h"
 
-#include "../../reminders/ReminderScheduler.h"
-#include "../../resources/resource.h"
-#include "../../store/DueOperations.h"
-#include "../../store/Schema.h"
+#include "DueOperations.h"
+#include "ReminderScheduler.h"
+#include "Schema.h"
+#include "resource.h"
 
 #include <DueSamples.h>
 #include <MenuKeys.h>

@@ -10,11 +10,11 @@
 #include <nls/Locale.h>
 #include <objectstore/ObjectStore.h>
 
-#include "../../app/DueList.h"
-#include "../../app/ProgramState.h"
-#include "../../store/DueOperations.h"
-#include "../../store/DueStore.h"
-#include "../../store/Schema.h"
+#include "DueList.h"
+#include "DueOperations.h"
+#include "DueStore.h"
+#include "ProgramState.h"
+#include "Schema.h"
 
 #include <DueSamples.h>
 #include <benchmark/benchmark.h>

@@ -13,12 +13,12 @@
 #include "kernel/Environment.h"
 #include "objectstore/ObjectStore.h"
 
-#include "../../backup/Backup.h"
-#include "../../backup/BackupPath.h"
-#include "../../reminders/ReminderScheduler.h"
-#include "../../resources/resource.h"
-#include "../../store/DueStore.h"
-#include "../../store/Schema.h"
+#include "Backup.h"
+#include "BackupPath.h"
+#include "DueStore.h"
+#include "ReminderScheduler.h"
+#include "Schema.h"
+#include "resource.h"
 
 #include <DueSamples.h>
 #include <MenuKeys.h>

@@ -9,14 +9,14 @@
 #include <nls/Locale.h>
 #include <objectstore/ObjectStore.h>
 
-#include "../../backup/Backup.h"
-#include "../../backup/BackupPath.h"
-#include "../../reminders/ReminderScheduler.h"
-#include "../../store/DueOperations.h"
-#include "../../store/DueStore.h"
-#include "../../store/Schema.h"
-#include "../../store/SeriesOperations.h"
+#include "Backup.h"
+#include "BackupPath.h"
+#include "DueOperations.h"
+#include "DueStore.h"
 #include "RawBaseline.h"
+#include "ReminderScheduler.h"
+#include "Schema.h"
+#include "SeriesOperations.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

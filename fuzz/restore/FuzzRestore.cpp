@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "../../backup/Restore.h"
+#include "Restore.h"
 
 static size_t recordsAdded;
 static size_t recordsAllowed;

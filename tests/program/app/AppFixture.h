@@ -12,11 +12,11 @@
 #include <nls/Locale.h>
 #include <objectstore/ObjectStore.h>
 
-#include "../../../app/DueList.h"
-#include "../../../app/ProgramState.h"
-#include "../../../reminders/ReminderScheduler.h"
-#include "../../../store/DueOperations.h"
-#include "../../../store/Schema.h"
+#include "DueList.h"
+#include "DueOperations.h"
+#include "ProgramState.h"
+#include "ReminderScheduler.h"
+#include "Schema.h"
 
 #include <cstdlib>
 #include <filesystem>

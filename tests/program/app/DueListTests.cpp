@@ -2,7 +2,7 @@
 // due-date order, the rows' data blocks, the totals' texts, and reselectDue.
 #include "AppFixture.h"
 
-#include "../../../app/MainList.h"
+#include "MainList.h"
 
 #include <vector>
 

@@ -9,9 +9,9 @@
 #include <kernel/Environment.h>
 #include <kernel/FaultInjection.h>
 
-#include "../../../backup/Backup.h"
-#include "../../../store/DueOperations.h"
-#include "../../../store/Schema.h"
+#include "Backup.h"
+#include "DueOperations.h"
+#include "Schema.h"
 
 #include <atomic>
 #include <filesystem>

@@ -2,11 +2,11 @@
 // files, and failed backups that must leave the previous file as it was.
 #include "../store/ProgramFixture.h"
 
-#include "../../../backup/Backup.h"
-#include "../../../backup/BackupMessages.h"
-#include "../../../backup/BackupPath.h"
-#include "../../../backup/BinaryArchive.h"
-#include "../../../store/SeriesOperations.h"
+#include "Backup.h"
+#include "BackupMessages.h"
+#include "BackupPath.h"
+#include "BinaryArchive.h"
+#include "SeriesOperations.h"
 #include <kernel/FaultInjection.h>
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "../../../dialogs/SeriesDates.h"
+#include "SeriesDates.h"
 
 namespace {
 

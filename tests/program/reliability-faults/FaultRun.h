@@ -6,9 +6,9 @@
 
 #include "../reliability-kill/StoreCheck.h"
 
-#include "../../../backup/Backup.h"
-#include "../../../backup/BackupPath.h"
-#include "../../../store/DueOperations.h"
+#include "Backup.h"
+#include "BackupPath.h"
+#include "DueOperations.h"
 
 #include <filesystem>
 #include <fstream>

@@ -9,7 +9,7 @@
 
 #include <commctrl.h>
 
-#include "../../../resources/resource.h"
+#include "resource.h"
 
 #include <chrono>
 #include <cstdio>

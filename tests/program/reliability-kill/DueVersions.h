@@ -6,7 +6,7 @@
 #include <windbase.h>
 #include <windows.h>
 
-#include "../../../store/DueRecord.h"
+#include "DueRecord.h"
 
 #include <cstdint>
 #include <optional>

@@ -7,9 +7,9 @@
 #include "StoreCheck.h"
 #include "WorkerProcess.h"
 
-#include "../../../backup/Backup.h"
-#include "../../../backup/BackupPath.h"
-#include "../../../store/DueOperations.h"
+#include "Backup.h"
+#include "BackupPath.h"
+#include "DueOperations.h"
 
 #include <algorithm>
 #include <chrono>

@@ -10,10 +10,10 @@
 #include "DueVersions.h"
 #include "ProgramStore.h"
 
-#include "../../../backup/Backup.h"
-#include "../../../backup/BackupPath.h"
-#include "../../../store/DueOperations.h"
-#include "../../../store/DueStore.h"
+#include "Backup.h"
+#include "BackupPath.h"
+#include "DueOperations.h"
+#include "DueStore.h"
 
 #include <cstdio>
 #include <cstdlib>

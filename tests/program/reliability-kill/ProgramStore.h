@@ -11,8 +11,8 @@
 #include <nls/Locale.h>
 #include <objectstore/ObjectStore.h>
 
-#include "../../../reminders/ReminderScheduler.h"
-#include "../../../store/Schema.h"
+#include "ReminderScheduler.h"
+#include "Schema.h"
 
 #include <filesystem>
 #include <string>

@@ -11,9 +11,9 @@
 #include "DueVersions.h"
 #include "ProgramStore.h"
 
-#include "../../../store/DueStore.h"
-#include "../../../store/Schema.h"
 #include "../../support/ProgramNotifications.h"
+#include "DueStore.h"
+#include "Schema.h"
 
 #include <algorithm>
 #include <map>

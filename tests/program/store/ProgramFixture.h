@@ -12,11 +12,11 @@
 #include <nls/Locale.h>
 #include <objectstore/ObjectStore.h>
 
-#include "../../../reminders/ReminderScheduler.h"
-#include "../../../store/DueOperations.h"
-#include "../../../store/DueStore.h"
-#include "../../../store/Schema.h"
 #include "../../support/ProgramNotifications.h"
+#include "DueOperations.h"
+#include "DueStore.h"
+#include "ReminderScheduler.h"
+#include "Schema.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // nextSeriesId, deleteSeries and updateSeries on a headless device.
 #include "ProgramFixture.h"
 
-#include "../../../store/SeriesOperations.h"
+#include "SeriesOperations.h"
 
 class SeriesOperationsTest : public ProgramFixture {
 protected:

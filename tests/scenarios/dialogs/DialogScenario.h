@@ -5,7 +5,7 @@
 
 #include "../main/ProgramScenario.h"
 
-#include "../../../dialogs/DueEditor.h"
+#include "DueEditor.h"
 
 class DialogScenario : public ProgramScenario {
 protected:

@@ -3,7 +3,7 @@
 // and Restore questions, sizing and the Back key.
 #include "ProgramScenario.h"
 
-#include "../../../app/WinMain.h"
+#include "WinMain.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include <kernel/Environment.h>
 #include <objectstore/ObjectStore.h>
 
-#include "../../../app/DueList.h"
-#include "../../../app/ProgramState.h"
-#include "../../../reminders/ReminderScheduler.h"
-#include "../../../resources/resource.h"
-#include "../../../store/DueOperations.h"
-#include "../../../store/DueStore.h"
-#include "../../../store/Schema.h"
+#include "DueList.h"
+#include "DueOperations.h"
+#include "DueStore.h"
+#include "ProgramState.h"
+#include "ReminderScheduler.h"
+#include "Schema.h"
+#include "resource.h"
 
 #include <cstdlib>
 #include <filesystem>
