@@ -2,17 +2,15 @@
 // conversions every reader and writer of dues shares.
 #include "Schema.h"
 
+#include <strsafe.h>
+
 static void copyText(WCHAR* field, int fieldLength, const CEPROPVAL& value)
 {
     if (TypeFromPropID(value.propid) != CEVT_LPWSTR || value.val.lpwstr == NULL)
         return;
-    const WCHAR* text = value.val.lpwstr;
-    int i = 0;
-    while (i < fieldLength - 1 && text[i] != 0) {
-        field[i] = text[i];
-        i++;
-    }
-    field[i] = 0;
+    // Copies up to the terminator or until the field is full, and always
+    // terminates: a text longer than the field is cut, as before.
+    StringCchCopyW(field, fieldLength, value.val.lpwstr);
 }
 
 static void setText(CEPROPVAL& value, CEPROPID propid, const WCHAR* text)

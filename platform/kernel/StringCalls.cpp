@@ -21,17 +21,15 @@ std::u16string_view view(LPCWSTR text)
 // Length of text, reading at most limit units; limit when unterminated.
 size_t bounded_length(LPCWSTR text, size_t limit)
 {
-    size_t n = 0;
-    while (n < limit && text[n])
-        ++n;
-    return n;
+    return Kernel::wide_length_within(text, limit);
 }
 
 // Copies at most count units of source into dest (cch units), always
 // terminating; cuts and reports when it does not fit.
 HRESULT copy_bounded(LPWSTR dest, size_t cch, LPCWSTR source, size_t count)
 {
-    size_t length = source ? bounded_length(source, count) : 0;
+    // What does not fit is never read.
+    size_t length = source ? bounded_length(source, std::min(count, cch)) : 0;
     if (length < cch) {
         std::copy_n(source, length, dest);
         dest[length] = 0;

@@ -106,12 +106,4 @@ std::u16string utf16_from_utf8(std::string_view text)
     return out;
 }
 
-size_t wide_length(char16_t const* text)
-{
-    size_t n = 0;
-    while (text[n])
-        ++n;
-    return n;
-}
-
 }

@@ -16,5 +16,8 @@ std::u16string utf16_from_utf8(std::string_view);
 
 // Length of a zero-terminated UTF-16 text.
 size_t wide_length(char16_t const*);
+// Length of a UTF-16 text, reading no further than its first `limit` units;
+// `limit` when none of them is the terminator.
+size_t wide_length_within(char16_t const*, size_t limit);
 
 }
