@@ -1,7 +1,8 @@
 // The device: its GUI thread, input queue, idle detection and frames. Before
 // the GUI thread waits for input it commits the object store's pending
-// changes (one user action, one transaction) and publishes a frame when the
-// picture changed.
+// changes (one user action, one transaction), publishes a frame when the
+// picture changed and, for the web page, what is shown when any of it
+// changed.
 #include "Device.h"
 #include "ScreenTree.h"
 #include "SystemMessage.h"
@@ -267,15 +268,42 @@ bool Device::is_idle() const
 Frame Device::last_frame() const
 {
     std::lock_guard lock(m_mutex);
-    return m_frame;
+    return m_frame ? *m_frame : Frame {};
 }
 
 Frame Device::wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
-    m_idle_changed.wait_for(
-        lock, timeout, [&] { return m_frame.sequence > after || m_thread_done || m_frame_waits_released; });
-    return m_frame;
+    m_idle_changed.wait_for(lock, timeout,
+        [&] { return (m_frame && m_frame->sequence > after) || m_thread_done || m_frame_waits_released; });
+    return m_frame ? *m_frame : Frame {};
+}
+
+void Device::publish_what_is_shown()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_publishing_shown)
+            return;
+        m_publishing_shown = true;
+    }
+    // A device already waiting publishes its first snapshot now.
+    wake();
+}
+
+std::shared_ptr<ShownScreen const> Device::wait_for_shown(
+    uint64_t after, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    m_idle_changed.wait_for(lock, timeout,
+        [&] { return (m_shown && m_shown->sequence > after) || m_thread_done || m_frame_waits_released; });
+    return m_shown;
+}
+
+void Device::set_shown_reader(std::function<ShownContent()> reader)
+{
+    std::lock_guard lock(m_mutex);
+    m_shown_reader = std::move(reader);
 }
 
 void Device::release_frame_waits()
@@ -364,6 +392,7 @@ void Device::before_wait()
     commit_store();
     run_committed_reads();
     publish_frame();
+    publish_shown();
 }
 
 void Device::run_committed_reads()
@@ -433,11 +462,35 @@ void Device::publish_frame()
     draw_title_bar(m_screen, m_config.profile, m_clock);
     Frame frame = frame_from_surface(m_screen);
     std::lock_guard lock(m_mutex);
-    if (frame.pixels != m_frame.pixels || m_frame.sequence == 0) {
-        frame.sequence = m_frame.sequence + 1;
-        m_frame = std::move(frame);
+    if (!m_frame || frame.pixels != m_frame->pixels) {
+        frame.sequence = (m_frame ? m_frame->sequence : 0) + 1;
+        m_frame = std::make_shared<Frame const>(std::move(frame));
         m_idle_changed.notify_all();
     }
+}
+
+// Read whole at every wait, since not every part of it changes the picture
+// (the input mode does not, a reminder's text or a label need not), and
+// compared with the last one, so the sequence moves only with a change.
+void Device::publish_shown()
+{
+    std::function<ShownContent()> reader;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_publishing_shown)
+            return;
+        reader = m_shown_reader;
+    }
+    ShownContent content = reader ? reader() : read_shown_content();
+    std::lock_guard lock(m_mutex);
+    content.frame = m_frame;
+    if (m_shown && m_shown->content == content)
+        return;
+    auto shown = std::make_shared<ShownScreen>();
+    shown->sequence = (m_shown ? m_shown->sequence : 0) + 1;
+    shown->content = std::move(content);
+    m_shown = std::move(shown);
+    m_idle_changed.notify_all();
 }
 
 }

@@ -8,6 +8,7 @@
 
 #include "Frame.h"
 #include "ScreenProfiles.h"
+#include "ShownScreen.h"
 
 #include <DeviceClock.h>
 #include <user/UserHost.h>
@@ -18,6 +19,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -114,9 +116,25 @@ public:
     // The latest frame once its sequence is above `after`, or the latest one
     // when `timeout` passes first.
     Frame wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) const;
-    // Makes every wait_for_frame, running or to come, return at once (the
-    // phone is going off, and whoever waits has to hear of it now).
+    // Makes every wait_for_frame and wait_for_shown, running or to come,
+    // return at once (the phone is going off, and whoever waits has to hear
+    // of it now).
     void release_frame_waits();
+
+    // From this call on, the GUI thread publishes what is shown (a
+    // ShownScreen) each time it is about to wait. Off until asked for:
+    // reading the window tree is work that a run without a page does not
+    // need.
+    void publish_what_is_shown();
+    // The latest snapshot once its sequence is above `after`, or the latest
+    // one when `timeout` passes first; null before the first. Never runs
+    // anything on the GUI thread: a wait on an unchanged phone costs it
+    // nothing.
+    std::shared_ptr<ShownScreen const> wait_for_shown(
+        uint64_t after, std::chrono::milliseconds timeout) const;
+    // For tests: what read_shown_content reads (it is still called on the
+    // GUI thread, as the snapshot is published); nullptr gives it back.
+    void set_shown_reader(std::function<ShownContent()>);
     std::optional<int> exit_code() const;
     bool program_running() const;
 
@@ -133,6 +151,7 @@ private:
     void gui_thread_main(std::function<int()> gui_main);
     void before_wait();
     void publish_frame();
+    void publish_shown();
     void commit_store();
     void run_committed_reads();
 
@@ -157,7 +176,12 @@ private:
     std::thread m_thread;
     std::thread::id m_gui_thread_id;
 
-    Frame m_frame;
+    // A new frame is a new object, so snapshots that share one share the
+    // picture.
+    std::shared_ptr<Frame const> m_frame;
+    bool m_publishing_shown { false };
+    std::function<ShownContent()> m_shown_reader;
+    std::shared_ptr<ShownScreen const> m_shown;
     cairo_surface_t* m_screen { nullptr };
     void* m_program_instance { nullptr };
     std::optional<std::string> m_store_problem;

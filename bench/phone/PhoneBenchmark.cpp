@@ -1,15 +1,16 @@
 // The phone as the web page sees it, with 500 dues in the shown month (a
 // third of them with a reminder, so the presenter has notifications to
-// watch): a key press as the server posts it to the frame the page can
-// show (published, encoded as PNG, with the soft keys' labels), and one
-// frame's PNG encoding and size.
+// watch): a key press as the server posts it to what the page can show
+// (published with the soft keys' labels, the input mode, the reminders and
+// the window tree; the frame encoded as PNG), and one frame's PNG encoding
+// and size.
 #include <commctrl.h>
 #include <windows.h>
 
 #include <PhoneSession.h>
 #include <ProgramResources.h>
 #include <ProgramRestart.h>
-#include <SoftKeyLabels.h>
+#include <ShownScreen.h>
 #include <TestDevice.h>
 
 #include <kernel/Environment.h>
@@ -89,20 +90,25 @@ void BM_KeyPressToPageFrame(benchmark::State& state)
 {
     Phone phone;
     auto& device = phone.device->device();
+    // As the page's server has it: the phone publishes what it shows (the
+    // frame, the soft keys' labels, the input mode, the reminders, the
+    // window tree) as it goes idle.
+    device.publish_what_is_shown();
+    phone.device->wait_for_idle();
     bool down = true;
     size_t png_bytes = 0;
     for (auto _ : state) {
-        uint64_t seen = device.last_frame().sequence;
+        auto before = device.wait_for_shown(0, std::chrono::milliseconds(0));
+        uint64_t seen = before ? before->sequence : 0;
         device.press_key(down ? 0x28 : 0x26);
-        auto frame = device.wait_for_frame(seen, std::chrono::seconds(5));
-        if (frame.sequence <= seen)
-            state.SkipWithError("no new frame");
-        // What the server sends with each frame: its PNG and the soft keys'
-        // labels, read on the GUI thread.
-        png_bytes = Device::encode_png(frame).size();
-        Device::SoftKeyLabels labels;
-        device.run_on_gui_thread([&] { labels = Device::current_soft_key_labels(); });
-        benchmark::DoNotOptimize(labels);
+        auto shown = device.wait_for_shown(seen, std::chrono::seconds(5));
+        if (!shown || shown->sequence <= seen || !shown->content.frame) {
+            state.SkipWithError("nothing new is shown");
+            return;
+        }
+        // What the server sends with it: the frame's PNG.
+        png_bytes = Device::encode_png(*shown->content.frame).size();
+        benchmark::DoNotOptimize(shown->content.soft1_label);
         down = !down;
     }
     state.counters["png_bytes"] = double(png_bytes);
@@ -282,9 +288,32 @@ void BM_EncodeOneFrame(benchmark::State& state)
     state.counters["raw_bytes"] = double(frame.pixels.size() * 4);
 }
 
+// What one published snapshot costs the GUI thread beyond the frame (the
+// labels, the input mode, the reminders and the window tree as JSON), read
+// 100 times in one call on the GUI thread so the hop there does not count.
+void BM_ReadWhatIsShown(benchmark::State& state)
+{
+    Phone phone;
+    auto& device = phone.device->device();
+    phone.device->wait_for_idle();
+    size_t tree_bytes = 0;
+    for (auto _ : state) {
+        device.run_on_gui_thread([&] {
+            for (int i = 0; i < 100; ++i) {
+                auto content = Device::read_shown_content();
+                tree_bytes = content.tree_json.size();
+                benchmark::DoNotOptimize(content);
+            }
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+    state.counters["tree_bytes"] = double(tree_bytes);
+}
+
 }
 
 BENCHMARK(BM_KeyPressToPageFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWhatIsShown)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KeyThroughOrderedChannelToPageFrame)
     ->Iterations(200)
     ->Unit(benchmark::kMillisecond)

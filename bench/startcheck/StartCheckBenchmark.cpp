@@ -109,7 +109,12 @@ void BM_PhoneStartToIdle(benchmark::State& state)
     }
     state.SetLabel(unclean ? "after an unclean stop (full check)" : "after a clean stop");
 }
-BENCHMARK(BM_PhoneStartToIdle)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PhoneStartToIdle)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }
 

@@ -2,39 +2,51 @@
 #include "DevicePhone.h"
 
 #include <Device.h>
-#include <FocusedInputMode.h>
 #include <Keys.h>
-#include <NotificationPresenter.h>
-#include <SoftKeyLabels.h>
 
 #include <user/Text16.h>
-#include <user/WindowTree.h>
 
 #include <utility>
 
 namespace Web {
 
+DevicePhone::DevicePhone(Device::Device& device)
+    : m_device(device)
+{
+    m_device.publish_what_is_shown();
+}
+
 std::optional<PhoneFrame> DevicePhone::wait_for_frame(uint64_t after, std::chrono::milliseconds timeout)
 {
-    auto frame = m_device.wait_for_frame(after, timeout);
-    if (frame.sequence == 0)
+    // An idle stream asks again and again for the same snapshot: that costs
+    // the device's GUI thread nothing and encodes nothing.
+    auto shown = m_device.wait_for_shown(after, timeout);
+    if (!shown)
         return std::nullopt;
-    PhoneFrame result;
-    result.sequence = frame.sequence;
-    // An idle stream asks again every second for the same frame: it is
-    // encoded once, however many streams and asks there are.
-    result.png = encoded_png(frame);
-    m_device.run_on_gui_thread([&] {
-        auto labels = Device::current_soft_key_labels();
-        result.soft1_label = User::to_utf8(labels.left);
-        result.soft2_label = User::to_utf8(labels.right);
-        result.input_mode = Device::focused_input_mode();
-        for (auto const& shown : Device::presented_notifications())
-            result.reminders.push_back(
-                { shown.handle, User::to_utf8(shown.title), User::to_utf8(shown.text) });
-        result.tree_json = User::window_tree_to_json(User::build_window_tree());
-    });
-    return result;
+    std::lock_guard lock(m_mutex);
+    if (!m_last || m_last->sequence != shown->sequence)
+        m_last = page_frame(*shown);
+    return m_last;
+}
+
+PhoneFrame DevicePhone::page_frame(Device::ShownScreen const& shown)
+{
+    auto const& content = shown.content;
+    if (content.frame != m_png_frame) {
+        m_png = content.frame ? Device::encode_png(*content.frame) : std::string();
+        m_png_frame = content.frame;
+    }
+    PhoneFrame frame;
+    frame.sequence = shown.sequence;
+    frame.png = m_png;
+    frame.soft1_label = User::to_utf8(content.soft1_label);
+    frame.soft2_label = User::to_utf8(content.soft2_label);
+    frame.input_mode = content.input_mode;
+    for (auto const& reminder : content.reminders)
+        frame.reminders.push_back(
+            { reminder.handle, User::to_utf8(reminder.title), User::to_utf8(reminder.text) });
+    frame.tree_json = content.tree_json;
+    return frame;
 }
 
 bool DevicePhone::press_key(std::string_view name)
@@ -99,16 +111,6 @@ Export::DueReading DevicePhone::read_dues()
     // Taken after the last action's commit, so a download never shows a
     // change the phone then undoes or loses.
     return read_dues_through([&](auto work) { m_device.run_after_commit(work); });
-}
-
-std::string DevicePhone::encoded_png(Device::Frame const& frame)
-{
-    std::lock_guard lock(m_png_mutex);
-    if (m_png_sequence != frame.sequence) {
-        m_png = Device::encode_png(frame);
-        m_png_sequence = frame.sequence;
-    }
-    return m_png;
 }
 
 }

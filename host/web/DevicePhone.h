@@ -1,28 +1,30 @@
 // The web page's view of a running device (Web::PhoneLink and
-// Web::DueSource): frames as PNG with the soft-key labels, the input mode and
-// the shown reminders, keys by name, typed text, and the dues for the export
-// downloads, read on the device's GUI thread.
+// Web::DueSource): what the device publishes as shown (its frame as PNG, the
+// soft-key labels, the input mode, the shown reminders, the window tree),
+// keys by name, typed text, and the dues for the export downloads, read on
+// the device's GUI thread.
 #pragma once
 
 #include <DueSource.h>
 #include <PhoneLink.h>
 
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace Device {
 class Device;
 struct Frame;
+struct ShownScreen;
 }
 
 namespace Web {
 
 class DevicePhone final : public PhoneLink, public DueSource {
 public:
-    explicit DevicePhone(Device::Device& device)
-        : m_device(device)
-    {
-    }
+    // Asks the device to publish what it shows from now on.
+    explicit DevicePhone(Device::Device& device);
 
     std::optional<PhoneFrame> wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) override;
     bool press_key(std::string_view name) override;
@@ -35,12 +37,14 @@ public:
     Export::DueReading read_dues() override;
 
 private:
-    // Every open page gets the same frame: it is encoded once.
-    std::string encoded_png(Device::Frame const& frame);
+    PhoneFrame page_frame(Device::ShownScreen const&);
 
     Device::Device& m_device;
-    std::mutex m_png_mutex;
-    uint64_t m_png_sequence { 0 };
+    // Every open page and every wait gets the same snapshot: it is made into
+    // the page's form once, and its picture encoded only when it changed.
+    std::mutex m_mutex;
+    std::optional<PhoneFrame> m_last;
+    std::shared_ptr<Device::Frame const> m_png_frame;
     std::string m_png;
 };
 

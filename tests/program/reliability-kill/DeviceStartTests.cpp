@@ -56,8 +56,9 @@ protected:
 
     void fill(int count)
     {
-        WorkerRun run = runWorker({ RELIABILITY_WORKER, "fill", m_folder.string(), std::to_string(count), "1" },
-            std::chrono::microseconds(-1));
+        WorkerRun run
+            = runWorker({ RELIABILITY_WORKER, "fill", m_folder.string(), std::to_string(count), "1" },
+                std::chrono::microseconds(-1));
         ASSERT_EQ(run.exit_code, 0);
     }
 
@@ -107,8 +108,8 @@ void damageAnIndexPage(std::filesystem::path const& file)
     // damaged below is the one read.
     ASSERT_EQ(sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_stmt* query = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(raw,
-                  "SELECT rootpage FROM sqlite_schema WHERE name = 'records_by_oid'", -1, &query, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT rootpage FROM sqlite_schema WHERE name = 'records_by_oid'", -1,
+                  &query, nullptr),
         SQLITE_OK);
     ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
     int64_t page = sqlite3_column_int64(query, 0);
