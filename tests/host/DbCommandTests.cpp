@@ -1,6 +1,6 @@
 // `vantrel db list` and `vantrel db dump NAME [--json]` on a store written
 // and committed by this process.
-#include "../platform/objectstore/StoreFixture.h"
+#include "StoreFixture.h"
 
 #include "HostCommand.h"
 

@@ -3,7 +3,7 @@
 // result and a last-error code, nothing crashes, nothing is half-written.
 #include "StoreFixture.h"
 
-#include "../kernel/SecondUser.h"
+#include "SecondUser.h"
 
 #include <fstream>
 #include <functional>

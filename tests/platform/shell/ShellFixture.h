@@ -3,7 +3,7 @@
 // two plain keys (115).
 #pragma once
 
-#include "../controls/ControlsFixture.h"
+#include "ControlsFixture.h"
 #include "ResourceBuilder.h"
 
 #include <aygshell.h>

@@ -1,7 +1,7 @@
 // The dialog manager's keyboard navigation as message sequences: Down and Up
 // move the focus between tab stops, asking each control first whether it
 // wants the key, with the focus notifications in order.
-#include "../controls/ControlsFixture.h"
+#include "ControlsFixture.h"
 
 #include <MessageSequence.h>
 

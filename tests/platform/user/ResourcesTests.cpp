@@ -1,7 +1,7 @@
 // The resource loader on a script compiled by windres (LoaderTest.rc) and on
 // damaged copies of it: lookups by ordinal and name, string blocks, raw
 // data, dialog and menu templates, bitmaps of 4, 8 and 24 bits, icons.
-#include "../../fixtures/user/LoaderTest.h"
+#include "LoaderTest.h"
 
 #include <gdi/DrawRecording.h>
 #include <user/DialogTemplate.h>

@@ -1,7 +1,7 @@
 // Window calls the program does not make today, each as documented: dialog
 // item numbers and check marks, parents and children, client coordinates,
 // the update region, scroll bars, key states and the dialog base units.
-#include "../controls/ControlsFixture.h"
+#include "ControlsFixture.h"
 
 using Testing::PhoneTest;
 

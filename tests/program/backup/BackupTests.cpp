@@ -1,6 +1,6 @@
 // The backup file byte for byte, backup followed by restore, damaged backup
 // files, and failed backups that must leave the previous file as it was.
-#include "../store/ProgramFixture.h"
+#include "ProgramFixture.h"
 
 #include "Backup.h"
 #include "BackupMessages.h"

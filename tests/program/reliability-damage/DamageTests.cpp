@@ -2,8 +2,8 @@
 // all (a text file, another program's SQLite database): opening it either
 // fails with a reason or gives a store that answers every read without
 // crashing, and the file is never written.
-#include "../reliability-faults/FaultRun.h"
-#include "../reliability-kill/WorkerProcess.h"
+#include "FaultRun.h"
+#include "WorkerProcess.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -4,7 +4,7 @@
 // action reported so the test can tell what the store must hold afterwards.
 #pragma once
 
-#include "../reliability-kill/StoreCheck.h"
+#include "StoreCheck.h"
 
 #include "Backup.h"
 #include "BackupPath.h"

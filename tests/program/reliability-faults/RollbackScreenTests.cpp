@@ -4,7 +4,7 @@
 // the I/O fault seam (always) and with a full tmpfs (as root only).
 #include "FaultVfs.h"
 
-#include "../../scenarios/phone/PhoneSessionFixture.h"
+#include "PhoneSessionFixture.h"
 
 #include <objectstore/ObjectStore.h>
 

@@ -11,8 +11,8 @@
 #include "DueVersions.h"
 #include "ProgramStore.h"
 
-#include "../../support/ProgramNotifications.h"
 #include "DueStore.h"
+#include "ProgramNotifications.h"
 #include "Schema.h"
 
 #include <algorithm>

@@ -12,9 +12,9 @@
 #include <nls/Locale.h>
 #include <objectstore/ObjectStore.h>
 
-#include "../../support/ProgramNotifications.h"
 #include "DueOperations.h"
 #include "DueStore.h"
+#include "ProgramNotifications.h"
 #include "ReminderScheduler.h"
 #include "Schema.h"
 

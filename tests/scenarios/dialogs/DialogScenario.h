@@ -3,7 +3,7 @@
 // and digits into date pickers.
 #pragma once
 
-#include "../main/ProgramScenario.h"
+#include "ProgramScenario.h"
 
 #include "DueEditor.h"
 

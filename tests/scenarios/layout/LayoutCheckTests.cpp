@@ -7,7 +7,7 @@
 // others are printed (and written to $VANTREL_LAYOUT_REPORT when set), and
 // none may be a missing glyph. $VANTREL_SHOTS names a folder for a
 // screenshot of every screen.
-#include "../dialogs/DialogScenario.h"
+#include "DialogScenario.h"
 
 #include <gdi/TextObserver.h>
 #include <kernel/Utf.h>

@@ -1,7 +1,7 @@
 // After Paid, UnPaid or Modify on a row further down than the screen shows,
 // the refilled list shows the changed, selected row; a row that was in view
 // does not move.
-#include "../dialogs/DialogScenario.h"
+#include "DialogScenario.h"
 
 namespace {
 
