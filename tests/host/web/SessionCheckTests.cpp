@@ -106,6 +106,8 @@ TEST(SessionCheck, EveryDataRouteNeedsTheBearerToken)
         { "frame without it", "/frame.png", "", Web::Verdict::NoCredential },
         { "unknown path without it", "/nothing", "", Web::Verdict::NoCredential },
         { "a page file's name with more", "/phone.js/", "", Web::Verdict::NoCredential },
+        { "through a page file", "/phone.js/../export.csv", "", Web::Verdict::NoCredential },
+        { "a page file's name in other case", "/PHONE.JS", "", Web::Verdict::NoCredential },
         { "wrong token", "/export.csv", "Bearer " + other, Web::Verdict::NoCredential },
         { "token prefix", "/export.csv", "Bearer " + token.substr(0, 10), Web::Verdict::NoCredential },
         { "token and more", "/export.csv", "Bearer " + token + "0", Web::Verdict::NoCredential },

@@ -223,6 +223,10 @@ TEST_F(WebServerTest, RequestsWithoutTheBearerTokenAreRefused)
         { "wrong token", "/frame.png", { { "Authorization", "Bearer " + std::string(token.size(), '0') } } },
         { "token prefix", "/frame.png", { { "Authorization", "Bearer " + token.substr(0, 10) } } },
         { "unknown path", "/secret", {} },
+        // A page file's name does not open what lies beside it.
+        { "through a page file", "/phone.js/../frame.png", {} },
+        { "encoded dots", "/phone.js/%2e%2e/frame.png", {} },
+        { "encoded slash", "/phone.js%2f..%2fframe.png", {} },
     };
     for (auto const& c : cases) {
         auto result = m_client->Get(c.path, c.headers);
@@ -237,6 +241,19 @@ TEST_F(WebServerTest, RequestsWithoutTheBearerTokenAreRefused)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 401);
     EXPECT_TRUE(m_phone.keys().empty());
+}
+
+// Only the routes are served: no path reaches a file of the host, even with
+// the token.
+TEST_F(WebServerTest, NoPathLeadsOutOfTheRoutes)
+{
+    for (char const* path : { "/../../../../etc/passwd", "/%2e%2e/%2e%2e/%2e%2e/etc/passwd",
+             "/..%2f..%2f..%2fetc%2fpasswd", "//etc/passwd", "/phone.js/../../etc/passwd" }) {
+        auto result = m_client->Get(path, { { "Authorization", bearer() } });
+        ASSERT_TRUE(result) << path;
+        EXPECT_NE(result->status, 200) << path;
+        EXPECT_EQ(result->body.find("root:"), std::string::npos) << path;
+    }
 }
 
 // The page's files hold no data and need no token; no answer sets a cookie,
