@@ -63,7 +63,7 @@ packages=(
   fonts-dejavu-core                   # fallback: Hebrew, Arabic and other scripts
   fonts-noto-cjk                      # fallback: Chinese, Japanese, Korean
   fonts-symbola                       # fallback: emoji and symbols
-  libcpp-httplib-dev                  # web front end
+  libmicrohttpd-dev                   # web front end: an HTTP server that bounds what it reads
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
   chromium                            # browser tests

@@ -20,9 +20,9 @@
 #include "ReminderScheduler.h"
 #include "Schema.h"
 
+#include <HttpTestClient.h>
 #include <PhoneSeed.h>
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -120,7 +120,7 @@ void BM_KeyPressToPageFrame(benchmark::State& state)
 
 // The same key press as BM_KeyPressToPageFrame, on the same 500 dues, but
 // the whole way the page's key takes: the real vantrel phone and its server,
-// a POST to the ordered input channel with the session's cookie and the
+// a POST to the ordered input channel with the session's bearer token and the
 // page's Origin, and the frame read off the page's event stream. Reports the
 // median and the 95th percentile over 200 presses (the goal: a frame within
 // 16 ms); BM_KeyPressToPageFrame is its anchor, the device driven directly.
@@ -128,7 +128,7 @@ struct ServedPhone {
     std::filesystem::path folder { seeded_folder(500) };
     pid_t pid { -1 };
     int port { 0 };
-    std::string cookie;
+    std::string authorization; // the page's bearer header
     std::string error;
 
     ServedPhone()
@@ -151,7 +151,7 @@ struct ServedPhone {
         close(out[1]);
         std::string printed;
         std::smatch match;
-        std::regex address("http://127\\.0\\.0\\.1:(\\d+)/\\?token=([0-9a-fA-F]+)");
+        std::regex address("http://127\\.0\\.0\\.1:(\\d+)/#token=([0-9a-fA-F]+)");
         char buffer[512];
         while (!std::regex_search(printed, match, address)) {
             ssize_t got = read(out[0], buffer, sizeof buffer);
@@ -164,15 +164,8 @@ struct ServedPhone {
         }
         close(out[0]);
         port = std::stoi(match[1]);
-        // The page's first visit trades the address's token for a cookie.
-        httplib::Client client("127.0.0.1", port);
-        auto visit = client.Get("/?token=" + match[2].str());
-        if (!visit || visit->get_header_value("Set-Cookie").empty()) {
-            error = "no cookie for the token";
-            return;
-        }
-        auto set_cookie = visit->get_header_value("Set-Cookie");
-        cookie = set_cookie.substr(0, set_cookie.find(';'));
+        // The page keeps the address's token and presents it as a bearer.
+        authorization = "Bearer " + match[2].str();
     }
     ~ServedPhone()
     {
@@ -187,21 +180,22 @@ struct ServedPhone {
 // The frame numbers the event stream announces, as the page reads them.
 class FrameStream {
 public:
-    FrameStream(int port, std::string const& cookie)
+    FrameStream(int port, std::string const& authorization)
         : m_client("127.0.0.1", port)
     {
-        m_thread = std::thread([this, cookie] {
-            m_client.Get("/events", { { "Cookie", cookie } }, [this](char const* data, size_t length) {
-                std::lock_guard lock(m_mutex);
-                m_text.append(data, length);
-                static std::regex const frame("\"sequence\":(\\d+)");
-                for (std::smatch match; std::regex_search(m_text, match, frame);) {
-                    m_latest = std::max<uint64_t>(m_latest, std::stoull(match[1]));
-                    m_text = match.suffix();
-                }
-                m_changed.notify_all();
-                return !m_stopping;
-            });
+        m_thread = std::thread([this, authorization] {
+            m_client.get(
+                "/events", { { "Authorization", authorization } }, [this](char const* data, size_t length) {
+                    std::lock_guard lock(m_mutex);
+                    m_text.append(data, length);
+                    static std::regex const frame("\"sequence\":(\\d+)");
+                    for (std::smatch match; std::regex_search(m_text, match, frame);) {
+                        m_latest = std::max<uint64_t>(m_latest, std::stoull(match[1]));
+                        m_text = match.suffix();
+                    }
+                    m_changed.notify_all();
+                    return !m_stopping;
+                });
         });
     }
     ~FrameStream()
@@ -225,7 +219,7 @@ public:
     }
 
 private:
-    httplib::Client m_client;
+    WebTest::Client m_client;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -241,10 +235,10 @@ void BM_KeyThroughOrderedChannelToPageFrame(benchmark::State& state)
         state.SkipWithError(phone.error.c_str());
         return;
     }
-    httplib::Client client("127.0.0.1", phone.port);
-    httplib::Headers headers { { "Cookie", phone.cookie },
+    WebTest::Client client("127.0.0.1", phone.port);
+    WebTest::Headers headers { { "Authorization", phone.authorization },
         { "Origin", "http://127.0.0.1:" + std::to_string(phone.port) } };
-    FrameStream frames(phone.port, phone.cookie);
+    FrameStream frames(phone.port, phone.authorization);
     if (!frames.wait_beyond(0)) {
         state.SkipWithError("no first frame");
         return;
@@ -256,7 +250,7 @@ void BM_KeyThroughOrderedChannelToPageFrame(benchmark::State& state)
         uint64_t seen = frames.latest();
         auto started = std::chrono::steady_clock::now();
         auto body = "bench " + std::to_string(++batch) + (down ? "\npress down" : "\npress up");
-        auto posted = client.Post("/input", headers, body, "text/plain");
+        auto posted = client.post("/input", headers, body, "text/plain");
         if (!posted || posted->status != 204) {
             state.SkipWithError("the input was refused");
             break;

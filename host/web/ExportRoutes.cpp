@@ -4,13 +4,12 @@
 #include "ExportRoutes.h"
 
 #include "DueSource.h"
+#include "HttpRoutes.h"
 #include "PhoneLink.h"
 
 #include <Calendar.h>
 #include <ExportMonth.h>
 #include <Spreadsheet.h>
-
-#include <httplib.h>
 
 #include <memory>
 
@@ -23,7 +22,7 @@ namespace {
         Spreadsheet,
     };
 
-    void set_download_headers(httplib::Response& response, std::string const& file_name)
+    void set_download_headers(HttpResponse& response, std::string const& file_name)
     {
         response.set_header("Content-Disposition", "attachment; filename=\"" + file_name + "\"");
         response.set_header("Content-Security-Policy", "default-src 'none'; frame-ancestors 'none'");
@@ -32,7 +31,7 @@ namespace {
         response.set_header("Cache-Control", "no-store");
     }
 
-    void answer(httplib::Response& response, int status, std::string const& text)
+    void answer(HttpResponse& response, int status, std::string const& text)
     {
         response.status = status;
         response.set_header("X-Content-Type-Options", "nosniff");
@@ -40,12 +39,12 @@ namespace {
         response.set_content(text, "text/plain; charset=utf-8");
     }
 
-    void serve(DueSource* source, Format format, httplib::Request const& request, httplib::Response& response)
+    void serve(DueSource* source, Format format, HttpRequest const& request, HttpResponse& response)
     {
         std::optional<Export::Month> month;
         std::string month_text;
-        if (request.has_param("month")) {
-            month_text = request.get_param_value("month");
+        if (request.has_query("month")) {
+            month_text = request.query_value("month");
             month = Export::parse_month(month_text);
             if (!month)
                 return answer(response, 400, "Bad request: month must look like 2005-05.\n");
@@ -85,13 +84,13 @@ Export::DueReading read_dues_through(std::function<void(std::function<void()>)> 
     return std::move(**result);
 }
 
-void install_export_routes(httplib::Server& server, PhoneLink& phone)
+void install_export_routes(HttpRoutes& routes, PhoneLink& phone)
 {
     DueSource* source = dynamic_cast<DueSource*>(&phone);
-    server.Get("/export.ics", [source](httplib::Request const& request, httplib::Response& response) {
+    routes.get("/export.ics", [source](HttpRequest const& request, HttpResponse& response) {
         serve(source, Format::Calendar, request, response);
     });
-    server.Get("/export.csv", [source](httplib::Request const& request, httplib::Response& response) {
+    routes.get("/export.csv", [source](HttpRequest const& request, HttpResponse& response) {
         serve(source, Format::Spreadsheet, request, response);
     });
 }

@@ -62,6 +62,11 @@ Verdict check_request(RequestHead const& request, SessionExpectations const& ser
     return Verdict::Allowed;
 }
 
+bool carries_credential(RequestHead const& request, SessionExpectations const& server)
+{
+    return tokens_equal(bearer_token(request.authorization), server.token);
+}
+
 std::optional<Refusal> refusal(Verdict verdict)
 {
     switch (verdict) {

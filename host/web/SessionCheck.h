@@ -42,6 +42,10 @@ enum class Verdict {
 // for anything but GET and HEAD, a POST from the page's own origin.
 Verdict check_request(RequestHead const&, SessionExpectations const&);
 
+// Whether the request presents the session's bearer token, whatever it asks
+// for: the server counts connections that have done so as the page's.
+bool carries_credential(RequestHead const&, SessionExpectations const&);
+
 struct Refusal {
     int status;
     char const* text; // for the body, as plain text

@@ -1,32 +1,28 @@
-// The web front end's HTTP server (cpp-httplib). Too many or too large
-// headers are refused first (431); then the session checks (SessionCheck.h)
-// run before any route; the body limit (413) is the library's.
+// The web front end's server: its routes, and the session checks
+// (SessionCheck.h) every request's head passes before any route and before
+// its body is read. The bounds on what is read (414, 431, 413) are the
+// transport's (HttpServer.h).
 #include "WebServer.h"
 
-#include "ConnectionThreads.h"
 #include "ExportRoutes.h"
-#include "OpenConnections.h"
+#include "HttpServer.h"
 #include "PageAssets.h"
 #include "SessionCheck.h"
 #include "Token.h"
 
 #include <ShownText.h>
 
-#include <httplib.h>
-
+#include <arpa/inet.h>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
+#include <variant>
 
 namespace Web {
 
 namespace {
-
-    // Connections served at once; more wait for a thread.
-    constexpr size_t max_connection_threads = 512;
-    constexpr size_t max_header_count = 64;
-    constexpr size_t max_header_bytes = 32 * 1024;
 
     std::string base64(std::string_view bytes)
     {
@@ -84,7 +80,7 @@ namespace {
         return member;
     }
 
-    void set_security_headers(httplib::Response& response)
+    void set_security_headers(HttpResponse& response)
     {
         response.set_header("Content-Security-Policy",
             "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src "
@@ -96,11 +92,46 @@ namespace {
         response.set_header("Cache-Control", "no-store");
     }
 
-    void refuse(httplib::Response& response, int status, char const* text)
+    HttpResponse refusal_answer(int status, char const* text)
     {
+        HttpResponse response;
         response.status = status;
         set_security_headers(response);
         response.set_content(text, "text/plain; charset=utf-8");
+        return response;
+    }
+
+    // A listening socket on 127.0.0.1:`port` (0: whichever port is free),
+    // or the errno of the failure.
+    std::variant<int, int> listen_on_loopback(int port)
+    {
+        int const sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (sock < 0)
+            return std::variant<int, int>(std::in_place_index<1>, errno);
+        // Not SO_REUSEPORT: a second server must not be able to bind the
+        // same port and take half of this one's requests.
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(sock, SOMAXCONN) != 0) {
+            int const error = errno;
+            ::close(sock);
+            return std::variant<int, int>(std::in_place_index<1>, error);
+        }
+        return std::variant<int, int>(std::in_place_index<0>, sock);
+    }
+
+    int local_port(int sock)
+    {
+        sockaddr_in address {};
+        socklen_t length = sizeof address;
+        if (::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return 0;
+        return ntohs(address.sin_port);
     }
 
 }
@@ -130,67 +161,52 @@ bool WebServer::start(ServerOptions const& options)
         m_start_error = "the system's random source cannot be read";
         return false;
     }
-    m_server = std::make_unique<httplib::Server>();
-    m_server->set_payload_max_length(options.max_body_bytes);
-    // The library's default also sets SO_REUSEPORT, which would let a second
-    // server bind the same port and take half of this one's requests.
-    m_server->set_socket_options([this](int sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        m_listen_socket = sock;
-    });
-    // Small responses on a kept connection go out at once, not after the
-    // kernel's wait for more data to send with them.
-    m_server->set_tcp_nodelay(true);
-    // The library's own refusals (400, 404, 413, 414, ...) carry the same
-    // headers as every other answer.
-    m_server->set_error_handler(
-        [](httplib::Request const&, httplib::Response& response) { set_security_headers(response); });
-    m_server->set_read_timeout(5, 0);
-    m_server->set_write_timeout(5, 0);
-    m_server->set_keep_alive_timeout(5);
-    // Each open page holds one connection for its event stream, and a client
-    // may hold connections open while it sends slowly: every connection gets
-    // a thread of its own, so none of them keeps the page in front waiting.
-    m_server->new_task_queue = [] { return new ConnectionThreads(max_connection_threads); };
-    install_routes();
-
-    int port = 0;
+    int sock = -1;
     if (options.port != 0) {
-        errno = 0;
-        if (m_server->bind_to_port("127.0.0.1", options.port))
-            port = options.port;
+        auto listening = listen_on_loopback(options.port);
+        if (listening.index() == 0)
+            sock = std::get<0>(listening);
         else if (options.port_choice == PortChoice::Exactly) {
-            int error = errno;
+            int const error = std::get<1>(listening);
             m_start_error = "cannot serve the page on 127.0.0.1:" + std::to_string(options.port) + ": "
                 + (error == EADDRINUSE ? std::string("another program uses that port")
-                        : error        ? std::string(std::strerror(error))
-                                       : std::string("the port cannot be bound"));
+                                       : std::strerror(error));
+            return false;
         }
     }
-    if (port == 0 && m_start_error.empty()) {
-        port = m_server->bind_to_any_port("127.0.0.1");
-        if (port <= 0) {
-            port = 0;
+    if (sock < 0) {
+        auto listening = listen_on_loopback(0);
+        if (listening.index() != 0) {
             m_start_error = "no free port on 127.0.0.1 for the phone's page";
+            return false;
         }
+        sock = std::get<0>(listening);
     }
-    if (port == 0) {
-        m_server.reset();
+    m_port = local_port(sock);
+    install_routes();
+    HttpLimits limits;
+    limits.body = options.max_body_bytes;
+    HttpService service;
+    service.check_head = [this](HttpRequest const& request, std::optional<HttpResponse>& answer) {
+        Standing standing = Standing::Refused;
+        answer = check_head(request, standing);
+        return standing;
+    };
+    service.handle
+        = [this](HttpRequest const& request, HttpResponse& response) { handle(request, response); };
+    service.own_answer_headers = set_security_headers;
+    m_http = std::make_unique<HttpServer>(limits, std::move(service));
+    if (!m_http->start(sock)) {
+        m_http.reset();
+        m_start_error = "the HTTP server could not start on 127.0.0.1:" + std::to_string(m_port);
         return false;
     }
-    m_port = port;
-    // The library listens with a backlog of 5, so a burst of connections (a
-    // page's requests beside a few held ones) is refused or stalled by the
-    // kernel; listening again raises it.
-    if (m_listen_socket >= 0)
-        listen(m_listen_socket, SOMAXCONN);
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    // The server ignores stop() until its loop has begun; wait for it so
-    // that a quick stop cannot be lost.
-    while (!m_server->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
+}
+
+ClientConnections& WebServer::connections()
+{
+    return m_http->connections();
 }
 
 void WebServer::announce_end(std::string reason)
@@ -214,100 +230,83 @@ std::optional<std::string> WebServer::end_reason() const
 void WebServer::stop()
 {
     m_stopping = true;
-    if (m_server) {
-        m_server->stop();
-        // The library's stop waits for connections that idle between two
-        // requests until their keep-alive time is over; nobody is served
-        // any more, so they end now.
-        shut_down_accepted_connections(m_port);
+    if (m_http) {
+        // Open streams end now, not at their next look.
+        m_phone.release_frame_waits();
+        m_http->stop();
     }
-    if (m_thread.joinable())
-        m_thread.join();
-    m_server.reset();
+    m_http.reset();
+}
+
+std::optional<HttpResponse> WebServer::check_head(HttpRequest const& request, Standing& standing) const
+{
+    RequestHead const head { .method = request.method,
+        .path = request.path,
+        .host = request.header("Host"),
+        .origin = request.header("Origin"),
+        .authorization = request.header("Authorization") };
+    SessionExpectations const expected { .port = m_port, .token = m_token };
+    if (auto refused = refusal(check_request(head, expected))) {
+        standing = Standing::Refused;
+        auto answer = refusal_answer(refused->status, refused->text);
+        if (refused->challenge)
+            answer.set_header("WWW-Authenticate", refused->challenge);
+        return answer;
+    }
+    standing = carries_credential(head, expected) ? Standing::Authorised : Standing::Anonymous;
+    return std::nullopt;
+}
+
+void WebServer::handle(HttpRequest const& request, HttpResponse& response) const
+{
+    if (auto const* route = m_routes.find(request.method, request.path))
+        (*route)(request, response);
+    else
+        response = refusal_answer(404, "Not found.\n");
 }
 
 void WebServer::install_routes()
 {
-    auto& server = *m_server;
-
-    server.set_pre_routing_handler([this](httplib::Request const& request, httplib::Response& response) {
-        // The library bounds each header line but not their number; the page
-        // sends a handful.
-        // The library adds the peer's and its own address as headers of its
-        // own: they are not the client's and are not counted.
-        size_t header_bytes = 0;
-        size_t header_count = 0;
-        for (auto const& [name, value] : request.headers) {
-            if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR"
-                || name == "LOCAL_PORT")
-                continue;
-            ++header_count;
-            header_bytes += name.size() + value.size() + 4;
-        }
-        if (header_count > max_header_count || header_bytes > max_header_bytes) {
-            refuse(response, 431, "Request header fields too large.\n");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        auto const verdict = check_request({ .method = request.method,
-                                               .path = request.path,
-                                               .host = request.get_header_value("Host"),
-                                               .origin = request.get_header_value("Origin"),
-                                               .authorization = request.get_header_value("Authorization") },
-            { .port = m_port, .token = m_token });
-        if (auto refused = refusal(verdict)) {
-            if (refused->challenge)
-                response.set_header("WWW-Authenticate", refused->challenge);
-            refuse(response, refused->status, refused->text);
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-
+    auto& routes = m_routes;
+    routes = {};
     for (auto const& asset : page_assets()) {
-        server.Get(asset.path, [&asset](httplib::Request const&, httplib::Response& response) {
+        routes.get(asset.path, [&asset](HttpRequest const&, HttpResponse& response) {
             set_security_headers(response);
-            response.set_content(asset.content.data(), asset.content.size(), asset.content_type);
+            response.set_content(std::string(asset.content), asset.content_type);
         });
     }
 
-    server.Get("/events", [this](httplib::Request const&, httplib::Response& response) {
+    routes.get("/events", [this](HttpRequest const&, HttpResponse& response) {
         set_security_headers(response);
-        auto last_sequence = std::make_shared<uint64_t>(0);
-        auto sent_end = std::make_shared<bool>(false);
-        response.set_chunked_content_provider(
-            "text/event-stream", [this, last_sequence, sent_end](size_t, httplib::DataSink& sink) {
-                if (m_stopping)
-                    return false;
-                auto ending = end_reason();
-                auto frame = ending ? std::nullopt
-                                    : m_phone.wait_for_frame(*last_sequence, std::chrono::milliseconds(1000));
-                if (!ending)
-                    ending = end_reason();
-                std::string event;
-                if (ending) {
-                    event = "event: ended\ndata: " + json_string(*ending) + "\n\n";
-                    *sent_end = true;
-                } else if (frame && frame->sequence > *last_sequence) {
-                    *last_sequence = frame->sequence;
-                    event = "event: frame\ndata: {\"sequence\":" + std::to_string(frame->sequence)
-                        + ",\"soft1\":" + json_string(frame->soft1_label)
-                        + ",\"soft2\":" + json_string(frame->soft2_label) + ",\"reminders\":"
-                        + reminders_json(frame->reminders) + ",\"mode\":" + json_string(frame->input_mode)
-                        + tree_member(frame->tree_json) + ",\"png\":\"" + base64(frame->png) + "\"}\n\n";
-                } else {
-                    event = ": still here\n\n";
-                }
-                if (!sink.is_writable() || !sink.write(event.data(), event.size()))
-                    return false;
-                if (*sent_end)
-                    sink.done();
-                return true;
-            });
+        response.content_type = "text/event-stream";
+        response.stream
+            = [this, last_sequence = uint64_t(0), sent_end = false]() mutable -> std::optional<std::string> {
+            if (m_stopping || sent_end)
+                return std::nullopt;
+            auto ending = end_reason();
+            auto frame = ending ? std::nullopt
+                                : m_phone.wait_for_frame(last_sequence, std::chrono::milliseconds(1000));
+            if (!ending)
+                ending = end_reason();
+            if (ending) {
+                sent_end = true;
+                return "event: ended\ndata: " + json_string(*ending) + "\n\n";
+            }
+            if (frame && frame->sequence > last_sequence) {
+                last_sequence = frame->sequence;
+                return "event: frame\ndata: {\"sequence\":" + std::to_string(frame->sequence) + ",\"soft1\":"
+                    + json_string(frame->soft1_label) + ",\"soft2\":" + json_string(frame->soft2_label)
+                    + ",\"reminders\":" + reminders_json(frame->reminders)
+                    + ",\"mode\":" + json_string(frame->input_mode) + tree_member(frame->tree_json)
+                    + ",\"png\":\"" + base64(frame->png) + "\"}\n\n";
+            }
+            return std::string(": still here\n\n");
+        };
     });
 
-    install_export_routes(server, m_phone);
+    install_export_routes(routes, m_phone);
 
-    server.Get("/frame.png", [this](httplib::Request const&, httplib::Response& response) {
+    routes.get("/frame.png", [this](HttpRequest const&, HttpResponse& response) {
         set_security_headers(response);
         auto frame = m_phone.wait_for_frame(0, std::chrono::milliseconds(0));
         if (!frame) {
@@ -317,7 +316,7 @@ void WebServer::install_routes()
         response.set_content(frame->png, "image/png");
     });
 
-    server.Post("/key", [this](httplib::Request const& request, httplib::Response& response) {
+    routes.post("/key", [this](HttpRequest const& request, HttpResponse& response) {
         set_security_headers(response);
         if (end_reason()) {
             response.status = 409;
@@ -333,7 +332,7 @@ void WebServer::install_routes()
 
     // The page's ordered channel (InputChannel.h): its batches are applied
     // in the page's order, however the requests overtake each other.
-    server.Post("/input", [this](httplib::Request const& request, httplib::Response& response) {
+    routes.post("/input", [this](HttpRequest const& request, HttpResponse& response) {
         set_security_headers(response);
         if (end_reason()) {
             response.status = 409;
@@ -366,7 +365,7 @@ void WebServer::install_routes()
         }
     });
 
-    server.Post("/type", [this](httplib::Request const& request, httplib::Response& response) {
+    routes.post("/type", [this](HttpRequest const& request, HttpResponse& response) {
         set_security_headers(response);
         if (end_reason()) {
             response.status = 409;

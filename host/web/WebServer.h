@@ -6,6 +6,7 @@
 // own origin.
 #pragma once
 
+#include "HttpRoutes.h"
 #include "InputChannel.h"
 #include "PhoneLink.h"
 
@@ -14,13 +15,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
-
-namespace httplib {
-class Server;
-}
 
 namespace Web {
+
+class ClientConnections;
+class HttpServer;
+enum class Standing;
 
 // The port served when none is asked for.
 constexpr int default_port = 8765;
@@ -60,19 +60,24 @@ public:
     std::string url() const;
     std::string const& token() const { return m_token; }
 
+    // The connections held, for the tests of the bounds; valid while the
+    // server runs.
+    ClientConnections& connections();
+
 private:
     void install_routes();
+    std::optional<HttpResponse> check_head(HttpRequest const&, Standing&) const;
+    void handle(HttpRequest const&, HttpResponse&) const;
     // Why the pages are told the phone is off, once it is going off.
     std::optional<std::string> end_reason() const;
 
     PhoneLink& m_phone;
     InputSequencer m_input_order;
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
+    HttpRoutes m_routes;
+    std::unique_ptr<HttpServer> m_http;
     std::string m_token;
     std::string m_start_error;
     int m_port { 0 };
-    int m_listen_socket { -1 };
     std::atomic<bool> m_stopping { false };
     mutable std::mutex m_end_mutex;
     std::optional<std::string> m_end_reason;

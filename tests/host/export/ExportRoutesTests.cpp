@@ -5,8 +5,8 @@
 #include <DueSource.h>
 #include <WebServer.h>
 
+#include <HttpTestClient.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <arpa/inet.h>
 #include <mutex>
@@ -48,9 +48,8 @@ private:
     Export::DueReading m_reading;
 };
 
-// A port no one listens on, from the kernel's ephemeral range. The HTTP
-// library binds with SO_REUSEPORT, so a fixed port another test's server
-// holds would be shared with it rather than refused.
+// A port no one listens on, from the kernel's ephemeral range, so that the
+// server is started on a port asked for exactly.
 int free_port()
 {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -75,14 +74,14 @@ public:
         options.port = free_port();
         EXPECT_NE(options.port, 0);
         EXPECT_TRUE(server.start(options));
-        client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
+        client = std::make_unique<WebTest::Client>("127.0.0.1", server.port());
         client->set_read_timeout(5, 0);
     }
-    httplib::Headers with_token() const { return { { "Authorization", "Bearer " + server.token() } }; }
+    WebTest::Headers with_token() const { return { { "Authorization", "Bearer " + server.token() } }; }
 
     Phone phone;
     Web::WebServer server { phone };
-    std::unique_ptr<httplib::Client> client;
+    std::unique_ptr<WebTest::Client> client;
 };
 
 Export::DueReading two_months()
@@ -116,14 +115,14 @@ TEST(ExportRoutes, DownloadsAreAttachmentsOfTheRightType)
             { "2005-05-31T23:59:59" }, { "June" } },
     };
     for (auto const& c : cases) {
-        auto result = served.client->Get(c.path, served.with_token());
+        auto result = served.client->get(c.path, served.with_token());
         ASSERT_TRUE(result) << c.path;
         EXPECT_EQ(result->status, 200) << c.path;
-        EXPECT_EQ(result->get_header_value("Content-Type"), c.content_type) << c.path;
-        EXPECT_EQ(result->get_header_value("Content-Disposition"),
+        EXPECT_EQ(result->header("Content-Type"), c.content_type) << c.path;
+        EXPECT_EQ(result->header("Content-Disposition"),
             std::string("attachment; filename=\"") + c.file_name + "\"")
             << c.path;
-        EXPECT_EQ(result->get_header_value("X-Content-Type-Options"), "nosniff");
+        EXPECT_EQ(result->header("X-Content-Type-Options"), "nosniff");
         for (auto const* text : c.present)
             EXPECT_NE(result->body.find(text), std::string::npos) << c.path << " lacks " << text << "\n"
                                                                   << result->body;
@@ -139,7 +138,7 @@ TEST(ExportRoutes, TheRequestChecksComeFirst)
     struct Case {
         char const* name;
         std::string path;
-        httplib::Headers headers;
+        WebTest::Headers headers;
         int status;
     };
     std::vector<Case> const cases {
@@ -158,7 +157,7 @@ TEST(ExportRoutes, TheRequestChecksComeFirst)
         { "month with text", "/export.csv?month=2005-05%22%0d%0aX:", served.with_token(), 400 },
     };
     for (auto const& c : cases) {
-        auto result = served.client->Get(c.path, c.headers);
+        auto result = served.client->get(c.path, c.headers);
         ASSERT_TRUE(result) << c.name;
         EXPECT_EQ(result->status, c.status) << c.name;
         if (c.status != 200) {
@@ -174,16 +173,16 @@ TEST(ExportRoutes, AFailedReadIsAnsweredNotHidden)
     Export::DueReading failed;
     failed.error = "reading the due database failed (error 1392)";
     broken.phone.set(failed);
-    auto result = broken.client->Get("/export.ics", broken.with_token());
+    auto result = broken.client->get("/export.ics", broken.with_token());
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 500);
-    EXPECT_EQ(result->get_header_value("Content-Disposition"), "");
+    EXPECT_EQ(result->header("Content-Disposition"), "");
 }
 
 TEST(ExportRoutes, APhoneWithoutDuesToOfferAnswersUnavailable)
 {
     Served<PhoneWithoutDues> plain;
-    auto result = plain.client->Get("/export.csv", plain.with_token());
+    auto result = plain.client->get("/export.csv", plain.with_token());
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 503);
 }

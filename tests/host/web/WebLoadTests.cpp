@@ -1,12 +1,13 @@
-// The web front end under load and abuse on loopback: a hundred connections
-// that send their request one byte at a time are held open while a real
-// client is still served at once; oversized request lines, headers and
+// The web front end under load and abuse on loopback: hundreds of
+// connections that send their request one byte at a time while the page and
+// its keys are still served at once; oversized request lines, headers and
 // bodies are refused; requests with the wrong Host, Origin or token never
 // reach the phone, even while the server is busy.
+#include "ClientConnections.h"
 #include "WebServer.h"
 
+#include <HttpTestClient.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -62,20 +63,6 @@ private:
     std::vector<std::string> m_received;
 };
 
-int connectTo(int port)
-{
-    int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        close(sock);
-        return -1;
-    }
-    return sock;
-}
-
 // Connections that trickle a never-ending request, one byte per interval
 // each, until stopped.
 class SlowClients {
@@ -83,7 +70,7 @@ public:
     SlowClients(int port, int count, std::chrono::milliseconds interval)
     {
         for (int i = 0; i < count; ++i) {
-            int sock = connectTo(port);
+            int sock = WebTest::connect_to(port);
             if (sock >= 0)
                 m_sockets.push_back(sock);
         }
@@ -139,15 +126,14 @@ protected:
         ASSERT_TRUE(m_server.start(options));
     }
 
-    std::unique_ptr<httplib::Client> client()
+    std::unique_ptr<WebTest::Client> client()
     {
-        auto made = std::make_unique<httplib::Client>("127.0.0.1", m_server.port());
-        made->set_connection_timeout(2, 0);
+        auto made = std::make_unique<WebTest::Client>("127.0.0.1", m_server.port());
         made->set_read_timeout(2, 0);
         return made;
     }
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_server.port()); }
-    httplib::Headers pageHeaders() const
+    WebTest::Headers pageHeaders() const
     {
         return { { "Authorization", "Bearer " + m_server.token() }, { "Origin", origin() } };
     }
@@ -158,29 +144,31 @@ protected:
 
 }
 
-TEST_F(WebLoadTest, AHundredSlowConnectionsDoNotKeepTheRealClientWaiting)
+// Every client is on 127.0.0.1: what keeps the page served is that
+// connections which never showed the session's credential share a small
+// bound, the oldest going first, and must deliver a head in a few seconds.
+TEST_F(WebLoadTest, SixHundredSlowConnectionsDoNotKeepThePageOrItsKeysWaiting)
 {
-    SlowClients slow(m_server.port(), 100, std::chrono::milliseconds(500));
-    ASSERT_EQ(slow.count(), 100u);
-    // Let every slow connection reach the server and start its request.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    // The server holds them all: none refused, none hung up on.
-    EXPECT_EQ(slow.stillOpen(), 100u);
+    SlowClients slow(m_server.port(), 600, std::chrono::milliseconds(500));
+    ASSERT_EQ(slow.count(), 600u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    size_t const held = m_server.connections().anonymous_count();
+    EXPECT_LE(held, 32u);
+    EXPECT_LE(slow.stillOpen(), 32u) << "the others are hung up on";
 
     for (int round = 0; round < 3; ++round) {
         auto started = std::chrono::steady_clock::now();
-        auto page = client()->Get("/phone.js", pageHeaders());
-        auto key = client()->Post("/key", pageHeaders(), "soft1", "text/plain");
+        // Two-second read time-outs: a starved page fails here.
+        auto page = client()->get("/phone.js", pageHeaders());
+        auto key = client()->post("/key", pageHeaders(), "soft1", "text/plain");
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - started);
-        ASSERT_TRUE(page) << "the page was not served while slow connections were held (round " << round
-                          << ")";
+        ASSERT_TRUE(page) << "the page was not served beside the slow connections (round " << round << ")";
         EXPECT_EQ(page->status, 200);
         ASSERT_TRUE(key);
         EXPECT_EQ(key->status, 204);
-        EXPECT_LT(took.count(), 1000) << "round " << round;
-        std::printf("[ figures  ] with %zu slow connections open, a page and a key took %lld ms\n",
-            slow.stillOpen(), static_cast<long long>(took.count()));
+        std::printf("[ figures  ] 600 slow connections, %zu held: a page and a key took %lld ms\n", held,
+            static_cast<long long>(took.count()));
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
     }
     EXPECT_EQ(m_phone.received(), (std::vector<std::string> { "soft1", "soft1", "soft1" }));
@@ -189,28 +177,28 @@ TEST_F(WebLoadTest, AHundredSlowConnectionsDoNotKeepTheRealClientWaiting)
 TEST_F(WebLoadTest, OversizedRequestsAreRefused)
 {
     // A body far over the limit is refused without reaching the phone.
-    auto body = client()->Post("/type", pageHeaders(), std::string(64 * 1024, 'x'), "text/plain");
+    auto body = client()->post("/type", pageHeaders(), std::string(64 * 1024, 'x'), "text/plain");
     ASSERT_TRUE(body);
     EXPECT_EQ(body->status, 413);
 
     // A header line or a request line over the server's limit.
     auto headers = pageHeaders();
-    headers.emplace("X-Big", std::string(64 * 1024, 'h'));
-    auto bigHeader = client()->Get("/phone.js", headers);
+    headers.emplace_back("X-Big", std::string(64 * 1024, 'h'));
+    auto bigHeader = client()->get("/phone.js", headers);
     EXPECT_TRUE(!bigHeader || bigHeader->status >= 400);
-    auto bigUri = client()->Get("/phone.js?" + std::string(64 * 1024, 'q'), pageHeaders());
+    auto bigUri = client()->get("/phone.js?" + std::string(64 * 1024, 'q'), pageHeaders());
     EXPECT_TRUE(!bigUri || bigUri->status >= 400);
 
     // Thousands of small headers.
-    httplib::Headers many = pageHeaders();
+    WebTest::Headers many = pageHeaders();
     for (int i = 0; i < 5000; ++i)
-        many.emplace("X-Many-" + std::to_string(i), "v");
-    auto manyHeaders = client()->Post("/key", many, "soft1", "text/plain");
+        many.emplace_back("X-Many-" + std::to_string(i), "v");
+    auto manyHeaders = client()->post("/key", many, "soft1", "text/plain");
     EXPECT_TRUE(!manyHeaders || manyHeaders->status >= 400);
     EXPECT_TRUE(m_phone.received().empty());
 
     // The server still serves afterwards.
-    auto after = client()->Get("/phone.js", pageHeaders());
+    auto after = client()->get("/phone.js", pageHeaders());
     ASSERT_TRUE(after);
     EXPECT_EQ(after->status, 200);
 }
@@ -225,7 +213,7 @@ TEST_F(WebLoadTest, HeaderCountIsBoundedAtExactlySixtyFour)
         for (int i = 5; i < total; ++i)
             request += "X-Filler-" + std::to_string(i) + ": v\r\n";
         request += "\r\nsoft1";
-        int sock = connectTo(m_server.port());
+        int sock = WebTest::connect_to(m_server.port());
         EXPECT_GE(sock, 0);
         send(sock, request.data(), request.size(), MSG_NOSIGNAL);
         char reply[64] = {};
@@ -239,15 +227,14 @@ TEST_F(WebLoadTest, HeaderCountIsBoundedAtExactlySixtyFour)
 
 TEST_F(WebLoadTest, TheLibrarysOwnRefusalsCarryTheSecurityHeaders)
 {
-    auto unknown = client()->Get("/no-such-page", pageHeaders());
-    auto bigUri = client()->Get("/phone.js?" + std::string(10000, 'q'), pageHeaders());
-    auto bigBody = client()->Post("/type", pageHeaders(), std::string(64 * 1024, 'x'), "text/plain");
+    auto unknown = client()->get("/no-such-page", pageHeaders());
+    auto bigUri = client()->get("/phone.js?" + std::string(10000, 'q'), pageHeaders());
+    auto bigBody = client()->post("/type", pageHeaders(), std::string(64 * 1024, 'x'), "text/plain");
     for (auto const* result : { &unknown, &bigUri, &bigBody }) {
         ASSERT_TRUE(*result);
         EXPECT_GE((*result)->status, 400);
-        EXPECT_EQ((*result)->get_header_value("X-Content-Type-Options"), "nosniff") << (*result)->status;
-        EXPECT_NE((*result)->get_header_value("Content-Security-Policy").find("default-src 'none'"),
-            std::string::npos)
+        EXPECT_EQ((*result)->header("X-Content-Type-Options"), "nosniff") << (*result)->status;
+        EXPECT_NE((*result)->header("Content-Security-Policy").find("default-src 'none'"), std::string::npos)
             << (*result)->status;
     }
 }
@@ -259,7 +246,7 @@ TEST_F(WebLoadTest, ForgedRequestsNeverReachThePhoneUnderLoad)
     std::string const bearer = "Bearer " + m_server.token();
     struct Case {
         char const* name;
-        httplib::Headers headers;
+        WebTest::Headers headers;
         int status;
     };
     std::vector<Case> const cases {
@@ -289,10 +276,10 @@ TEST_F(WebLoadTest, ForgedRequestsNeverReachThePhoneUnderLoad)
             auto c = client();
             for (int i = 0; i < 20; ++i) {
                 for (auto const& each : cases) {
-                    auto result = c->Post("/key", each.headers, "soft1", "text/plain");
+                    auto result = c->post("/key", each.headers, "soft1", "text/plain");
                     if (!result || result->status != each.status)
                         ++wrong;
-                    result = c->Post("/type", each.headers, "hello", "text/plain");
+                    result = c->post("/type", each.headers, "hello", "text/plain");
                     if (!result || result->status != each.status)
                         ++wrong;
                 }

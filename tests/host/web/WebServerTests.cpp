@@ -1,8 +1,8 @@
 // The web front end's request checks and routes, against a fake phone.
 #include "WebServer.h"
 
+#include <HttpTestClient.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <fstream>
 #include <mutex>
@@ -115,20 +115,20 @@ protected:
         Web::ServerOptions options;
         options.port = 0;
         ASSERT_TRUE(m_server.start(options));
-        m_client = std::make_unique<httplib::Client>("127.0.0.1", m_server.port());
+        m_client = std::make_unique<WebTest::Client>("127.0.0.1", m_server.port());
         m_client->set_read_timeout(5, 0);
     }
 
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_server.port()); }
     std::string bearer() const { return "Bearer " + m_server.token(); }
-    httplib::Headers page_headers() const
+    WebTest::Headers page_headers() const
     {
         return { { "Authorization", bearer() }, { "Origin", origin() } };
     }
 
     FakePhone m_phone;
     Web::WebServer m_server { m_phone };
-    std::unique_ptr<httplib::Client> m_client;
+    std::unique_ptr<WebTest::Client> m_client;
 };
 
 TEST_F(WebServerTest, TokenIsLongAndRandom)
@@ -167,15 +167,15 @@ TEST_F(WebServerTest, TwoPhonesEachTakeOnlyTheirOwnToken)
     options.port = 0;
     ASSERT_TRUE(other.start(options));
 
-    httplib::Client other_client("127.0.0.1", other.port());
-    auto mine = m_client->Get("/frame.png", { { "Authorization", bearer() } });
-    auto theirs = other_client.Get("/frame.png", { { "Authorization", "Bearer " + other.token() } });
+    WebTest::Client other_client("127.0.0.1", other.port());
+    auto mine = m_client->get("/frame.png", { { "Authorization", bearer() } });
+    auto theirs = other_client.get("/frame.png", { { "Authorization", "Bearer " + other.token() } });
     ASSERT_TRUE(mine && theirs);
     EXPECT_EQ(mine->status, 200);
     EXPECT_EQ(mine->body, "mine");
     EXPECT_EQ(theirs->status, 200);
     EXPECT_EQ(theirs->body, "other");
-    auto crossed = other_client.Get("/frame.png", { { "Authorization", bearer() } });
+    auto crossed = other_client.get("/frame.png", { { "Authorization", bearer() } });
     ASSERT_TRUE(crossed);
     EXPECT_EQ(crossed->status, 401);
 }
@@ -211,7 +211,7 @@ TEST_F(WebServerTest, RequestsWithoutTheBearerTokenAreRefused)
     struct Case {
         char const* name;
         std::string path;
-        httplib::Headers headers;
+        WebTest::Headers headers;
     };
     std::vector<Case> const cases {
         { "events without it", "/events", {} },
@@ -229,15 +229,15 @@ TEST_F(WebServerTest, RequestsWithoutTheBearerTokenAreRefused)
         { "encoded slash", "/phone.js%2f..%2fframe.png", {} },
     };
     for (auto const& c : cases) {
-        auto result = m_client->Get(c.path, c.headers);
+        auto result = m_client->get(c.path, c.headers);
         ASSERT_TRUE(result) << c.name;
         EXPECT_EQ(result->status, 401) << c.name;
-        EXPECT_EQ(result->get_header_value("WWW-Authenticate"), "Bearer") << c.name;
-        EXPECT_EQ(result->get_header_value("X-Frame-Options"), "DENY") << c.name;
-        EXPECT_EQ(result->get_header_value("Cache-Control"), "no-store") << c.name;
+        EXPECT_EQ(result->header("WWW-Authenticate"), "Bearer") << c.name;
+        EXPECT_EQ(result->header("X-Frame-Options"), "DENY") << c.name;
+        EXPECT_EQ(result->header("Cache-Control"), "no-store") << c.name;
         EXPECT_EQ(result->body.find("png"), std::string::npos) << c.name;
     }
-    auto result = m_client->Post("/key", { { "Origin", origin() } }, "soft1", "text/plain");
+    auto result = m_client->post("/key", { { "Origin", origin() } }, "soft1", "text/plain");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 401);
     EXPECT_TRUE(m_phone.keys().empty());
@@ -249,7 +249,7 @@ TEST_F(WebServerTest, NoPathLeadsOutOfTheRoutes)
 {
     for (char const* path : { "/../../../../etc/passwd", "/%2e%2e/%2e%2e/%2e%2e/etc/passwd",
              "/..%2f..%2f..%2fetc%2fpasswd", "//etc/passwd", "/phone.js/../../etc/passwd" }) {
-        auto result = m_client->Get(path, { { "Authorization", bearer() } });
+        auto result = m_client->get(path, { { "Authorization", bearer() } });
         ASSERT_TRUE(result) << path;
         EXPECT_NE(result->status, 200) << path;
         EXPECT_EQ(result->body.find("root:"), std::string::npos) << path;
@@ -262,20 +262,19 @@ TEST_F(WebServerTest, ThePageIsServedWithoutTheTokenAndNoCookieIsSet)
 {
     for (std::string path : { std::string("/"), std::string("/phone.js"), std::string("/session.js"),
              "/?token=" + m_server.token() }) {
-        auto page = m_client->Get(path);
+        auto page = m_client->get(path);
         ASSERT_TRUE(page) << path;
         EXPECT_EQ(page->status, 200) << path;
         EXPECT_FALSE(page->has_header("Set-Cookie")) << path;
-        EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"),
-            std::string::npos)
+        EXPECT_NE(page->header("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos)
             << path;
-        EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY") << path;
+        EXPECT_EQ(page->header("X-Frame-Options"), "DENY") << path;
         EXPECT_EQ(page->body.find(m_server.token()), std::string::npos) << path;
     }
-    auto page = m_client->Get("/");
+    auto page = m_client->get("/");
     ASSERT_TRUE(page);
     EXPECT_NE(page->body.find("class=\"phone\""), std::string::npos);
-    auto events = m_client->Get("/frame.png", { { "Authorization", bearer() } });
+    auto events = m_client->get("/frame.png", { { "Authorization", bearer() } });
     ASSERT_TRUE(events);
     EXPECT_FALSE(events->has_header("Set-Cookie"));
 }
@@ -285,12 +284,12 @@ TEST_F(WebServerTest, ForeignHostHeaderIsForbiddenEvenWithTheToken)
     for (std::string host : { "evil.example:" + std::to_string(m_server.port()), std::string("127.0.0.1:1"),
              std::string("localhost"), std::string("127.0.0.1") }) {
         for (char const* path : { "/", "/frame.png" }) {
-            auto result = m_client->Get(path, { { "Host", host }, { "Authorization", bearer() } });
+            auto result = m_client->get(path, { { "Host", host }, { "Authorization", bearer() } });
             ASSERT_TRUE(result) << host << path;
             EXPECT_EQ(result->status, 403) << host << path;
         }
     }
-    auto ok = m_client->Get(
+    auto ok = m_client->get(
         "/", { { "Host", "localhost:" + std::to_string(m_server.port()) }, { "Authorization", bearer() } });
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->status, 200);
@@ -304,20 +303,20 @@ TEST_F(WebServerTest, StateChangesNeedAPostFromTheOwnOrigin)
     };
     for (auto c : { Case { "other site", "http://evil.example" }, Case { "other port", "http://127.0.0.1:1" },
              Case { "no origin", nullptr }, Case { "null origin", "null" } }) {
-        httplib::Headers headers { { "Authorization", bearer() } };
+        WebTest::Headers headers { { "Authorization", bearer() } };
         if (c.origin)
-            headers.emplace("Origin", c.origin);
-        auto result = m_client->Post("/key", headers, "soft1", "text/plain");
+            headers.emplace_back("Origin", c.origin);
+        auto result = m_client->post("/key", headers, "soft1", "text/plain");
         ASSERT_TRUE(result) << c.name;
         EXPECT_EQ(result->status, 403) << c.name;
     }
     EXPECT_TRUE(m_phone.keys().empty());
 
-    auto put = m_client->Put("/key", page_headers(), "soft1", "text/plain");
+    auto put = m_client->put("/key", page_headers(), "soft1", "text/plain");
     ASSERT_TRUE(put);
     EXPECT_EQ(put->status, 403);
 
-    auto get = m_client->Get("/key?soft1", page_headers());
+    auto get = m_client->get("/key?soft1", page_headers());
     ASSERT_TRUE(get);
     EXPECT_NE(get->status, 204);
     EXPECT_TRUE(m_phone.keys().empty());
@@ -325,13 +324,13 @@ TEST_F(WebServerTest, StateChangesNeedAPostFromTheOwnOrigin)
 
 TEST_F(WebServerTest, KeysAndTextReachThePhone)
 {
-    auto soft = m_client->Post("/key", page_headers(), "soft1", "text/plain");
+    auto soft = m_client->post("/key", page_headers(), "soft1", "text/plain");
     ASSERT_TRUE(soft);
     EXPECT_EQ(soft->status, 204);
-    auto unknown = m_client->Post("/key", page_headers(), "f13", "text/plain");
+    auto unknown = m_client->post("/key", page_headers(), "f13", "text/plain");
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->status, 400);
-    auto typed = m_client->Post("/type", page_headers(), "Gas ü", "text/plain");
+    auto typed = m_client->post("/type", page_headers(), "Gas ü", "text/plain");
     ASSERT_TRUE(typed);
     EXPECT_EQ(typed->status, 204);
     EXPECT_EQ(m_phone.keys(), std::vector<std::string> { "soft1" });
@@ -340,7 +339,7 @@ TEST_F(WebServerTest, KeysAndTextReachThePhone)
 
 TEST_F(WebServerTest, OversizedBodyIsRejected)
 {
-    auto result = m_client->Post("/type", page_headers(), std::string(64 * 1024, 'a'), "text/plain");
+    auto result = m_client->post("/type", page_headers(), std::string(64 * 1024, 'a'), "text/plain");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 413);
     EXPECT_EQ(m_phone.typed(), "");
@@ -382,7 +381,7 @@ TEST_F(WebServerTest, EventStreamPushesFramesThenTheEnd)
         m_phone.end("The program has ended.");
     });
     auto result
-        = m_client->Get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
+        = m_client->get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
               received.append(data, length);
               return true;
           });
@@ -413,7 +412,7 @@ TEST_F(WebServerTest, AFrameCarriesTheWindowTreeOnItsDataLine)
     });
     std::string received;
     auto result
-        = m_client->Get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
+        = m_client->get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
               received.append(data, length);
               return true;
           });
@@ -441,7 +440,7 @@ TEST_F(WebServerTest, AnAnnouncedEndReachesAnOpenStreamAtOnce)
         m_server.announce_end("The phone is off.");
     });
     auto result
-        = m_client->Get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
+        = m_client->get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
               received.append(data, length);
               return true;
           });
@@ -451,14 +450,14 @@ TEST_F(WebServerTest, AnAnnouncedEndReachesAnOpenStreamAtOnce)
     EXPECT_NE(received.find("event: ended\ndata: \"The phone is off.\""), std::string::npos) << received;
     EXPECT_LT(heard - announced, std::chrono::milliseconds(250));
 
-    auto key = m_client->Post("/key", page_headers(), "soft1", "text/plain");
+    auto key = m_client->post("/key", page_headers(), "soft1", "text/plain");
     ASSERT_TRUE(key);
     EXPECT_EQ(key->status, 409);
 
     // A page's connection left open between requests does not hold the stop.
-    httplib::Client idle("127.0.0.1", m_server.port());
+    WebTest::Client idle("127.0.0.1", m_server.port());
     idle.set_keep_alive(true);
-    ASSERT_TRUE(idle.Get("/", { { "Authorization", bearer() } }));
+    ASSERT_TRUE(idle.get("/", { { "Authorization", bearer() } }));
     auto stop_began = std::chrono::steady_clock::now();
     m_server.stop();
     EXPECT_LT(std::chrono::steady_clock::now() - stop_began, std::chrono::milliseconds(300));
@@ -474,40 +473,40 @@ namespace {
 TEST_F(WebServerTest, InputBatchesPassTheChecksAndApplyInTheirOrder)
 {
     auto forged
-        = m_client->Post("/input", { { "Authorization", bearer() }, { "Origin", "http://evil.example" } },
+        = m_client->post("/input", { { "Authorization", bearer() }, { "Origin", "http://evil.example" } },
             "page 1\npress soft1", "text/plain");
     ASSERT_TRUE(forged);
     EXPECT_EQ(forged->status, 403);
     auto anonymous
-        = m_client->Post("/input", { { "Origin", origin() } }, "page 1\npress soft1", "text/plain");
+        = m_client->post("/input", { { "Origin", origin() } }, "page 1\npress soft1", "text/plain");
     ASSERT_TRUE(anonymous);
     EXPECT_EQ(anonymous->status, 401);
     EXPECT_TRUE(m_phone.applied().empty());
 
-    auto first = m_client->Post("/input", page_headers(), "page 1\ndown back", "text/plain");
+    auto first = m_client->post("/input", page_headers(), "page 1\ndown back", "text/plain");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->status, 204);
     std::thread later([&] {
-        httplib::Client client("127.0.0.1", m_server.port());
-        auto third = client.Post("/input", page_headers(), "page 3\ntext %21", "text/plain");
+        WebTest::Client client("127.0.0.1", m_server.port());
+        auto third = client.post("/input", page_headers(), "page 3\ntext %21", "text/plain");
         ASSERT_TRUE(third);
         EXPECT_EQ(third->status, 204);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    auto second = m_client->Post("/input", page_headers(), "page 2\nup back\ntext a", "text/plain");
+    auto second = m_client->post("/input", page_headers(), "page 2\nup back\ntext a", "text/plain");
     later.join();
     ASSERT_TRUE(second);
     EXPECT_EQ(second->status, 204);
     EXPECT_EQ(m_phone.applied(), (std::vector<std::string> { "down back", "up back", "text a", "text !" }));
 
-    auto retried = m_client->Post("/input", page_headers(), "page 2\nup back\ntext a", "text/plain");
+    auto retried = m_client->post("/input", page_headers(), "page 2\nup back\ntext a", "text/plain");
     ASSERT_TRUE(retried);
     EXPECT_EQ(retried->status, 204);
     EXPECT_EQ(m_phone.applied().size(), 4u) << "a retried batch is applied once";
-    auto bad = m_client->Post("/input", page_headers(), "page 4\nwiggle back", "text/plain");
+    auto bad = m_client->post("/input", page_headers(), "page 4\nwiggle back", "text/plain");
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->status, 400);
-    auto after_bad = m_client->Post("/input", page_headers(), "page 5\npress action", "text/plain");
+    auto after_bad = m_client->post("/input", page_headers(), "page 5\npress action", "text/plain");
     ASSERT_TRUE(after_bad);
     EXPECT_EQ(after_bad->status, 204) << "a bad batch keeps its place in the order";
     EXPECT_EQ(m_phone.applied().back(), "press action");

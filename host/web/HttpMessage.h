@@ -1,0 +1,54 @@
+// One HTTP request as the server hands it to the routes, and the answer a
+// route fills in. Plain values: nothing here knows the HTTP library.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Web {
+
+using HttpFields = std::vector<std::pair<std::string, std::string>>;
+
+// The first value of `name` (compared without case), or nullopt.
+std::optional<std::string_view> field_value(HttpFields const&, std::string_view name);
+
+struct HttpRequest {
+    std::string method; // "GET", "POST", ...
+    std::string path; // decoded, without the query
+    HttpFields query; // the query's names and values, decoded
+    HttpFields headers; // in the order sent
+    std::string body;
+
+    // An absent header or query value is empty.
+    std::string_view header(std::string_view name) const { return field_value(headers, name).value_or(""); }
+    std::string_view query_value(std::string_view name) const
+    {
+        return field_value(query, name).value_or("");
+    }
+    bool has_query(std::string_view name) const { return field_value(query, name).has_value(); }
+};
+
+struct HttpResponse {
+    int status { 200 };
+    HttpFields headers;
+    std::string content_type; // none when empty
+    std::string body;
+    // A body sent as it comes: called again and again on the connection's
+    // own thread, it returns the next piece (never an empty one; it waits
+    // for one itself) or nullopt at the end of the body.
+    std::function<std::optional<std::string>()> stream;
+
+    // Replaces a header of that name.
+    void set_header(std::string name, std::string value);
+    void set_content(std::string text, std::string type)
+    {
+        body = std::move(text);
+        content_type = std::move(type);
+    }
+};
+
+}
