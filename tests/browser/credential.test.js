@@ -99,6 +99,37 @@ test("what a browser sends by itself, a cookie or the token in the query, is ref
   await page.close();
 });
 
+// The stream as the server writes it, in one piece: frames, a keep-alive
+// comment, line ends of either kind, and the end with its reason.
+test("the event stream read through fetch delivers its frames and its end", async () => {
+  const page = await context.newPage();
+  const png = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+  const frame = (sequence, soft1) => JSON.stringify({ sequence, soft1, soft2: "Right", reminders: [], mode: "", png });
+  const streams = [];
+  await page.route("**/events", (route) => {
+    streams.push(route.request().headers().authorization);
+    // The stream after the end is the real phone's again.
+    if (streams.length > 1) return route.continue();
+    return route.fulfill({ status: 200, contentType: "text/event-stream",
+      body: `event: frame\ndata: ${frame(7, "First")}\n\n: still here\n\n`
+        + `event: frame\r\ndata: ${frame(8, "Second")}\r\n\r\n`
+        + `event: ended\ndata: "The phone was switched off here."\n\n` });
+  });
+  const frames = [];
+  await page.exposeFunction("sawFrame", (soft1) => frames.push(soft1));
+  await page.addInitScript(() =>
+    document.addEventListener("phoneframe", (event) => window.sawFrame(event.detail.soft1)));
+  await page.goto(phones[0].url);
+  await page.waitForFunction(() => document.getElementById("notice").textContent === "The phone was switched off here.",
+    null, { timeout: 5000 });
+  assert.deepEqual(frames.slice(0, 2), ["First", "Second"]);
+  assert.equal(streams[0], "Bearer " + tokenOf(phones[0].url));
+  // It comes back by itself on the real stream.
+  await page.waitForSelector("#notice[hidden]", { state: "attached", timeout: 5000 });
+  await keysWork(page);
+  await page.close();
+});
+
 test("two phones on two ports in one browser both keep working", async () => {
   const [first, second] = [await context.newPage(), await context.newPage()];
   await openPhone(first, phones[0]);
