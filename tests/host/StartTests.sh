@@ -2,7 +2,8 @@
 # How `vantrel` starts beside other programs: an explicit --port that is
 # busy ends the start with a clear message and status 1; without --port a
 # busy default port gives way to a free one; a start while the folder's
-# device is going off waits for it and then starts.
+# device is going off waits for it and then starts; --open sends the
+# browser to the address with its token.
 #   StartTests.sh VANTREL
 set -u
 vantrel=$1
@@ -69,5 +70,19 @@ grep -q "did not answer" "$scratch/waiting.out" && fail "the waiting start gave 
 # busy (the first phone may hold it).
 start default "${common[@]}" --device "$scratch/default" || fail "no start without --port"
 [ -n "$started_port" ] || fail "no port printed without --port"
+
+# --open hands the browser a private file that forwards to the address, its
+# token in the fragment (a stand-in for xdg-open keeps what it is given).
+mkdir "$scratch/bin"
+printf '#!/bin/sh\ncp "$1" "%s/opened.html"\n' "$scratch" >"$scratch/bin/xdg-open"
+chmod +x "$scratch/bin/xdg-open"
+PATH="$scratch/bin:$PATH" DISPLAY=:99 start opening --clock 2005-05-14T10:00:00 --tz UTC --locale en-US \
+  --device "$scratch/opening" --port 0 --open || fail "no start with --open"
+address=$(grep -o -m1 'http://127\.0\.0\.1:[0-9]*/#token=[0-9a-f]*' "$scratch/opening.out")
+[ -n "$address" ] || fail "the address has no token in its fragment: $(cat "$scratch/opening.out")"
+for _ in $(seq 100); do [ -s "$scratch/opened.html" ] && break; sleep 0.05; done
+grep -qF "url=$address\"" "$scratch/opened.html" \
+  || fail "the browser was not sent to $address: $(cat "$scratch/opening.out" "$scratch/opened.html" 2>&1)"
+grep -q "cannot open the page" "$scratch/opening.out" && fail "--open said: $(cat "$scratch/opening.out")"
 
 if [ "$failures" = 0 ]; then echo "all start cases passed"; else exit 1; fi
