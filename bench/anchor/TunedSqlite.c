@@ -30,6 +30,21 @@ static void bind_text(sqlite3_stmt* statement, int index, const uint16_t* text)
     sqlite3_bind_text16(statement, index, text, (int)(units(text) * 2), SQLITE_STATIC);
 }
 
+static TunedStore* prepared(sqlite3* db);
+
+TunedStore* tuned_open(const char* path)
+{
+    sqlite3* db = NULL;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, NULL) != SQLITE_OK
+        || !exec(db,
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA mmap_size=1073741824;"
+            "PRAGMA cache_size=-262144; PRAGMA temp_store=MEMORY;")) {
+        sqlite3_close(db);
+        return NULL;
+    }
+    return prepared(db);
+}
+
 TunedStore* tuned_create(const char* path, const TunedDue* dues, size_t count)
 {
     char wal[4096];
@@ -77,6 +92,12 @@ TunedStore* tuned_create(const char* path, const TunedDue* dues, size_t count)
         sqlite3_close(db);
         return NULL;
     }
+    return prepared(db);
+}
+
+/* The statements of a connection that holds the table. */
+static TunedStore* prepared(sqlite3* db)
+{
     TunedStore* store = malloc(sizeof *store);
     store->db = db;
     store->scan = NULL;

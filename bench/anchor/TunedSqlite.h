@@ -51,6 +51,9 @@ typedef struct TunedStore {
 /* A fresh database in `path` (an existing file is replaced) holding the
  * dues, inserted in one transaction. Null on failure. */
 TunedStore* tuned_create(const char* path, const TunedDue* dues, size_t count);
+/* A new connection, tuned as above, to a file tuned_create made. Null on
+ * failure. */
+TunedStore* tuned_open(const char* path);
 /* Reads every row in due-date order into a TunedRow and hands it to
  * `visit`. Returns the rows read. */
 size_t tuned_ordered_scan(TunedStore* store, void (*visit)(const TunedRow*, void*), void* context);

@@ -133,6 +133,41 @@ BENCHMARK(BM_WalkByDueDate)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The store's part of a start: the first walk on a store just opened, when
+// nothing of it is in memory yet (the file is in the system's cache), beside
+// a new raw connection's first ordered scan of the same rows.
+void BM_OpenThenFirstWalk(benchmark::State& state)
+{
+    int n = (int)state.range(0);
+    Fixture fixture(n);
+    std::filesystem::path rawFile = fixture.folder.path / "raw.db";
+    double storeSeconds = 0;
+    double rawSeconds = 0;
+    for (auto _ : state) {
+        ObjectStore::close();
+        tuned_close(fixture.raw);
+        auto start = std::chrono::steady_clock::now();
+        bool opened = ObjectStore::open(ObjectStore::store_file_in(fixture.folder.path));
+        int walked = walkDueStore();
+        auto middle = std::chrono::steady_clock::now();
+        fixture.raw = tuned_open(rawFile.c_str());
+        int raw = fixture.raw ? tuned_ordered_scan(fixture.raw, consumeRow, nullptr) : 0;
+        auto end = std::chrono::steady_clock::now();
+        if (!opened || !fixture.raw || walked != n || raw != n) {
+            state.SkipWithError("a walk did not see every due");
+            break;
+        }
+        double store = std::chrono::duration<double>(middle - start).count();
+        storeSeconds += store;
+        rawSeconds += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(store);
+    }
+    state.counters["store_ms"] = benchmark::Counter(storeSeconds * 1000 / state.iterations());
+    state.counters["raw_ms"] = benchmark::Counter(rawSeconds * 1000 / state.iterations());
+    state.counters["ratio"] = benchmark::Counter(storeSeconds / rawSeconds);
+}
+BENCHMARK(BM_OpenThenFirstWalk)->Arg(10000)->Arg(65535)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // addDue's two writes: the new record with PROP_OID 0, then all ten
 // properties again with its identifier; the whole run is one transaction.
 void BM_InsertThenRewrite(benchmark::State& state)

@@ -258,42 +258,34 @@ public:
 
     Result<void> accept(IndexedRecord const& record) override
     {
-        if (!m_wanted) {
-            if (record.unpacked.empty())
-                TRY(unpack(record));
+        auto properties = std::as_bytes(std::span(record.properties.data(), record.properties.size()));
+        if (m_wanted)
+            return lay_out(properties);
+        if (!record.unpacked.empty())
             return copy_unpacked(record);
-        }
-        return lay_out(std::as_bytes(std::span(record.properties.data(), record.properties.size())));
+        TRY(lay_out(properties));
+        keep_layout(record);
+        return {};
     }
 
 private:
-    // Every property, laid out once for the record as the call hands it out;
-    // a later read copies that and turns its offsets into pointers.
-    Result<void> unpack(IndexedRecord const& record)
+    // Every property, laid out once for the record as the call hands it out
+    // (the first full read keeps a copy of the caller's buffer, its pointers
+    // as offsets); a later read copies that and turns the offsets back.
+    void keep_layout(IndexedRecord const& record)
     {
-        LPBYTE buffer = nullptr;
-        DWORD size = 0;
-        WORD count = 0;
-        BufferSink layout(CEDB_ALLOWREALLOC, &count, nullptr, &buffer, &size);
-        auto laid_out
-            = layout.lay_out(std::as_bytes(std::span(record.properties.data(), record.properties.size())));
-        if (laid_out.is_error()) {
-            LocalFree(buffer);
-            return laid_out;
-        }
-        auto* values = reinterpret_cast<CEPROPVAL*>(buffer);
-        for (WORD i = 0; i < count; ++i) {
+        BYTE const* base = *m_buffer;
+        record.unpacked.assign(reinterpret_cast<char const*>(base), m_laid_out_size);
+        auto* values = reinterpret_cast<CEPROPVAL*>(record.unpacked.data());
+        for (WORD i = 0; i < *m_count; ++i) {
             auto type = type_of(values[i].propid);
             if (type == ValueType::String)
                 values[i].val.lpwstr
-                    = reinterpret_cast<LPWSTR>(reinterpret_cast<BYTE*>(values[i].val.lpwstr) - buffer);
+                    = reinterpret_cast<LPWSTR>(reinterpret_cast<BYTE const*>(values[i].val.lpwstr) - base);
             else if (type == ValueType::Blob)
-                values[i].val.blob.lpb = reinterpret_cast<LPBYTE>(values[i].val.blob.lpb - buffer);
+                values[i].val.blob.lpb = reinterpret_cast<LPBYTE>(values[i].val.blob.lpb - base);
         }
-        record.unpacked.assign(reinterpret_cast<char const*>(buffer), size);
-        record.unpacked_count = count;
-        LocalFree(buffer);
-        return {};
+        record.unpacked_count = *m_count;
     }
 
     Result<void> copy_unpacked(IndexedRecord const& record)
@@ -361,6 +353,7 @@ private:
 
         if (auto ready = make_room(needed); ready.is_error())
             return ready;
+        m_laid_out_size = needed;
 
         auto* values = reinterpret_cast<CEPROPVAL*>(*m_buffer);
         BYTE* data = *m_buffer + wanted_count * sizeof(CEPROPVAL);
@@ -406,6 +399,7 @@ private:
     CEPROPID const* m_wanted;
     LPBYTE* m_buffer;
     LPDWORD m_size;
+    size_t m_laid_out_size { 0 };
 };
 
 class DatabaseEnumeration final : public Kernel::KernelObject {

@@ -3,6 +3,8 @@
 
 #include <kernel/Environment.h>
 
+#include <utility>
+
 namespace ObjectStore {
 
 std::u16string fold_name(std::u16string_view name)
@@ -32,25 +34,34 @@ void RecordIndex::add_database(DatabaseInfo info)
     database.info = std::move(info);
 }
 
+void RecordIndex::set_catalog_loaded()
+{
+    size_t counted = 0;
+    for (auto& [oid, database] : m_databases) {
+        database.records.reserve(static_cast<size_t>(database.info.record_count));
+        database.loading.reserve(static_cast<size_t>(database.info.record_count));
+        counted += static_cast<size_t>(database.info.record_count);
+    }
+    m_database_of_record.reserve(counted);
+    m_has_catalog = true;
+}
+
 bool RecordIndex::load_record(uint32_t database_oid, std::unique_ptr<IndexedRecord> record)
 {
     Database* found = database(database_oid);
     if (!found)
         return false;
     m_database_of_record[record->oid] = database_oid;
+    found->loading.push_back(record.get());
     found->records.emplace(record->oid, std::move(record));
     return true;
 }
 
 void RecordIndex::set_records_loaded()
 {
-    for (auto& [oid, database] : m_databases) {
-        std::vector<IndexedRecord*> all;
-        all.reserve(database.records.size());
-        for (auto& [record_oid, record] : database.records)
-            all.push_back(record.get());
-        database.by_oid.assign(std::move(all));
-    }
+    // The file gives the records in CEOID order, so this order needs no sort.
+    for (auto& [oid, database] : m_databases)
+        database.by_oid.assign(std::exchange(database.loading, {}));
     m_has_records = true;
 }
 
@@ -91,12 +102,10 @@ SortedRecords const& RecordIndex::order(Database& database, int slot)
         return database.by_oid;
     auto& order = database.orders[slot];
     if (!order) {
-        std::vector<IndexedRecord*> all;
-        all.reserve(database.records.size());
-        for (auto& [oid, record] : database.records)
-            all.push_back(record.get());
+        // Taken in CEOID order: records added in the order of their key (dues
+        // entered month by month, a series) are then in order already.
         order.emplace(slot);
-        order->assign(std::move(all));
+        order->assign(database.by_oid.records());
     }
     return *order;
 }

@@ -40,6 +40,8 @@ public:
         // Each sort order is put in order when a handle first walks it.
         std::optional<SortedRecords> orders[max_sort_orders];
         bool counters_changed { false };
+        // While the records are read from the file: in the order it gave them.
+        std::vector<IndexedRecord*> loading;
     };
 
     void clear();
@@ -48,7 +50,9 @@ public:
 
     // Loading, from the file: the catalog first, then every record.
     void add_database(DatabaseInfo);
-    void set_catalog_loaded() { m_has_catalog = true; }
+    // Makes room for the records the catalog counts, so that loading them
+    // never grows a table.
+    void set_catalog_loaded();
     // False when the record names a database the catalog lacks.
     bool load_record(uint32_t database, std::unique_ptr<IndexedRecord>);
     void set_records_loaded();

@@ -87,8 +87,9 @@ SortedRecords::Position SortedRecords::nth(size_t index) const
 
 void SortedRecords::assign(std::vector<IndexedRecord*> records)
 {
-    std::sort(records.begin(), records.end(),
-        [&](IndexedRecord const* a, IndexedRecord const* b) { return less(a, key_of(*b), b->oid); });
+    auto before = [&](IndexedRecord const* a, IndexedRecord const* b) { return less(a, key_of(*b), b->oid); };
+    if (!std::is_sorted(records.begin(), records.end(), before))
+        std::sort(records.begin(), records.end(), before);
     m_chunks.clear();
     m_size = records.size();
     // Half-full chunks leave room to grow on either side without a split.
@@ -98,6 +99,15 @@ void SortedRecords::assign(std::vector<IndexedRecord*> records)
         m_chunks.emplace_back(records.begin() + static_cast<std::ptrdiff_t>(first),
             records.begin() + static_cast<std::ptrdiff_t>(last));
     }
+}
+
+std::vector<IndexedRecord*> SortedRecords::records() const
+{
+    std::vector<IndexedRecord*> all;
+    all.reserve(m_size);
+    for (auto const& chunk : m_chunks)
+        all.insert(all.end(), chunk.begin(), chunk.end());
+    return all;
 }
 
 void SortedRecords::insert(IndexedRecord* record)

@@ -44,8 +44,11 @@ public:
         bool operator==(Position const&) const = default;
     };
 
-    // Builds the order from records in any order.
+    // Builds the order from records in any order (in linear time when they
+    // come in order).
     void assign(std::vector<IndexedRecord*>);
+    // Every record, in this order.
+    std::vector<IndexedRecord*> records() const;
     void insert(IndexedRecord*);
     // False when the record is not in this order.
     bool erase(IndexedRecord const*);

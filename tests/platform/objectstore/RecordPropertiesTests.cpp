@@ -144,6 +144,49 @@ TEST_F(RecordTest, ReadBufferHoldsValuesThenTexts)
     LocalFree(buffer);
 }
 
+// The store keeps the first full read's layout and copies it for every
+// later read: what it copies must point into the new buffer, whatever buffer
+// the first read was laid out in.
+TEST_F(RecordTest, AReadAfterTheFirstPointsIntoItsOwnBuffer)
+{
+    std::vector<BYTE> bytes = { 9, 8, 7 };
+    CEOID oid = put(m_handle,
+        { str(PROP(1, CEVT_LPWSTR), u"Rent"), blob(PROP(2, CEVT_BLOB), bytes), ui4(PROP(3, CEVT_UI4), 3) });
+    DWORD index;
+    CeSeekDatabase(m_handle, CEDB_SEEK_CEOID, oid, &index);
+
+    // The first read goes into a caller's buffer larger than the record.
+    std::vector<BYTE> roomy(512, 0xEE);
+    LPBYTE first = roomy.data();
+    DWORD first_size = DWORD(roomy.size());
+    WORD count = 0;
+    ASSERT_EQ(CeReadRecordProps(m_handle, 0, &count, nullptr, &first, &first_size), oid);
+    ASSERT_EQ(count, 3);
+
+    for (int read = 0; read < 2; ++read) {
+        LPBYTE buffer = nullptr;
+        DWORD size = 0;
+        ASSERT_EQ(CeReadRecordProps(m_handle, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, &size), oid);
+        ASSERT_EQ(count, 3);
+        auto const* values = reinterpret_cast<CEPROPVAL const*>(buffer);
+        auto inside = [&](void const* p, size_t length) {
+            auto const* at = static_cast<BYTE const*>(p);
+            return at >= buffer + 3 * sizeof(CEPROPVAL) && at + length <= buffer + size;
+        };
+        EXPECT_TRUE(inside(values[0].val.lpwstr, 5 * sizeof(WCHAR))) << read;
+        EXPECT_EQ(std::u16string(values[0].val.lpwstr), u"Rent") << read;
+        ASSERT_EQ(values[1].val.blob.dwCount, 3u) << read;
+        EXPECT_TRUE(inside(values[1].val.blob.lpb, 3)) << read;
+        EXPECT_EQ(std::vector<BYTE>(values[1].val.blob.lpb, values[1].val.blob.lpb + 3), bytes) << read;
+        EXPECT_EQ(values[2].val.ulVal, 3u) << read;
+        LocalFree(buffer);
+    }
+    // The first caller's buffer still holds its own, untouched copy.
+    auto const* kept = reinterpret_cast<CEPROPVAL const*>(roomy.data());
+    EXPECT_EQ(reinterpret_cast<BYTE const*>(kept[0].val.lpwstr), roomy.data() + 3 * sizeof(CEPROPVAL));
+    EXPECT_EQ(std::u16string(kept[0].val.lpwstr), u"Rent");
+}
+
 TEST_F(RecordTest, InvalidValuesAreRefusedAndWriteNothing)
 {
     std::vector<BYTE> huge(CEDB_MAXPROPDATASIZE + 1);
