@@ -11,10 +11,14 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -28,8 +32,14 @@ public:
     std::optional<Web::PhoneFrame> wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) override
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, timeout, [&] { return m_frame.sequence > after; });
+        m_changed.wait_for(lock, timeout, [&] { return m_frame.sequence > after || m_released; });
         return m_frame;
+    }
+    void release_frame_waits() override
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
     }
     bool press_key(std::string_view name) override
     {
@@ -61,6 +71,7 @@ private:
     std::condition_variable m_changed;
     Web::PhoneFrame m_frame { 1, "\x89PNG", "Menu", "Back", {}, {} };
     std::vector<std::string> m_received;
+    bool m_released { false };
 };
 
 // Connections that trickle a never-ending request, one byte per interval
@@ -289,5 +300,264 @@ TEST_F(WebLoadTest, ForgedRequestsNeverReachThePhoneUnderLoad)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
+    EXPECT_TRUE(m_phone.received().empty());
+}
+
+namespace {
+
+// What one connection got through before the server ended it: `head` is
+// sent once, then `filler` again and again, up to `up_to` bytes.
+struct Flood {
+    size_t accepted { 0 }; // bytes the kernel took before the end
+    bool ended { false }; // the server hung up
+    std::string answer; // what it said first, when the hang-up left it readable
+};
+
+Flood flood(int port, std::string const& head, std::string const& filler, size_t up_to)
+{
+    Flood result;
+    int sock = WebTest::connect_to(port);
+    if (sock < 0)
+        return result;
+    timeval patience { 3, 0 };
+    setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    std::string block = head;
+    while (result.accepted < up_to) {
+        ssize_t put = send(sock, block.data(), block.size(), MSG_NOSIGNAL);
+        if (put <= 0) {
+            result.ended = errno == EPIPE || errno == ECONNRESET;
+            break;
+        }
+        result.accepted += size_t(put);
+        if (size_t(put) < block.size())
+            block.erase(0, size_t(put));
+        else {
+            block.clear();
+            while (block.size() < 256 * 1024)
+                block += filler;
+        }
+    }
+    char buffer[512];
+    ssize_t got = recv(sock, buffer, sizeof buffer, 0);
+    if (got > 0)
+        result.answer.assign(buffer, size_t(got));
+    if (!result.ended)
+        result.ended
+            = got == 0 || (got < 0 && errno == ECONNRESET) || recv(sock, buffer, sizeof buffer, 0) == 0;
+    close(sock);
+    return result;
+}
+
+long resident_kilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+}
+
+// The attacks as they were made: one header line that never ends, and two
+// million small headers, each sent until the server hangs up. The server
+// reads no more than a connection's buffer of either; what the kernel takes
+// on top is its own socket buffers.
+TEST_F(WebLoadTest, AnEndlessHeaderLineOrEndlessHeadersAreCutOffAtTheConnectionsBuffer)
+{
+    std::string const host = "Host: 127.0.0.1:" + std::to_string(m_server.port()) + "\r\n";
+    struct Case {
+        char const* name;
+        std::string head;
+        std::string filler;
+    };
+    Case const cases[] = {
+        { "one endless header line",
+            "GET /phone.js HTTP/1.1\r\n" + host + "X-Endless: ", std::string(4096, 'a') },
+        { "two million small headers", "GET /phone.js HTTP/1.1\r\n" + host, "X-Small: v\r\n" },
+        { "an endless request line", "GET /", std::string(4096, 'q') },
+    };
+    for (auto const& c : cases) {
+        long const before = resident_kilobytes();
+        auto result = flood(m_server.port(), c.head, c.filler, 200u << 20);
+        long const grown = resident_kilobytes() - before;
+        EXPECT_TRUE(result.ended) << c.name;
+        EXPECT_LT(result.accepted, 40u << 20) << c.name;
+        if (!result.answer.empty())
+            EXPECT_TRUE(
+                result.answer.rfind("HTTP/1.1 431", 0) == 0 || result.answer.rfind("HTTP/1.1 414", 0) == 0)
+                << c.name << ": " << result.answer;
+        std::printf("[ figures  ] %s: the server hung up after %zu KB sent; its memory grew %ld KB\n", c.name,
+            result.accepted / 1024, grown);
+    }
+    EXPECT_TRUE(m_phone.received().empty());
+    auto after = client()->get("/phone.js", pageHeaders());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200);
+}
+
+// A chunked body announces no length: it is counted as it comes. One past
+// the bound loses its connection and never reaches the phone; one within it
+// is taken as any other body.
+TEST_F(WebLoadTest, AChunkedBodyIsBoundedLikeAnyOther)
+{
+    std::string const head = "POST /type HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
+        + "\r\nAuthorization: Bearer " + m_server.token() + "\r\nOrigin: " + origin()
+        + "\r\nTransfer-Encoding: chunked\r\n";
+    auto huge
+        = flood(m_server.port(), head + "\r\n", "1000\r\n" + std::string(4096, 'c') + "\r\n", 200u << 20);
+    EXPECT_TRUE(huge.ended);
+    EXPECT_LT(huge.accepted, 40u << 20);
+    std::printf(
+        "[ figures  ] a 200 MB chunked body: the server hung up after %zu KB sent\n", huge.accepted / 1024);
+    EXPECT_TRUE(m_phone.received().empty());
+
+    auto small = WebTest::exchange(
+        m_server.port(), head + "Connection: close\r\n\r\n4\r\nGas \r\n2\r\n\xc3\xbc\r\n0\r\n\r\n");
+    EXPECT_EQ(small.substr(0, 12), "HTTP/1.1 204") << small;
+    EXPECT_EQ(m_phone.received(), std::vector<std::string> { "typed:Gas \xc3\xbc" });
+}
+
+// Each bound answered with its status and the headers every answer
+// carries, and a request just within the bounds still served.
+TEST_F(WebLoadTest, EachBoundIsAnsweredWithItsStatusAndTheSecurityHeaders)
+{
+    std::string const port = std::to_string(m_server.port());
+    auto request = [&](std::string const& target, std::string const& extra) {
+        return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nAuthorization: Bearer "
+            + m_server.token() + "\r\n" + extra + "Connection: close\r\n\r\n";
+    };
+    auto lines = [](int count, size_t each) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "X-Line-" + std::to_string(i) + ": " + std::string(each, 'v') + "\r\n";
+        return text;
+    };
+    struct Case {
+        char const* name;
+        std::string bytes;
+        char const* status;
+    };
+    Case const cases[] = {
+        { "a request line within 8 KB", request("/phone.js?" + std::string(7000, 'q'), ""), "200" },
+        { "a request line over 8 KB", request("/phone.js?" + std::string(8200, 'q'), ""), "414" },
+        { "a header line over 8 KB", request("/phone.js", lines(1, 8200)), "431" },
+        { "a head of 30 KB in lines of 6 KB", request("/phone.js", lines(5, 6000)), "200" },
+        { "a head over 32 KB in lines of 6 KB", request("/phone.js", lines(6, 6000)), "431" },
+        { "a body announced over 4 KB",
+            "POST /type HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nAuthorization: Bearer " + m_server.token()
+                + "\r\nOrigin: " + origin() + "\r\nContent-Length: 5000\r\n\r\n",
+            "413" },
+    };
+    for (auto const& c : cases) {
+        auto answer = WebTest::exchange(m_server.port(), c.bytes);
+        EXPECT_EQ(answer.substr(0, 12), std::string("HTTP/1.1 ") + c.status) << c.name;
+        EXPECT_NE(answer.find("X-Content-Type-Options: nosniff"), std::string::npos) << c.name;
+        EXPECT_NE(answer.find("Content-Security-Policy: default-src 'none'"), std::string::npos) << c.name;
+    }
+    EXPECT_TRUE(m_phone.received().empty());
+}
+
+// Requests written one after another on one connection, without waiting
+// for the answers, are all answered, in their order.
+TEST_F(WebLoadTest, PipelinedRequestsAreAllAnsweredInOrder)
+{
+    std::string const head = " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
+        + "\r\nAuthorization: Bearer " + m_server.token() + "\r\nOrigin: " + origin() + "\r\n";
+    auto key = [&](std::string const& name, std::string const& last = "") {
+        return "POST /key" + head + "Content-Length: " + std::to_string(name.size()) + "\r\n" + last + "\r\n"
+            + name;
+    };
+    auto answer = WebTest::exchange(m_server.port(),
+        key("soft1") + key("down") + "GET /nowhere" + head + "\r\n" + key("f13")
+            + key("soft1", "Connection: close\r\n"));
+    std::vector<std::string> statuses;
+    for (size_t at = answer.find("HTTP/1.1 "); at != std::string::npos; at = answer.find("HTTP/1.1 ", at + 1))
+        statuses.push_back(answer.substr(at + 9, 3));
+    EXPECT_EQ(statuses, (std::vector<std::string> { "204", "204", "404", "400", "204" })) << answer;
+    EXPECT_EQ(m_phone.received(), (std::vector<std::string> { "soft1", "down", "f13", "soft1" }));
+}
+
+// Every connection the server accepted sends its small answers at once
+// (TCP_NODELAY), rather than after the kernel's wait for more to send.
+TEST_F(WebLoadTest, AcceptedConnectionsSendWithoutDelay)
+{
+    WebTest::Client kept("127.0.0.1", m_server.port());
+    kept.set_keep_alive(true);
+    auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        auto page = kept.get("/phone.js", pageHeaders());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 200);
+    }
+    auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    std::printf("[ figures  ] 20 requests on one kept connection: %.2f ms each\n", took / 20);
+
+    // The server runs in this process: its accepted sockets are among our
+    // descriptors, with its port as their local one.
+    int accepted = 0;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in address {};
+        socklen_t length = sizeof address;
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0
+            || address.sin_family != AF_INET || ntohs(address.sin_port) != m_server.port()
+            || getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening)
+            continue;
+        int nodelay = 0;
+        size = sizeof nodelay;
+        ASSERT_EQ(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nodelay, &size), 0);
+        EXPECT_EQ(nodelay, 1) << "descriptor " << fd;
+        ++accepted;
+    }
+    EXPECT_GE(accepted, 1);
+}
+
+// A connection that trickles its head, however steadily, is closed once
+// its few seconds are over; one that has just begun is not.
+TEST_F(WebLoadTest, AConnectionThatTricklesItsHeadIsClosedWithinSeconds)
+{
+    SlowClients slow(m_server.port(), 3, std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(slow.stillOpen(), 3u);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (slow.stillOpen() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(slow.stillOpen(), 0u);
+    EXPECT_GE(m_server.connections().dropped_count(), 3u);
+}
+
+// The stop ends every connection at once: those trickling a head, one in
+// the middle of its body, an open event stream that reads nothing.
+TEST_F(WebLoadTest, TheStopWaitsForNoClient)
+{
+    SlowClients slow(m_server.port(), 20, std::chrono::milliseconds(100));
+    int half_body = WebTest::connect_to(m_server.port());
+    std::string const post = "POST /type HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
+        + "\r\nAuthorization: Bearer " + m_server.token() + "\r\nOrigin: " + origin()
+        + "\r\nContent-Length: 4000\r\n\r\nonly a little";
+    send(half_body, post.data(), post.size(), MSG_NOSIGNAL);
+    int stream = WebTest::connect_to(m_server.port());
+    int small = 1024;
+    setsockopt(stream, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    std::string const events = "GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
+        + "\r\nAuthorization: Bearer " + m_server.token() + "\r\n\r\n";
+    send(stream, events.data(), events.size(), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    auto began = std::chrono::steady_clock::now();
+    m_server.stop();
+    auto took
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    EXPECT_LT(took.count(), 300);
+    std::printf("[ figures  ] the stop with 22 clients holding on took %lld ms\n",
+        static_cast<long long>(took.count()));
+    close(half_body);
+    close(stream);
     EXPECT_TRUE(m_phone.received().empty());
 }
