@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #if defined(__SSE2__)
-#    include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace Kernel {
@@ -24,6 +24,15 @@ namespace {
 }
 
 #if defined(__SSE2__)
+// One bit per byte of the aligned block; a zero unit sets the two bits of
+// its bytes. Its own function, so the sanitizer's exemption below covers the
+// load itself (an attribute does not pass on to a lambda).
+__attribute__((no_sanitize("address"))) static unsigned zero_units_in(__m128i const* block)
+{
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(block), _mm_setzero_si128())));
+}
+
 // Reads whole aligned 16-byte blocks. Such a block never crosses a page, so
 // the units it holds past the terminator or the limit are always readable,
 // though they may lie outside the text's allocation: the address sanitizer,
@@ -37,13 +46,8 @@ __attribute__((no_sanitize("address"))) size_t wide_length_within(char16_t const
     if (address % alignof(char16_t) != 0)
         return length_one_by_one(text, limit);
     auto const* block = reinterpret_cast<__m128i const*>(address & ~uintptr_t(15));
-    auto const zero = _mm_setzero_si128();
-    // One bit per byte; a zero unit sets the two bits of its bytes.
-    auto zeros_in = [&](__m128i const* at) {
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(at), zero)));
-    };
     unsigned before = static_cast<unsigned>(address & 15);
-    unsigned found = zeros_in(block) >> before << before;
+    unsigned found = zero_units_in(block) >> before << before;
     size_t block_start = 0; // bytes from the text to the block, as if it began at the text
     for (;;) {
         if (found) {
@@ -54,7 +58,7 @@ __attribute__((no_sanitize("address"))) size_t wide_length_within(char16_t const
         if ((block_start - before) / 2 >= limit)
             return limit;
         ++block;
-        found = zeros_in(block);
+        found = zero_units_in(block);
     }
 }
 #else

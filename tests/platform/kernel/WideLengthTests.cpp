@@ -50,7 +50,8 @@ TEST(WideLength, MatchesAUnitByUnitScanAtEveryAlignmentAndLimit)
 TEST(WideLength, ATextEndingAtAPageEndIsReadWithoutTouchingTheNextPage)
 {
     long page = sysconf(_SC_PAGESIZE);
-    void* mapped = mmap(nullptr, size_t(page) * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped
+        = mmap(nullptr, size_t(page) * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mapped, MAP_FAILED);
     auto* bytes = static_cast<char*>(mapped);
     ASSERT_EQ(mprotect(bytes + page, size_t(page), PROT_NONE), 0);
