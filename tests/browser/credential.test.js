@@ -164,7 +164,7 @@ test("a download through the page saves the spreadsheet", async () => {
   await page.close();
 });
 
-test("a page opened without the token says how to open the phone", async () => {
+test("a page opened without the token says how to open the phone, and takes the address given later", async () => {
   const page = await context.newPage();
   await page.goto(originOf(phones[0].url) + "/");
   await page.waitForSelector("#notice:not([hidden])", { timeout: 5000 });
@@ -174,5 +174,13 @@ test("a page opened without the token says how to open the phone", async () => {
   await page.click('a[href="/export.csv"]');
   await page.waitForSelector("#download-status:not([hidden])", { timeout: 5000 });
   assert.match(await page.locator("#download-status").textContent(), /address vantrel printed/);
+  // The address given to this open page changes only its fragment, which
+  // loads nothing; the page takes the token all the same.
+  await page.goto(phones[0].url);
+  await page.waitForSelector("#screen[data-sequence]", { timeout: 5000 });
+  assert.equal(await page.locator("#notice").isHidden(), true);
+  assert.equal(await page.locator("#download-status").isHidden(), true);
+  assert.equal(new URL(page.url()).hash, "");
+  await keysWork(page);
   await page.close();
 });

@@ -49,6 +49,9 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
+  // What a refusal said no longer holds once the page is given a token.
+  document.addEventListener("phonetoken", () => say(""));
+
   for (const link of document.querySelectorAll("a[data-download]")) {
     link.addEventListener("click", (event) => {
       event.preventDefault();

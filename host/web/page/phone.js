@@ -125,3 +125,5 @@ function connect() {
 // or a frame arriving while a later script still loads would pass them by.
 // (This script is deferred, so it always runs before DOMContentLoaded.)
 document.addEventListener("DOMContentLoaded", connect, { once: true });
+// A token given to the open page (session.js) replaces the stream's.
+document.addEventListener("phonetoken", retrySoon);

@@ -12,18 +12,29 @@ const PhoneSession = (() => {
   const storageKey = "vantrel-token";
   // A token is one header value: printable, no spaces.
   const wellFormed = /^[\x21-\x7e]{16,256}$/;
-  const fragment = new URLSearchParams(location.hash.slice(1));
-  const given = fragment.get("token");
   let token = null;
-  if (given !== null && wellFormed.test(given)) {
+  try { token = sessionStorage.getItem(storageKey); } catch {}
+  if (token !== null && !wellFormed.test(token)) token = null;
+
+  // Takes a token from the address's fragment, if it has one, and takes
+  // the fragment out of the address bar. True when it took a token.
+  function takeFromAddress() {
+    const fragment = new URLSearchParams(location.hash.slice(1));
+    if (!fragment.has("token")) return false;
+    history.replaceState(history.state, "", location.pathname + location.search);
+    const given = fragment.get("token");
+    if (!wellFormed.test(given)) return false;
     token = given;
     try { sessionStorage.setItem(storageKey, token); } catch {}
-  } else {
-    try { token = sessionStorage.getItem(storageKey); } catch {}
-    if (token !== null && !wellFormed.test(token)) token = null;
+    return true;
   }
-  if (fragment.has("token"))
-    history.replaceState(history.state, "", location.pathname + location.search);
+  takeFromAddress();
+  // The address pasted into a page that is already open changes only the
+  // fragment, which loads nothing: the page takes the token all the same
+  // and phone.js opens the stream with it.
+  window.addEventListener("hashchange", () => {
+    if (takeFromAddress()) document.dispatchEvent(new CustomEvent("phonetoken"));
+  });
 
   // fetch() for the phone's routes, with the token; never with cookies.
   function request(url, init = {}) {
