@@ -24,7 +24,7 @@
 namespace Web {
 
 struct ConnectionLimits {
-    size_t anonymous { 32 };
+    size_t anonymous { 64 };
     // From the accept to the first request's head.
     std::chrono::milliseconds head_time { std::chrono::seconds(5) };
     // From the end of a request to the next one's head on a kept connection

@@ -5,6 +5,7 @@
 #include "WebServer.h"
 
 #include "ExportRoutes.h"
+#include "FrameBroadcast.h"
 #include "HttpServer.h"
 #include "PageAssets.h"
 #include "SessionCheck.h"
@@ -54,6 +55,10 @@ namespace {
 
     using Export::json_string;
 
+    // How long an idle event stream is quiet before it says it is still
+    // there (an idle stream sends nothing else until the frame changes).
+    constexpr std::chrono::seconds stream_keep_alive { 15 };
+
     std::string reminders_json(std::vector<PhoneReminder> const& reminders)
     {
         std::string json = "[";
@@ -78,6 +83,20 @@ namespace {
                 member += c;
         }
         return member;
+    }
+
+    std::string frame_event(PhoneFrame const& frame)
+    {
+        return "event: frame\ndata: {\"sequence\":" + std::to_string(frame.sequence)
+            + ",\"soft1\":" + json_string(frame.soft1_label) + ",\"soft2\":" + json_string(frame.soft2_label)
+            + ",\"reminders\":" + reminders_json(frame.reminders)
+            + ",\"mode\":" + json_string(frame.input_mode) + tree_member(frame.tree_json) + ",\"png\":\""
+            + base64(frame.png) + "\"}\n\n";
+    }
+
+    std::string end_event(std::string const& reason)
+    {
+        return "event: ended\ndata: " + json_string(reason) + "\n\n";
     }
 
     void set_security_headers(HttpResponse& response)
@@ -195,6 +214,8 @@ bool WebServer::start(ServerOptions const& options)
     service.handle
         = [this](HttpRequest const& request, HttpResponse& response) { handle(request, response); };
     service.own_answer_headers = set_security_headers;
+    m_frames = std::make_unique<FrameBroadcast>(
+        m_phone, FrameBroadcast::Formats { frame_event, end_event, [this] { return end_reason(); } });
     m_http = std::make_unique<HttpServer>(limits, std::move(service));
     if (!m_http->start(sock)) {
         m_http.reset();
@@ -229,13 +250,13 @@ std::optional<std::string> WebServer::end_reason() const
 
 void WebServer::stop()
 {
-    m_stopping = true;
-    if (m_http) {
-        // Open streams end now, not at their next look.
-        m_phone.release_frame_waits();
+    // Open streams end now, not at their next look; then every connection.
+    if (m_frames)
+        m_frames->stop();
+    if (m_http)
         m_http->stop();
-    }
     m_http.reset();
+    m_frames.reset();
 }
 
 std::optional<HttpResponse> WebServer::check_head(HttpRequest const& request, Standing& standing) const
@@ -279,28 +300,17 @@ void WebServer::install_routes()
     routes.get("/events", [this](HttpRequest const&, HttpResponse& response) {
         set_security_headers(response);
         response.content_type = "text/event-stream";
-        response.stream
-            = [this, last_sequence = uint64_t(0), sent_end = false]() mutable -> std::optional<std::string> {
-            if (m_stopping || sent_end)
+        // Until the stream's end, whatever the library does with the answer.
+        auto subscription = std::make_shared<FrameBroadcast::Subscription>(*m_frames);
+        response.stream = [subscription, ended = false]() mutable -> std::optional<std::string> {
+            if (ended)
                 return std::nullopt;
-            auto ending = end_reason();
-            auto frame = ending ? std::nullopt
-                                : m_phone.wait_for_frame(last_sequence, std::chrono::milliseconds(1000));
-            if (!ending)
-                ending = end_reason();
-            if (ending) {
-                sent_end = true;
-                return "event: ended\ndata: " + json_string(*ending) + "\n\n";
-            }
-            if (frame && frame->sequence > last_sequence) {
-                last_sequence = frame->sequence;
-                return "event: frame\ndata: {\"sequence\":" + std::to_string(frame->sequence) + ",\"soft1\":"
-                    + json_string(frame->soft1_label) + ",\"soft2\":" + json_string(frame->soft2_label)
-                    + ",\"reminders\":" + reminders_json(frame->reminders)
-                    + ",\"mode\":" + json_string(frame->input_mode) + tree_member(frame->tree_json)
-                    + ",\"png\":\"" + base64(frame->png) + "\"}\n\n";
-            }
-            return std::string(": still here\n\n");
+            auto event = subscription->next(stream_keep_alive);
+            if (!event)
+                return subscription->stopped() ? std::nullopt
+                                               : std::optional<std::string>(": still here\n\n");
+            ended = event->last;
+            return *event->text;
         };
     });
 

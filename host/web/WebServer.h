@@ -19,6 +19,7 @@
 namespace Web {
 
 class ClientConnections;
+class FrameBroadcast;
 class HttpServer;
 enum class Standing;
 
@@ -74,11 +75,12 @@ private:
     PhoneLink& m_phone;
     InputSequencer m_input_order;
     HttpRoutes m_routes;
+    // Before the server, which holds the streams, so it outlives them.
+    std::unique_ptr<FrameBroadcast> m_frames;
     std::unique_ptr<HttpServer> m_http;
     std::string m_token;
     std::string m_start_error;
     int m_port { 0 };
-    std::atomic<bool> m_stopping { false };
     mutable std::mutex m_end_mutex;
     std::optional<std::string> m_end_reason;
 };

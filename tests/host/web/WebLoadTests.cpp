@@ -164,8 +164,8 @@ TEST_F(WebLoadTest, SixHundredSlowConnectionsDoNotKeepThePageOrItsKeysWaiting)
     ASSERT_EQ(slow.count(), 600u);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     size_t const held = m_server.connections().anonymous_count();
-    EXPECT_LE(held, 32u);
-    EXPECT_LE(slow.stillOpen(), 32u) << "the others are hung up on";
+    EXPECT_LE(held, 64u);
+    EXPECT_LE(slow.stillOpen(), 64u) << "the others are hung up on";
 
     for (int round = 0; round < 3; ++round) {
         auto started = std::chrono::steady_clock::now();

@@ -4,9 +4,12 @@
 #include <HttpTestClient.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -16,6 +19,7 @@ public:
     std::optional<Web::PhoneFrame> wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) override
     {
         std::unique_lock lock(m_mutex);
+        ++m_waits;
         m_changed.wait_for(lock, timeout, [&] { return m_frame.sequence > after || m_released; });
         if (m_frame.sequence == 0)
             return std::nullopt;
@@ -86,6 +90,12 @@ public:
         m_ended = std::move(reason);
         m_changed.notify_all();
     }
+    // How often the server asked for a frame.
+    size_t waits()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_waits;
+    }
     std::vector<std::string> keys()
     {
         std::lock_guard lock(m_mutex);
@@ -106,6 +116,7 @@ private:
     std::vector<std::string> m_applied;
     std::optional<std::string> m_ended;
     bool m_released { false };
+    size_t m_waits { 0 };
 };
 
 class WebServerTest : public testing::Test {
@@ -512,4 +523,91 @@ TEST_F(WebServerTest, InputBatchesPassTheChecksAndApplyInTheirOrder)
     EXPECT_EQ(m_phone.applied().back(), "press action");
 }
 
+}
+
+namespace {
+
+// Event streams as the page reads them, each on a thread of its own,
+// counting the frames each was sent. They are opened one after another, as
+// a browser opens a few connections at a time.
+class OpenStreams {
+public:
+    OpenStreams(int port, std::string const& bearer, int count)
+    {
+        m_frames.resize(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            auto& client = *m_clients.emplace_back(std::make_unique<WebTest::Client>("127.0.0.1", port));
+            client.set_read_timeout(30);
+            m_threads.emplace_back([this, &client, bearer, i] {
+                std::string text;
+                client.get("/events", { { "Authorization", bearer } }, [&](char const* data, size_t length) {
+                    text.append(data, length);
+                    for (size_t at; (at = text.find("event: frame\n")) != std::string::npos;) {
+                        text.erase(0, at + 13);
+                        std::lock_guard lock(m_mutex);
+                        ++m_frames[size_t(i)];
+                        m_changed.notify_all();
+                    }
+                    return true;
+                });
+            });
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_frames[size_t(i)] > 0; });
+        }
+    }
+    ~OpenStreams()
+    {
+        for (auto& client : m_clients)
+            client->stop();
+        for (auto& thread : m_threads)
+            thread.join();
+    }
+    // Until every stream has been sent `count` frames, or a few seconds.
+    bool each_sent(int count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] {
+            return std::all_of(m_frames.begin(), m_frames.end(), [&](int sent) { return sent >= count; });
+        });
+    }
+    std::vector<int> frames_sent()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_frames;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<int> m_frames;
+    std::vector<std::unique_ptr<WebTest::Client>> m_clients;
+    std::vector<std::thread> m_threads;
+};
+
+}
+
+// However many pages are open, an unchanged frame costs no work per stream:
+// the phone is asked about once a second in all, each stream is sent a
+// frame only when its sequence moves, and a change reaches every stream.
+TEST_F(WebServerTest, IdleEventStreamsCostNothingUntilTheFrameChanges)
+{
+    m_phone.publish("\x89PNG-one", "New");
+    int const streams = 50;
+    {
+        OpenStreams open(m_server.port(), bearer(), streams);
+        ASSERT_TRUE(open.each_sent(1));
+        size_t const asked_before = m_phone.waits();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        size_t const asked = m_phone.waits() - asked_before;
+        EXPECT_LE(asked, 5u) << "the phone is asked once per look, not once per stream";
+        EXPECT_EQ(open.frames_sent(), std::vector<int>(streams, 1)) << "nothing new, nothing sent";
+        std::printf("[ figures  ] %d idle streams for 3 s: the phone was asked %zu times, no frame sent "
+                    "(one ask per stream per second before: %d)\n",
+            streams, asked, streams * 3);
+
+        m_phone.publish("\x89PNG-two", "Save");
+        ASSERT_TRUE(open.each_sent(2));
+        EXPECT_EQ(open.frames_sent(), std::vector<int>(streams, 2));
+        m_server.announce_end("The phone is off.");
+    }
 }
