@@ -29,7 +29,9 @@ struct HttpLimits {
     // checks above.
     size_t connection_memory { 64 * 1024 };
     unsigned idle_seconds { 5 }; // a kept connection with nothing to do
-    unsigned connections { 256 }; // past it, new ones wait in the kernel
+    // Past it, new ones wait in the kernel. Room for hundreds of open pages
+    // and the anonymous bound, within the usual 1,024 descriptors.
+    unsigned connections { 768 };
     ConnectionLimits clients;
 };
 
