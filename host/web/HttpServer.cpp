@@ -8,6 +8,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -164,6 +165,21 @@ namespace {
         return head > limits.head ? 431 : 0;
     }
 
+    // Two lengths that differ leave the body's end in doubt: such a request
+    // is refused, as HTTP/1.1 asks.
+    bool lengths_conflict(HttpRequest const& request)
+    {
+        std::optional<std::string_view> first;
+        for (auto const& [name, value] : request.headers) {
+            if (::strcasecmp(name.c_str(), MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) {
+                if (first && *first != value)
+                    return true;
+                first = value;
+            }
+        }
+        return false;
+    }
+
     std::optional<uint64_t> declared_length(HttpRequest const& request)
     {
         auto text = field_value(request.headers, MHD_HTTP_HEADER_CONTENT_LENGTH);
@@ -200,6 +216,10 @@ namespace {
                 server.connections().head_received(state->entry, false);
                 return refuse(server, connection, status,
                     status == 414 ? "Request line too long.\n" : "Request header fields too large.\n");
+            }
+            if (lengths_conflict(request)) {
+                server.connections().head_received(state->entry, false);
+                return refuse(server, connection, 400, "Conflicting Content-Length headers.\n");
             }
             std::optional<HttpResponse> answered;
             auto standing = server.service().check_head(request, answered);

@@ -146,7 +146,8 @@ InputSequencer::Outcome InputSequencer::deliver(
 {
     std::unique_lock lock(m_mutex);
     channel(name, sequence);
-    m_changed.wait_for(lock, m_gap_wait, [&] { return channel(name, sequence).next >= sequence; });
+    m_changed.wait_for(
+        lock, m_gap_wait, [&] { return m_released || channel(name, sequence).next >= sequence; });
     auto& current = channel(name, sequence);
     if (current.next > sequence)
         return Outcome::AlreadyApplied;
@@ -156,6 +157,15 @@ InputSequencer::Outcome InputSequencer::deliver(
     current.next = sequence + 1;
     m_changed.notify_all();
     return Outcome::Applied;
+}
+
+void InputSequencer::release_waits()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+    }
+    m_changed.notify_all();
 }
 
 }

@@ -55,6 +55,9 @@ public:
     // sequencer's lock (so batches of all channels apply one at a time).
     // Any thread.
     Outcome deliver(std::string const& channel, uint64_t sequence, std::function<void()> const& apply);
+    // A batch waiting for an earlier one, now or later, waits no more (a
+    // Gap): the server is stopping. Any thread.
+    void release_waits();
 
 private:
     struct Channel {
@@ -69,6 +72,7 @@ private:
     std::condition_variable m_changed;
     std::map<std::string, Channel> m_channels;
     uint64_t m_uses { 0 };
+    bool m_released { false };
 };
 
 }

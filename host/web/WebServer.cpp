@@ -250,9 +250,11 @@ std::optional<std::string> WebServer::end_reason() const
 
 void WebServer::stop()
 {
-    // Open streams end now, not at their next look; then every connection.
+    // Open streams and batches waiting for an earlier one end now; then
+    // every connection.
     if (m_frames)
         m_frames->stop();
+    m_input_order.release_waits();
     if (m_http)
         m_http->stop();
     m_http.reset();

@@ -451,6 +451,10 @@ TEST_F(WebLoadTest, EachBoundIsAnsweredWithItsStatusAndTheSecurityHeaders)
             "POST /type HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nAuthorization: Bearer " + m_server.token()
                 + "\r\nOrigin: " + origin() + "\r\nContent-Length: 5000\r\n\r\n",
             "413" },
+        { "two different body lengths",
+            "POST /type HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nAuthorization: Bearer " + m_server.token()
+                + "\r\nOrigin: " + origin() + "\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nabcde",
+            "400" },
     };
     for (auto const& c : cases) {
         auto answer = WebTest::exchange(m_server.port(), c.bytes);
@@ -533,7 +537,8 @@ TEST_F(WebLoadTest, AConnectionThatTricklesItsHeadIsClosedWithinSeconds)
 }
 
 // The stop ends every connection at once: those trickling a head, one in
-// the middle of its body, an open event stream that reads nothing.
+// the middle of its body, an open event stream, a batch of the page's
+// channel waiting for an earlier one.
 TEST_F(WebLoadTest, TheStopWaitsForNoClient)
 {
     SlowClients slow(m_server.port(), 20, std::chrono::milliseconds(100));
@@ -542,6 +547,16 @@ TEST_F(WebLoadTest, TheStopWaitsForNoClient)
         + "\r\nAuthorization: Bearer " + m_server.token() + "\r\nOrigin: " + origin()
         + "\r\nContent-Length: 4000\r\n\r\nonly a little";
     send(half_body, post.data(), post.size(), MSG_NOSIGNAL);
+    // A batch of the page's channel that waits for one that never comes.
+    auto batch = [&](int number) {
+        std::string const body = "page " + std::to_string(number) + "\npress 1";
+        return "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
+            + "\r\nAuthorization: Bearer " + m_server.token() + "\r\nOrigin: " + origin()
+            + "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    EXPECT_EQ(WebTest::exchange(m_server.port(), batch(1), 1000).substr(0, 12), "HTTP/1.1 204");
+    int waiting_batch = WebTest::connect_to(m_server.port());
+    send(waiting_batch, batch(3).data(), batch(3).size(), MSG_NOSIGNAL);
     int stream = WebTest::connect_to(m_server.port());
     int small = 1024;
     setsockopt(stream, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
@@ -555,9 +570,10 @@ TEST_F(WebLoadTest, TheStopWaitsForNoClient)
     auto took
         = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
     EXPECT_LT(took.count(), 300);
-    std::printf("[ figures  ] the stop with 22 clients holding on took %lld ms\n",
+    std::printf("[ figures  ] the stop with 23 clients holding on took %lld ms\n",
         static_cast<long long>(took.count()));
     close(half_body);
     close(stream);
-    EXPECT_TRUE(m_phone.received().empty());
+    close(waiting_batch);
+    EXPECT_EQ(m_phone.received(), std::vector<std::string> { "batch:1" });
 }
