@@ -24,6 +24,18 @@ namespace {
         ::setsockopt(sock, SOL_SOCKET, option, &time, sizeof time);
     }
 
+    // False when the server hung up (or stopped reading) first.
+    bool send_all(int sock, std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            ssize_t put = ::send(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (put <= 0)
+                return false;
+            bytes.remove_prefix(size_t(put));
+        }
+        return true;
+    }
+
     // Reads from a socket into a buffer, as the parser asks for more.
     class Reader {
     public:
@@ -187,15 +199,8 @@ std::optional<Response> Client::request(std::string const& method, std::string c
         if (!reused && !connect_once())
             return std::nullopt;
         int sock = m_socket;
-        size_t sent = 0;
-        while (sent < text.size()) {
-            ssize_t put = ::send(sock, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-            if (put <= 0)
-                break;
-            sent += size_t(put);
-        }
         Reader reader(sock);
-        auto status_line = sent == text.size() ? reader.line() : std::nullopt;
+        auto status_line = send_all(sock, text) ? reader.line() : std::nullopt;
         if (!status_line) {
             disconnect();
             if (reused)
@@ -302,13 +307,7 @@ std::string exchange(int port, std::string const& bytes, int timeout_ms)
         return {};
     set_timeout(sock, SO_RCVTIMEO, timeout_ms * 1000);
     set_timeout(sock, SO_SNDTIMEO, timeout_ms * 1000);
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        ssize_t put = ::send(sock, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (put <= 0)
-            break;
-        sent += size_t(put);
-    }
+    send_all(sock, bytes);
     Reader reader(sock);
     std::string answer = reader.rest();
     ::close(sock);
