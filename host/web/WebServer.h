@@ -10,7 +10,6 @@
 #include "InputChannel.h"
 #include "PhoneLink.h"
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
