@@ -5,6 +5,7 @@
 #include "ReminderScheduler.h"
 
 #include <kernel/Environment.h>
+#include <notify.h>
 #include <objectstore/ObjectStore.h>
 #include <windbase.h>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -101,6 +103,89 @@ void BM_FindNotificationAfterCommit(benchmark::State& state)
         state.SkipWithError("the due's notification was not found");
 }
 BENCHMARK(BM_FindNotificationAfterCommit)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The two platform calls the program's search is made of, each on its own,
+// with n notifications registered as the scheduler registers them (directly,
+// not through the search, which would make the set-up quadratic). The
+// search pays CeGetUserNotification once per registered notification and
+// CeGetUserNotificationHandles once; a restore searches once per due it adds.
+struct Registered {
+    std::filesystem::path folder;
+    std::vector<HANDLE> handles;
+
+    explicit Registered(int count)
+    {
+        folder = std::filesystem::temp_directory_path()
+            / ("vantrel-bench-notification-calls-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        Kernel::set_state_folder(folder);
+        ObjectStore::open(ObjectStore::store_file_in(folder));
+        WCHAR title[] = u"Orlowen Alarm";
+        WCHAR sound[] = u"alarm1.wav";
+        WCHAR application[] = u"\\Program Files\\Vantrel\\Vantrel.exe";
+        for (int i = 0; i < count; ++i) {
+            WCHAR arguments[16];
+            wsprintfW(arguments, TEXT("%u"), unsigned(1000 + i));
+            WCHAR text[64];
+            wsprintfW(text, TEXT("Due %d $12.50 5/14/2005 9:00 AM"), i);
+            CE_NOTIFICATION_TRIGGER trigger {};
+            trigger.dwSize = sizeof trigger;
+            trigger.dwType = CNT_PERIOD;
+            trigger.lpszApplication = application;
+            trigger.lpszArguments = arguments;
+            trigger.stStartTime = { 2005, 5, 0, 14, 9, 0, 0, 0 };
+            trigger.stEndTime = { 2005, 5, 0, 14, 23, 59, 0, 0 };
+            CE_USER_NOTIFICATION user {};
+            user.ActionFlags = PUN_DIALOG;
+            user.pwszDialogTitle = title;
+            user.pwszDialogText = text;
+            user.pwszSound = sound;
+            user.nMaxSound = 260;
+            handles.push_back(CeSetUserNotificationEx(nullptr, &trigger, &user));
+        }
+        ObjectStore::commit();
+    }
+    ~Registered()
+    {
+        ObjectStore::close();
+        std::filesystem::remove_all(folder);
+    }
+};
+
+void BM_GetUserNotificationCall(benchmark::State& state)
+{
+    Registered registered(static_cast<int>(state.range(0)));
+    std::vector<BYTE> buffer(8192);
+    size_t next = 0;
+    for (auto _ : state) {
+        DWORD needed = 0;
+        BOOL got
+            = CeGetUserNotification(registered.handles[next], DWORD(buffer.size()), &needed, buffer.data());
+        benchmark::DoNotOptimize(got);
+        if (++next == registered.handles.size())
+            next = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetUserNotificationCall)->Arg(1000)->Arg(10000)->Arg(21845);
+
+void BM_GetUserNotificationHandlesCall(benchmark::State& state)
+{
+    Registered registered(static_cast<int>(state.range(0)));
+    std::vector<HANDLE> handles(registered.handles.size());
+    for (auto _ : state) {
+        DWORD count = 0;
+        BOOL got = CeGetUserNotificationHandles(handles.data(), DWORD(handles.size()), &count);
+        benchmark::DoNotOptimize(got);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetUserNotificationHandlesCall)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(21845)
+    ->Unit(benchmark::kMicrosecond);
 
 // One indexed lookup of one row, prepared once: the unit the search pays
 // about once per registered notification.

@@ -258,13 +258,13 @@ public:
 
     Result<void> accept(IndexedRecord const& record) override
     {
-        auto properties = std::as_bytes(std::span(record.properties.data(), record.properties.size()));
-        if (m_wanted)
-            return lay_out(properties);
-        if (!record.unpacked.empty())
+        // A walk reads only the front of the record (its layout); the stored
+        // properties are looked at only when they are to be laid out.
+        if (!m_wanted && !record.unpacked.empty())
             return copy_unpacked(record);
-        TRY(lay_out(properties));
-        keep_layout(record);
+        TRY(lay_out(std::as_bytes(std::span(record.properties.data(), record.properties.size()))));
+        if (!m_wanted)
+            keep_layout(record);
         return {};
     }
 
