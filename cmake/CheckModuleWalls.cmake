@@ -5,10 +5,10 @@
 # platform modules (the device, the host, the program, another module) an
 # include of a private header, by name ("user/WindowManager.h") or by a
 # relative path into the module's folder, is an error, listed with its file
-# and line. The program (app, store, dialogs, reminders, backup, resources,
-# formatting) includes no module header at all, only the platform's SDK
-# headers. Tests, benchmarks and fuzz targets check modules from inside and
-# are not held to the walls.
+# and line. The program (app, screenbase, store, dialogs, reminders, backup,
+# resources, formatting) includes no module header at all, only the
+# platform's SDK headers. Tests, benchmarks and fuzz targets check modules
+# from inside and are not held to the walls.
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckModuleWalls: pass -DSOURCE_DIR=<top of the tree>")
@@ -22,7 +22,7 @@ foreach(folder IN LISTS module_folders)
   endif()
 endforeach()
 
-set(program_folders app store dialogs reminders backup resources formatting)
+set(program_folders app screenbase store dialogs reminders backup resources formatting)
 set(checked_folders platform device host ${program_folders})
 
 # The module a file belongs to ("" outside the platform modules).

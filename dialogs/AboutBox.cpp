@@ -3,9 +3,9 @@
 
 #include <aygshell.h>
 
-#include "../app/DialogShell.h"
-#include "../app/ProgramState.h"
 #include "../resources/resource.h"
+#include "DialogShell.h"
+#include "ProgramState.h"
 
 static BOOL initAboutBox(HWND dialog)
 {

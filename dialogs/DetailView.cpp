@@ -7,17 +7,17 @@
 #include <stdio.h>
 #include <strsafe.h>
 
-#include "../app/DialogShell.h"
-#include "../app/DueList.h"
-#include "../app/MainList.h"
-#include "../app/ProgramState.h"
-#include "../app/RunDialog.h"
 #include "../formatting/Formatting.h"
 #include "../resources/resource.h"
 #include "../store/DueOperations.h"
 #include "../store/SeriesOperations.h"
+#include "DialogShell.h"
 #include "DueEditor.h"
 #include "DueFlows.h"
+#include "DueList.h"
+#include "MainList.h"
+#include "ProgramState.h"
+#include "RunDialog.h"
 
 static const COLORREF detailBackground = RGB(214, 227, 206);
 

@@ -4,13 +4,13 @@
 
 #include <commctrl.h>
 
-#include "../app/DueList.h"
-#include "../app/MainList.h"
-#include "../app/ProgramState.h"
 #include "../resources/resource.h"
 #include "../store/DueOperations.h"
 #include "../store/SeriesOperations.h"
 #include "DueEditor.h"
+#include "DueList.h"
+#include "MainList.h"
+#include "ProgramState.h"
 
 const WCHAR modifySeriesQuestion[] = TEXT("This is a Recurring Due.\n\nSelect \"Yes\" to modify the whole "
                                           "series. Select \"No\" to modify this record only.");

@@ -5,9 +5,9 @@
 #include <aygshell.h>
 #include <commctrl.h>
 
-#include "../app/DialogShell.h"
-#include "../app/ProgramState.h"
 #include "../resources/resource.h"
+#include "DialogShell.h"
+#include "ProgramState.h"
 
 static BOOL initMonthFilter(HWND dialog)
 {

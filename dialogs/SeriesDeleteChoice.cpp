@@ -4,10 +4,10 @@
 
 #include <aygshell.h>
 
-#include "../app/DialogShell.h"
-#include "../app/ProgramState.h"
-#include "../app/RunDialog.h"
 #include "../resources/resource.h"
+#include "DialogShell.h"
+#include "ProgramState.h"
+#include "RunDialog.h"
 
 static BOOL initSeriesDeleteChoice(HWND dialog)
 {

@@ -2,12 +2,12 @@
 // day limited to its month; only the first member keeps the editor's Paid.
 #include "SeriesFlows.h"
 
-#include "../app/MainList.h"
-#include "../app/ProgramState.h"
 #include "../resources/resource.h"
 #include "../store/DueOperations.h"
 #include "../store/SeriesOperations.h"
 #include "DueFlows.h"
+#include "MainList.h"
+#include "ProgramState.h"
 #include "SeriesDates.h"
 #include "SeriesPages.h"
 

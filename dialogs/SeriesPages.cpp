@@ -6,11 +6,11 @@
 #include <aygshell.h>
 #include <commctrl.h>
 
-#include "../app/DialogShell.h"
-#include "../app/ProgramState.h"
-#include "../app/RunDialog.h"
 #include "../resources/resource.h"
+#include "DialogShell.h"
 #include "DueEditor.h"
+#include "ProgramState.h"
+#include "RunDialog.h"
 #include "SeriesDates.h"
 
 static const COLORREF calendarBackground = RGB(255, 235, 225);
