@@ -5,21 +5,21 @@
 #include <aygshell.h>
 #include <commctrl.h>
 
-#include "../backup/Backup.h"
-#include "../dialogs/AboutBox.h"
-#include "../dialogs/DetailView.h"
-#include "../dialogs/DueFlows.h"
-#include "../dialogs/MonthFilter.h"
-#include "../dialogs/SeriesFlows.h"
-#include "../resources/resource.h"
-#include "../store/DueOperations.h"
-#include "../store/Schema.h"
+#include "AboutBox.h"
+#include "Backup.h"
+#include "DetailView.h"
 #include "DialogShell.h"
+#include "DueFlows.h"
 #include "DueList.h"
+#include "DueOperations.h"
 #include "MainList.h"
+#include "MonthFilter.h"
 #include "ProgramState.h"
 #include "RowDrawing.h"
 #include "RunDialog.h"
+#include "Schema.h"
+#include "SeriesFlows.h"
+#include "resource.h"
 
 // The "Options" pop-up; enabling and check marks go through it by command.
 static HMENU optionsMenu;

@@ -1,9 +1,9 @@
 // Painting of the main list's rows at the custom-draw sub-item stage.
 #include "RowDrawing.h"
 
-#include "../resources/resource.h"
 #include "DueList.h"
 #include "ProgramState.h"
+#include "resource.h"
 
 static const COLORREF selectedRowColour = RGB(167, 194, 150);
 static const COLORREF rowColour = RGB(214, 227, 206);

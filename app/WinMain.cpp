@@ -4,13 +4,13 @@
 #include <commctrl.h>
 #include <windows.h>
 
-#include "../backup/Backup.h"
-#include "../reminders/ReminderScheduler.h"
-#include "../resources/resource.h"
+#include "Backup.h"
 #include "MainScreen.h"
 #include "ProgramState.h"
+#include "ReminderScheduler.h"
 #include "RunDialog.h"
 #include "WinMain.h"
+#include "resource.h"
 
 static WCHAR productName[80];
 

@@ -4,12 +4,12 @@
 
 #include <stdio.h>
 
-#include "../store/DueRecord.h"
-#include "../store/DueStore.h"
-#include "../store/Schema.h"
 #include "BackupMessages.h"
 #include "BackupPath.h"
 #include "BinaryArchive.h"
+#include "DueRecord.h"
+#include "DueStore.h"
+#include "Schema.h"
 
 // Writes the records of the walk; false when a write failed. *written counts
 // the records that reached the stream (0 when the database could not be

@@ -2,9 +2,9 @@
 // new due through addDue; tells the user when the file was damaged.
 #include "Restore.h"
 
-#include "../store/DueOperations.h"
 #include "BackupMessages.h"
 #include "BackupPath.h"
+#include "DueOperations.h"
 
 void restoreFromFile(LPCWSTR path, RestoreReport* report)
 {

@@ -6,7 +6,7 @@
 #include <windbase.h>
 #include <windows.h>
 
-#include "../store/DueRecord.h"
+#include "DueRecord.h"
 
 enum RestoreEnd {
     RESTORE_NO_FILE, // no backup file: nothing done

@@ -3,12 +3,15 @@
 # A platform module's public headers are those in platform/<module>/include/
 # <module>/; its other headers are private to its own sources. Outside the
 # platform modules (the device, the host, the program, another module) an
-# include of a private header, by name ("user/WindowManager.h") or by a
-# relative path into the module's folder, is an error, listed with its file
-# and line. The program (app, screenbase, store, dialogs, reminders, backup,
-# resources, formatting) includes no module header at all, only the
+# include of a private header ("user/WindowManager.h") is an error, listed
+# with its file. The program (app, screenbase, store, dialogs, reminders,
+# backup, resources, formatting) includes no module header at all, only the
 # platform's SDK headers. Tests, benchmarks and fuzz targets check modules
 # from inside and are not held to the walls.
+# Nothing, tests included, names a header by a path that climbs out of its
+# folder ("../store/DueStore.h"): a header is found through the include
+# folder of the library that holds it, so a file includes only what its
+# target links.
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckModuleWalls: pass -DSOURCE_DIR=<top of the tree>")
@@ -24,6 +27,7 @@ endforeach()
 
 set(program_folders app screenbase store dialogs reminders backup resources formatting)
 set(checked_folders platform device host ${program_folders})
+set(test_folders tests bench fuzz)
 
 # The module a file belongs to ("" outside the platform modules).
 function(module_of path out)
@@ -46,11 +50,11 @@ function(is_private path module out)
 endfunction()
 
 set(errors "")
-foreach(folder IN LISTS checked_folders)
+foreach(folder IN LISTS checked_folders test_folders)
   file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.c)
+  list(FILTER files EXCLUDE REGEX "/node_modules/")
   foreach(file IN LISTS files)
     module_of(${file} own_module)
-    get_filename_component(file_dir ${file} DIRECTORY)
     set(in_program FALSE)
     foreach(program_folder IN LISTS program_folders)
       if(file MATCHES "^${program_folder}/")
@@ -64,6 +68,13 @@ foreach(folder IN LISTS checked_folders)
         continue()
       endif()
       set(name ${CMAKE_MATCH_1})
+      if(name MATCHES "(^|/)\\.\\./")
+        list(APPEND errors "${file}: includes ${name} by a relative path: include it by name, through the include folder of the library that holds it (and link that library)")
+        continue()
+      endif()
+      if(folder IN_LIST test_folders)
+        continue()
+      endif()
       set(target "")
       set(target_module "")
       if(name MATCHES "^([a-z]+)/(.+)$" AND CMAKE_MATCH_1 IN_LIST modules)
@@ -74,10 +85,6 @@ foreach(folder IN LISTS checked_folders)
         else()
           set(target platform/${target_module}/${CMAKE_MATCH_2})
         endif()
-      elseif(name MATCHES "\\.\\./")
-        get_filename_component(resolved ${SOURCE_DIR}/${file_dir}/${name} ABSOLUTE)
-        file(RELATIVE_PATH target ${SOURCE_DIR} ${resolved})
-        module_of(${target} target_module)
       endif()
       if(target_module STREQUAL "" OR target_module STREQUAL own_module)
         continue()

@@ -3,9 +3,9 @@
 
 #include <aygshell.h>
 
-#include "../resources/resource.h"
 #include "DialogShell.h"
 #include "ProgramState.h"
+#include "resource.h"
 
 static BOOL initAboutBox(HWND dialog)
 {

@@ -7,17 +7,17 @@
 #include <stdio.h>
 #include <strsafe.h>
 
-#include "../formatting/Formatting.h"
-#include "../resources/resource.h"
-#include "../store/DueOperations.h"
-#include "../store/SeriesOperations.h"
 #include "DialogShell.h"
 #include "DueEditor.h"
 #include "DueFlows.h"
 #include "DueList.h"
+#include "DueOperations.h"
+#include "Formatting.h"
 #include "MainList.h"
 #include "ProgramState.h"
 #include "RunDialog.h"
+#include "SeriesOperations.h"
+#include "resource.h"
 
 static const COLORREF detailBackground = RGB(214, 227, 206);
 

@@ -8,10 +8,10 @@
 #include <stdio.h>
 #include <strsafe.h>
 
-#include "../resources/resource.h"
 #include "DialogShell.h"
 #include "ProgramState.h"
 #include "RunDialog.h"
+#include "resource.h"
 
 static const WCHAR dueDateFormat[] = TEXT("MM/dd/yy hh:mm tt");
 

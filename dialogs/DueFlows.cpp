@@ -4,13 +4,13 @@
 
 #include <commctrl.h>
 
-#include "../resources/resource.h"
-#include "../store/DueOperations.h"
-#include "../store/SeriesOperations.h"
 #include "DueEditor.h"
 #include "DueList.h"
+#include "DueOperations.h"
 #include "MainList.h"
 #include "ProgramState.h"
+#include "SeriesOperations.h"
+#include "resource.h"
 
 const WCHAR modifySeriesQuestion[] = TEXT("This is a Recurring Due.\n\nSelect \"Yes\" to modify the whole "
                                           "series. Select \"No\" to modify this record only.");

@@ -5,9 +5,9 @@
 #include <aygshell.h>
 #include <commctrl.h>
 
-#include "../resources/resource.h"
 #include "DialogShell.h"
 #include "ProgramState.h"
+#include "resource.h"
 
 static BOOL initMonthFilter(HWND dialog)
 {

@@ -4,10 +4,10 @@
 
 #include <aygshell.h>
 
-#include "../resources/resource.h"
 #include "DialogShell.h"
 #include "ProgramState.h"
 #include "RunDialog.h"
+#include "resource.h"
 
 static BOOL initSeriesDeleteChoice(HWND dialog)
 {

@@ -2,14 +2,14 @@
 // day limited to its month; only the first member keeps the editor's Paid.
 #include "SeriesFlows.h"
 
-#include "../resources/resource.h"
-#include "../store/DueOperations.h"
-#include "../store/SeriesOperations.h"
 #include "DueFlows.h"
+#include "DueOperations.h"
 #include "MainList.h"
 #include "ProgramState.h"
 #include "SeriesDates.h"
+#include "SeriesOperations.h"
 #include "SeriesPages.h"
+#include "resource.h"
 
 void monthlySeriesFlow(HWND mainWindow)
 {

@@ -6,12 +6,12 @@
 #include <aygshell.h>
 #include <commctrl.h>
 
-#include "../resources/resource.h"
 #include "DialogShell.h"
 #include "DueEditor.h"
 #include "ProgramState.h"
 #include "RunDialog.h"
 #include "SeriesDates.h"
+#include "resource.h"
 
 static const COLORREF calendarBackground = RGB(255, 235, 225);
 

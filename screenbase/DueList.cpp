@@ -5,10 +5,10 @@
 #include <stdio.h>
 #include <strsafe.h>
 
-#include "../formatting/Formatting.h"
-#include "../store/DueStore.h"
-#include "../store/Schema.h"
+#include "DueStore.h"
+#include "Formatting.h"
 #include "ProgramState.h"
+#include "Schema.h"
 
 // A row's data block is packed field after field, with no gaps.
 static_assert(offsetof(DueListItem, title) == 4, "title follows oid");

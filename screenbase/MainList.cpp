@@ -4,8 +4,8 @@
 
 #include <commctrl.h>
 
-#include "../resources/resource.h"
 #include "DueList.h"
+#include "resource.h"
 
 HWND mainScreenList(HWND mainWindow)
 {

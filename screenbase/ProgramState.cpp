@@ -3,7 +3,7 @@
 // reset currentDue; and the reset that gives a later run the same start.
 #include "ProgramState.h"
 
-#include "../reminders/ReminderScheduler.h"
+#include "ReminderScheduler.h"
 
 const WCHAR mainWindowClass[] = TEXT("KestrioClass");
 

@@ -4,7 +4,7 @@
 // All live until the process ends; resetProgramState gives a fresh start.
 #pragma once
 
-#include "../store/DueRecord.h"
+#include "DueRecord.h"
 #include <windows.h>
 
 // The main screen's window class; a running copy is found by it.

@@ -4,9 +4,9 @@
 
 #include <strsafe.h>
 
-#include "../formatting/Formatting.h"
-#include "../reminders/ReminderScheduler.h"
 #include "DueStore.h"
+#include "Formatting.h"
+#include "ReminderScheduler.h"
 #include "Schema.h"
 
 // Length of text limited to limit characters, moved back by one when the

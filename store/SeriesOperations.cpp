@@ -3,9 +3,9 @@
 
 #include <windbase.h>
 
-#include "../reminders/ReminderScheduler.h"
 #include "DueOperations.h"
 #include "DueStore.h"
+#include "ReminderScheduler.h"
 #include "Schema.h"
 
 // The smallest identifier above 0 that no stored due carries; database is
