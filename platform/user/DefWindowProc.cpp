@@ -1,6 +1,6 @@
 // DefWindowProcW: the default handling of window messages (text, painting
 // and erasing, the frame and scroll bar, activation, close, control colours).
-#include "Dialogs.h"
+#include "DefWindowProc.h"
 #include "Text16.h"
 #include "WindowManager.h"
 

@@ -9,10 +9,9 @@
 // - with no control focused (the focus on the dialog itself or nowhere),
 //   Up, Down, Left, Right and Action give the focus to the first tab stop,
 //   and reach it too when it wants that key, so a screen that drops the focus
-//   on activation is still driven by the keypad;
-// - a dialog with WS_VSCROLL scrolls so the focused control is in view.
+//   on activation is still driven by the keypad.
 // IsDialogMessageW, GetNextDlgTabItem and GetNextDlgGroupItem live here.
-#include "Dialogs.h"
+#include "DialogState.h"
 #include "WindowManager.h"
 
 #include <windows.h>
@@ -24,34 +23,6 @@ namespace User {
 static bool is_tab_stop(Window* child)
 {
     return (child->style & WS_TABSTOP) && (child->style & WS_VISIBLE) && !(child->style & WS_DISABLED);
-}
-
-// The dialog's child that is or contains `window`.
-static Window* direct_child(Window* dialog, Window* window)
-{
-    while (window && window->parent != dialog)
-        window = window->parent;
-    return window;
-}
-
-void scroll_into_view(Window* focused)
-{
-    auto& manager = WindowManager::the();
-    Window* dialog = focused->parent;
-    while (dialog && !((dialog->style & WS_VSCROLL) && is_dialog(dialog)))
-        dialog = dialog->parent;
-    if (!dialog)
-        return;
-    update_dialog_scroll_range(dialog);
-    Point origin = manager.client_origin_on_screen(dialog);
-    Rect rect = manager.window_rect_on_screen(direct_child(dialog, focused)).translated(-origin.x, -origin.y);
-    Rect client = manager.client_rect(dialog);
-    int position = dialog->vscroll.pos;
-    if (rect.top < 0)
-        position += rect.top;
-    else if (rect.bottom > client.height())
-        position += std::min(rect.bottom - client.height(), rect.top);
-    scroll_dialog_to(dialog, position);
 }
 
 static LRESULT dialog_code(Window* control, MSG* msg)

@@ -1,13 +1,9 @@
 // The dialog manager: dialogs built from templates (CreateDialogIndirectParamW
-// and friends), modal runs (DialogBoxIndirectParamW, EndDialog), DefDlgProcW
-// and dialog units. Keyboard rules live in DialogKeyboard.cpp.
-//
-// Dialog units: four horizontal and eight vertical units are the dialog
-// font's base units. The device's screen profile gives them for the 8-point
-// font (see the profiles for how they were chosen); they scale by point
-// size, and a profile without its own scales the 96-dpi screen's (6.64 px
-// per 4 units across, 16.92 px per 8 units down) by its dpi.
-#include "Dialogs.h"
+// and friends), modal runs (DialogBoxIndirectParamW, EndDialog) and
+// DefDlgProcW. Each dialog's record, its units and its scrolling live in
+// DialogState.cpp, the keyboard rules in DialogKeyboard.cpp.
+#include "DefWindowProc.h"
+#include "DialogState.h"
 #include "DialogTemplate.h"
 #include "Resources.h"
 #include "Text16.h"
@@ -17,94 +13,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cmath>
-
 namespace User {
-
-static int rounded_divide(int64_t numerator, int64_t denominator)
-{
-    double value = double(numerator) / double(denominator);
-    return int(std::lround(value));
-}
-
-BaseUnits base_units_for(int point_size)
-{
-    int dpi = host().screen().dpi;
-    if (point_size <= 0)
-        point_size = 8;
-    auto const& screen = host().screen();
-    int64_t x = screen.dialog_base_x > 0 ? int64_t(screen.dialog_base_x) * 96 : int64_t(664) * dpi;
-    int64_t y = screen.dialog_base_y > 0 ? int64_t(screen.dialog_base_y) * 96 : int64_t(1692) * dpi;
-    BaseUnits units;
-    units.x = rounded_divide(x * point_size, 96 * 8);
-    units.y = rounded_divide(y * point_size, 96 * 8);
-    return units;
-}
-
-int dialog_x_to_pixels(int units, BaseUnits const& base)
-{
-    return rounded_divide(int64_t(units) * base.x, 400);
-}
-int dialog_y_to_pixels(int units, BaseUnits const& base)
-{
-    return rounded_divide(int64_t(units) * base.y, 800);
-}
-
-DialogState& dialog_state(Window* window)
-{
-    if (!window->dialog) {
-        window->dialog = std::make_unique<DialogState>();
-        auto base = base_units_for(8);
-        window->dialog->base_x = base.x;
-        window->dialog->base_y = base.y;
-    }
-    return *window->dialog;
-}
-
-bool is_dialog(Window* window)
-{
-    if (!window)
-        return false;
-    if (window->dialog)
-        return true;
-    return window->window_class->window_extra >= DLGWINDOWEXTRA
-        && window->proc == reinterpret_cast<WindowProc>(&DefDlgProcW);
-}
-
-void update_dialog_scroll_range(Window* dialog)
-{
-    if (!(dialog->style & WS_VSCROLL))
-        return;
-    auto& manager = WindowManager::the();
-    int content = 0;
-    for (auto* child : dialog->children)
-        content = std::max(content, child->rect.bottom + dialog->vscroll.pos);
-    Rect client = manager.client_rect(dialog);
-    dialog->vscroll.min = 0;
-    dialog->vscroll.max = std::max(0, content - 1);
-    dialog->vscroll.page = unsigned(std::max(0, client.height()));
-    int max_pos = std::max(0, content - client.height());
-    if (dialog->vscroll.pos > max_pos) {
-        manager.move_children(dialog, 0, dialog->vscroll.pos - max_pos);
-        dialog->vscroll.pos = max_pos;
-    }
-    dialog->frame_pending = true;
-}
-
-void scroll_dialog_to(Window* dialog, int position)
-{
-    auto& manager = WindowManager::the();
-    update_dialog_scroll_range(dialog);
-    int max_pos = std::max(0, dialog->vscroll.max + 1 - int(dialog->vscroll.page));
-    position = std::clamp(position, 0, max_pos);
-    int delta = dialog->vscroll.pos - position;
-    if (!delta)
-        return;
-    dialog->vscroll.pos = position;
-    manager.move_children(dialog, 0, delta);
-    dialog->frame_pending = true;
-}
 
 // ---- Building a dialog -------------------------------------------------------
 
@@ -130,7 +39,7 @@ static HWND create_dialog(
     HFONT font = nullptr;
     if (dlg.style & DS_SETFONT) {
         LOGFONTW logical {};
-        logical.lfHeight = -rounded_divide(int64_t(dlg.point_size) * host().screen().dpi, 72);
+        logical.lfHeight = -MulDiv(dlg.point_size, host().screen().dpi, 72);
         logical.lfWeight = dlg.weight ? dlg.weight : FW_NORMAL;
         logical.lfItalic = dlg.italic;
         copy_to_buffer(dlg.face, logical.lfFaceName, LF_FACESIZE);
@@ -527,26 +436,4 @@ LRESULT WINAPI DefDlgProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     default:
         return default_window_proc(window, message, wparam, lparam);
     }
-}
-
-BOOL WINAPI MapDialogRect(HWND hwnd, LPRECT rect)
-{
-    auto* window = WindowManager::the().window(hwnd);
-    if (!window || !rect || !is_dialog(window)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    auto& state = dialog_state(window);
-    BaseUnits base { state.base_x, state.base_y };
-    rect->left = dialog_x_to_pixels(rect->left, base);
-    rect->right = dialog_x_to_pixels(rect->right, base);
-    rect->top = dialog_y_to_pixels(rect->top, base);
-    rect->bottom = dialog_y_to_pixels(rect->bottom, base);
-    return TRUE;
-}
-
-LONG WINAPI GetDialogBaseUnits(void)
-{
-    auto base = base_units_for(8);
-    return MAKELONG(rounded_divide(base.x, 100), rounded_divide(base.y, 100));
 }

@@ -1,7 +1,7 @@
 // Keyboard focus and window activation: WM_KILLFOCUS / WM_SETFOCUS around a
 // focus change, WM_NCACTIVATE and WM_ACTIVATE around an activation, and the
 // choice of the next active window when the active one goes away.
-#include "Dialogs.h"
+#include "DialogState.h"
 #include "WindowManager.h"
 
 #include <windows.h>

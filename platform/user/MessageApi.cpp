@@ -1,5 +1,4 @@
 // The exported message, painting, timer, hot-key and scroll-bar calls.
-#include "Dialogs.h"
 #include "WindowManager.h"
 
 #include <kernel/LastError.h>
@@ -41,7 +40,7 @@ void WINAPI PostQuitMessage(int exit_code)
 
 BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max)
 {
-    if (!msg || (hwnd && !IsWindow(hwnd))) {
+    if (!msg || (hwnd && !manager().window(hwnd))) {
         SetLastError(msg ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
         return -1;
     }

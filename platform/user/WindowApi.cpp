@@ -2,7 +2,7 @@
 // geometry, window data (Get/SetWindowLong), text, focus and activation,
 // and the dialog item helpers. Each converts at the edge and asks the
 // window manager.
-#include "Dialogs.h"
+#include "DialogState.h"
 #include "Text16.h"
 #include "WindowManager.h"
 

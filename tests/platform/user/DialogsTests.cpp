@@ -458,6 +458,68 @@ TEST_F(DialogsTest, DialogSlotsAndMessageResults)
     EXPECT_EQ(result.mapped.bottom, 190);
 }
 
+// A window made with CreateWindowW is a dialog when its class procedure is
+// DefDlgProcW, as the dialog class's own windows are: its DWL_ slots,
+// MapDialogRect and EndDialog work on it. A plain window is refused.
+TEST_F(DialogsTest, AWindowOfADialogClassIsADialog)
+{
+    struct Seen {
+        LONG user { -1 };
+        BOOL mapped { FALSE };
+        LONG mapped_right { 0 };
+        BOOL ended { FALSE };
+        DWORD end_error { 0 };
+    };
+    struct Case {
+        char const* name;
+        WNDPROC procedure;
+        int extra;
+        bool dialog;
+    } static const cases[] = {
+        { "class procedure DefDlgProcW", DefDlgProcW, DLGWINDOWEXTRA, true },
+        { "class procedure DefWindowProcW", DefWindowProcW, 0, false },
+    };
+    for (auto const& row : cases) {
+        static Seen seen;
+        static Case const* current;
+        seen = {};
+        current = &row;
+        auto device = TestDevice::start([] {
+            WNDCLASSW wc {};
+            wc.lpfnWndProc = current->procedure;
+            wc.cbWndExtra = current->extra;
+            wc.lpszClassName = u"MadeByHand";
+            RegisterClassW(&wc);
+            HWND window = CreateWindowW(
+                u"MadeByHand", u"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+            SetWindowLongW(window, DWL_USER, 77);
+            seen.user = GetWindowLongW(window, DWL_USER);
+            RECT rect { 0, 0, 100, 0 };
+            seen.mapped = MapDialogRect(window, &rect);
+            seen.mapped_right = rect.right;
+            SetLastError(0);
+            seen.ended = EndDialog(window, 5);
+            seen.end_error = GetLastError();
+            DestroyWindow(window);
+            UnregisterClassW(u"MadeByHand", nullptr);
+            return 0;
+        });
+        EXPECT_EQ(device->exit_code(), 0);
+        SCOPED_TRACE(row.name);
+        if (row.dialog) {
+            EXPECT_EQ(seen.user, 77) << "DWL_USER keeps its value";
+            EXPECT_TRUE(seen.mapped);
+            EXPECT_EQ(seen.mapped_right, 166) << "100 units at the 8-point font's base units";
+            EXPECT_TRUE(seen.ended);
+        } else {
+            EXPECT_EQ(seen.user, 0) << "no DWL_USER slot";
+            EXPECT_FALSE(seen.mapped);
+            EXPECT_FALSE(seen.ended);
+            EXPECT_EQ(seen.end_error, DWORD(ERROR_INVALID_WINDOW_HANDLE));
+        }
+    }
+}
+
 TEST_F(DialogsTest, ModelessDialogFromTheResourcesByName)
 {
     struct Seen {
