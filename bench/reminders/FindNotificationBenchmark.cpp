@@ -21,6 +21,18 @@ namespace {
 
 constexpr char16_t program_path[] = u"\\Program Files\\Vantrel\\Vantrel.exe";
 
+// An empty state folder of this process under the system's temporary
+// folder, made the kernel's, with its store open.
+std::filesystem::path openFreshStore(char const* prefix)
+{
+    auto folder = std::filesystem::temp_directory_path() / (prefix + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    Kernel::set_state_folder(folder);
+    ObjectStore::open(ObjectStore::store_file_in(folder));
+    return folder;
+}
+
 struct Device {
     std::filesystem::path folder;
     HINSTANCE instance { nullptr };
@@ -28,12 +40,7 @@ struct Device {
 
     explicit Device(int registered)
     {
-        folder = std::filesystem::temp_directory_path()
-            / ("vantrel-bench-reminders-" + std::to_string(getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        Kernel::set_state_folder(folder);
-        ObjectStore::open(ObjectStore::store_file_in(folder));
+        folder = openFreshStore("vantrel-bench-reminders-");
         instance = static_cast<HINSTANCE>(Kernel::register_module({ program_path, {} }));
         scheduler.setUp(instance);
 
@@ -115,12 +122,7 @@ struct Registered {
 
     explicit Registered(int count)
     {
-        folder = std::filesystem::temp_directory_path()
-            / ("vantrel-bench-notification-calls-" + std::to_string(getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        Kernel::set_state_folder(folder);
-        ObjectStore::open(ObjectStore::store_file_in(folder));
+        folder = openFreshStore("vantrel-bench-notification-calls-");
         WCHAR title[] = u"Orlowen Alarm";
         WCHAR sound[] = u"alarm1.wav";
         WCHAR application[] = u"\\Program Files\\Vantrel\\Vantrel.exe";

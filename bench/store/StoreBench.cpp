@@ -100,6 +100,14 @@ void consumeRow(TunedRow const* row, void*)
     benchmark::DoNotOptimize(row->amount);
 }
 
+// The two sides' mean times and their ratio, the goal's figure.
+void reportAgainstRaw(benchmark::State& state, double storeSeconds, double rawSeconds)
+{
+    state.counters["store_ms"] = benchmark::Counter(storeSeconds * 1000 / state.iterations());
+    state.counters["raw_ms"] = benchmark::Counter(rawSeconds * 1000 / state.iterations());
+    state.counters["ratio"] = benchmark::Counter(storeSeconds / rawSeconds);
+}
+
 void BM_WalkByDueDate(benchmark::State& state)
 {
     int n = (int)state.range(0);
@@ -121,9 +129,7 @@ void BM_WalkByDueDate(benchmark::State& state)
         rawSeconds += std::chrono::duration<double>(end - middle).count();
         state.SetIterationTime(store);
     }
-    state.counters["store_ms"] = benchmark::Counter(storeSeconds * 1000 / state.iterations());
-    state.counters["raw_ms"] = benchmark::Counter(rawSeconds * 1000 / state.iterations());
-    state.counters["ratio"] = benchmark::Counter(storeSeconds / rawSeconds);
+    reportAgainstRaw(state, storeSeconds, rawSeconds);
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_WalkByDueDate)
@@ -162,9 +168,7 @@ void BM_OpenThenFirstWalk(benchmark::State& state)
         rawSeconds += std::chrono::duration<double>(end - middle).count();
         state.SetIterationTime(store);
     }
-    state.counters["store_ms"] = benchmark::Counter(storeSeconds * 1000 / state.iterations());
-    state.counters["raw_ms"] = benchmark::Counter(rawSeconds * 1000 / state.iterations());
-    state.counters["ratio"] = benchmark::Counter(storeSeconds / rawSeconds);
+    reportAgainstRaw(state, storeSeconds, rawSeconds);
 }
 BENCHMARK(BM_OpenThenFirstWalk)->Arg(10000)->Arg(65535)->UseManualTime()->Unit(benchmark::kMillisecond);
 
