@@ -1,6 +1,6 @@
 // The main list's refill: the month filter at month and year boundaries,
 // due-date order, the rows' data blocks, the totals' texts, and reselectDue.
-#include "AppFixture.h"
+#include "ScreenBaseFixture.h"
 
 #include "MainList.h"
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using DueList = AppFixture;
+using DueList = ScreenBaseFixture;
 
 TEST_F(DueList, ShowsOnlyTheMonthAndYearOfListMonth)
 {

@@ -1,11 +1,11 @@
 // The program's own fresh start between two runs in one process: what the
 // last run held is let go (its fonts, its main window class) and every
 // process-wide value is back to its static initialisation.
-#include "AppFixture.h"
+#include "ScreenBaseFixture.h"
 
 namespace {
 
-using ProgramState = AppFixture;
+using ProgramState = ScreenBaseFixture;
 
 TEST_F(ProgramState, ResetGivesTheNextRunTheStartOfANewProcess)
 {

@@ -1,7 +1,8 @@
-// A headless platform for the main list's functions: a fresh state folder
-// with its own object store, a fixed clock (1 June 2005 12:00 UTC, device at
-// UTC+2), the en-US locale, the program's module and a main list with its
-// two total labels, created as plain windows.
+// A headless platform for the screens' base (the main list's functions and
+// the program's fresh start): a fresh state folder with its own object
+// store, a fixed clock (1 June 2005 12:00 UTC, device at UTC+2), the en-US
+// locale, the program's module and a main list with its two total labels,
+// created as plain windows.
 #pragma once
 
 #include <commctrl.h>
@@ -23,7 +24,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-class AppFixedClock : public Kernel::Clock {
+class ScreenBaseFixedClock : public Kernel::Clock {
 public:
     Kernel::Ticks utc_now() const override { return 127621008000000000LL; }
     Kernel::Ticks to_local(Kernel::Ticks utc) const override { return utc + 2LL * 3600 * 10000000; }
@@ -69,7 +70,7 @@ inline std::string narrow(std::u16string const& text)
     return out;
 }
 
-class AppFixture : public ::testing::Test {
+class ScreenBaseFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -131,6 +132,6 @@ protected:
 
 private:
     std::filesystem::path m_folder;
-    AppFixedClock m_clock;
+    ScreenBaseFixedClock m_clock;
     void* m_instance { nullptr };
 };
