@@ -11,6 +11,7 @@
 
 #include "resource.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -180,10 +181,26 @@ TEST_F(DeviceStartTest, TheNextStartRemovesAKilledBackupsTemporaryFile)
         { RELIABILITY_WORKER, "fill", m_folder.string(), "3000", "1" }, std::chrono::microseconds(-1));
     ASSERT_EQ(fill.exit_code, 0);
     auto temp = m_folder / "My Documents" / "Vantrel.dat.tmp";
+    // How long a worker takes to reach its backup depends on the machine's
+    // load (and each kill makes the next start check the store in full), so
+    // the kill's moment follows what the last round saw: later while kills
+    // land before the backup begins, earlier while it gets to its end.
     std::mt19937 random(5);
-    for (int round = 0; round < 50 && !std::filesystem::exists(temp); ++round)
-        runWorker({ RELIABILITY_WORKER, "backup", m_folder.string() },
-            std::chrono::microseconds(2000 + random() % 40000));
+    long delay_us = 2000;
+    for (int round = 0; round < 200 && !std::filesystem::exists(temp); ++round) {
+        WorkerRun run = runWorker({ RELIABILITY_WORKER, "backup", m_folder.string() },
+            std::chrono::microseconds(delay_us + static_cast<long>(random() % (delay_us / 2 + 1))));
+        auto said = [&](char const* prefix) {
+            for (auto const& line : run.lines)
+                if (line.rfind(prefix, 0) == 0)
+                    return true;
+            return false;
+        };
+        if (!said("begin backup"))
+            delay_us = delay_us * 3 / 2 + 1000;
+        else if (said("done backup"))
+            delay_us = std::max(500L, delay_us * 2 / 3);
+    }
     ASSERT_TRUE(std::filesystem::exists(temp)) << "no kill landed during the write";
     listedRows();
     EXPECT_FALSE(std::filesystem::exists(temp));
