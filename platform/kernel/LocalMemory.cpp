@@ -1,6 +1,8 @@
 // LocalAlloc, LocalReAlloc, LocalFree, LocalSize. Blocks are malloc blocks
 // kept in a table, so LocalSize knows their size and a foreign or freed
 // pointer fails with ERROR_INVALID_HANDLE instead of corrupting the heap.
+// Each thread keeps the last small block it freed for its next allocation
+// that fits, since a read loop frees and allocates one buffer per record.
 #include "FaultInjection.h"
 #include "LastError.h"
 
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <mutex>
+#include <sanitizer/asan_interface.h>
 #include <vector>
 
 namespace {
@@ -101,10 +104,16 @@ class LocalHeap {
 public:
     void* allocate(size_t size, bool zero)
     {
-        // A zero-byte block is still a distinct, freeable block.
-        void* block = zero ? std::calloc(1, size ? size : 1) : std::malloc(size ? size : 1);
-        if (!block)
-            return nullptr;
+        void* block = t_spare.take(size);
+        if (block) {
+            if (zero)
+                std::memset(block, 0, size);
+        } else {
+            // A zero-byte block is still a distinct, freeable block.
+            block = zero ? std::calloc(1, size ? size : 1) : std::malloc(size ? size : 1);
+            if (!block)
+                return nullptr;
+        }
         std::lock_guard lock(m_mutex);
         m_blocks.insert(block, size);
         return block;
@@ -159,14 +168,72 @@ public:
             if (!m_blocks.erase(block))
                 return false;
         }
-        std::free(block);
+        // Out of the table first, so a second LocalFree of it is refused
+        // even while this thread keeps it.
+        t_spare.keep(block);
         return true;
     }
 
 private:
+    // A freed block that is no longer in the table: nothing can reach it
+    // through the calls until an allocation takes it again. The address
+    // sanitizer treats it as freed meanwhile.
+    class SpareBlock {
+    public:
+        ~SpareBlock()
+        {
+            release();
+            m_thread_ending = true;
+        }
+
+        void* take(size_t size)
+        {
+            if (!m_block || size > m_room || size == 0)
+                return nullptr;
+            void* block = m_block;
+            m_block = nullptr;
+            ASAN_UNPOISON_MEMORY_REGION(block, m_room);
+            return block;
+        }
+
+        void keep(void* block)
+        {
+            size_t room = malloc_usable_size(block);
+            // A block freed by the thread's own ending keeps nothing.
+            if (room > max_room || m_thread_ending) {
+                std::free(block);
+                return;
+            }
+            release();
+            ASAN_POISON_MEMORY_REGION(block, room);
+            m_block = block;
+            m_room = room;
+        }
+
+    private:
+        // Large blocks go back to the heap at once.
+        static constexpr size_t max_room = 4096;
+
+        void release()
+        {
+            if (!m_block)
+                return;
+            ASAN_UNPOISON_MEMORY_REGION(m_block, m_room);
+            std::free(m_block);
+            m_block = nullptr;
+        }
+
+        void* m_block { nullptr };
+        size_t m_room { 0 };
+        bool m_thread_ending { false };
+    };
+    static thread_local SpareBlock t_spare;
+
     std::mutex m_mutex;
     BlockTable m_blocks;
 };
+
+thread_local LocalHeap::SpareBlock LocalHeap::t_spare;
 
 LocalHeap& heap()
 {

@@ -99,6 +99,70 @@ TEST_F(MemoryTest, ManyBlocksKeepTheirSizesWhileOthersAreFreed)
     }
 }
 
+// A read loop frees a buffer and allocates the next one: whether the heap
+// hands the same memory back or not, the new block is zero-filled when asked,
+// knows its own size, and the freed one stays refused.
+TEST_F(MemoryTest, ABlockFreedAndAllocatedAgainIsANewBlock)
+{
+    struct Case {
+        char const* name;
+        SIZE_T first;
+        SIZE_T second;
+    };
+    static const Case cases[] = {
+        { "same size", 350, 350 },
+        { "smaller", 350, 40 },
+        { "larger", 40, 350 },
+        { "past the kept room", 100, 8192 },
+        { "from a large block", 8192, 100 },
+        { "to zero bytes", 64, 0 },
+    };
+    for (auto const& c : cases) {
+        auto* first = static_cast<unsigned char*>(LocalAlloc(LMEM_FIXED, c.first));
+        ASSERT_NE(first, nullptr) << c.name;
+        std::memset(first, 0xA5, c.first);
+        ASSERT_EQ(LocalFree(first), nullptr) << c.name;
+        auto* second = static_cast<unsigned char*>(LocalAlloc(LPTR, c.second));
+        ASSERT_NE(second, nullptr) << c.name;
+        EXPECT_EQ(LocalSize(second), c.second) << c.name;
+        for (SIZE_T i = 0; i < c.second; ++i)
+            ASSERT_EQ(second[i], 0) << c.name << " at " << i;
+        if (second != first) {
+            SetLastError(0);
+            EXPECT_EQ(LocalFree(first), first) << c.name;
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE)) << c.name;
+        }
+        auto* grown = static_cast<unsigned char*>(LocalReAlloc(second, c.second + 1000, LMEM_MOVEABLE));
+        ASSERT_NE(grown, nullptr) << c.name;
+        EXPECT_EQ(LocalSize(grown), c.second + 1000) << c.name;
+        EXPECT_EQ(LocalFree(grown), nullptr) << c.name;
+        EXPECT_EQ(LocalFree(grown), grown) << c.name;
+    }
+}
+
+// A block may be freed by another thread than the one that allocated it:
+// once freed it is refused on both.
+TEST_F(MemoryTest, ABlockFreedOnAnotherThreadIsRefusedEverywhere)
+{
+    void* block = LocalAlloc(LMEM_FIXED, 200);
+    ASSERT_NE(block, nullptr);
+    HLOCAL freed_there = block;
+    HLOCAL again_there = nullptr;
+    std::thread other([&] {
+        freed_there = LocalFree(block);
+        again_there = LocalFree(block);
+        // The other thread's next block of the same size works as usual.
+        void* next = LocalAlloc(LPTR, 200);
+        EXPECT_EQ(LocalSize(next), 200u);
+        LocalFree(next);
+    });
+    other.join();
+    EXPECT_EQ(freed_there, nullptr);
+    EXPECT_EQ(again_there, block);
+    EXPECT_EQ(LocalSize(block), 0u);
+    EXPECT_EQ(LocalFree(block), block);
+}
+
 TEST_F(MemoryTest, TheFaultSeamFailsTheChosenAllocationOnly)
 {
     Kernel::fail_allocation_after(3);
