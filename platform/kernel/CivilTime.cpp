@@ -2,6 +2,8 @@
 // counting in 400-year eras of 146,097 days.
 #include "CivilTime.h"
 
+#include <cstdint>
+
 namespace Kernel {
 
 bool is_leap_year(int64_t year)
@@ -75,17 +77,21 @@ std::optional<CivilTime> civil_from_ticks(Ticks ticks)
 {
     if (ticks < 0)
         return std::nullopt;
-    int64_t days = ticks / ticks_per_day;
-    int64_t ms_of_day = (ticks % ticks_per_day) / ticks_per_millisecond;
+    // Unsigned, so that every division by a constant is a multiplication;
+    // the time of day fits 32 bits. A list walk converts one time per record.
+    uint64_t const all = uint64_t(ticks);
+    uint64_t const days = all / uint64_t(ticks_per_day);
+    uint32_t const ms_of_day
+        = uint32_t((all - days * uint64_t(ticks_per_day)) / uint64_t(ticks_per_millisecond));
 
     CivilTime t;
     // 1 January 1601 was a Monday.
     t.day_of_week = int((days + 1) % 7);
     // A walk in date order converts the same day many times in a row.
-    thread_local int64_t last_days = -1;
+    thread_local uint64_t last_days = UINT64_MAX;
     thread_local CivilDate last_date;
     if (days != last_days) {
-        last_date = civil_from_days(days);
+        last_date = civil_from_days(int64_t(days));
         last_days = days;
     }
     CivilDate const& date = last_date;
@@ -93,11 +99,13 @@ std::optional<CivilTime> civil_from_ticks(Ticks ticks)
     t.month = date.month;
     t.day = date.day;
 
-    t.millisecond = int(ms_of_day % 1000);
-    int64_t seconds = ms_of_day / 1000;
-    t.second = int(seconds % 60);
-    t.minute = int(seconds / 60 % 60);
-    t.hour = int(seconds / 3600);
+    uint32_t const seconds = ms_of_day / 1000;
+    uint32_t const minutes = seconds / 60;
+    uint32_t const hours = minutes / 60;
+    t.millisecond = int(ms_of_day - seconds * 1000);
+    t.second = int(seconds - minutes * 60);
+    t.minute = int(minutes - hours * 60);
+    t.hour = int(hours);
     return t;
 }
 

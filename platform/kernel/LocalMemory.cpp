@@ -8,12 +8,14 @@
 
 #include <winbase.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <mutex>
 #include <sanitizer/asan_interface.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -100,6 +102,24 @@ private:
     size_t m_count { 0 };
 };
 
+// The table's lock: held for a few table probes, taken twice per read of a
+// record, where a mutex's two library calls were a measurable part of a
+// list walk. A thread that finds it taken spins briefly, then yields.
+class TableLock {
+public:
+    void lock()
+    {
+        for (int tries = 0; m_taken.test_and_set(std::memory_order_acquire); ++tries) {
+            if (tries >= 64)
+                std::this_thread::yield();
+        }
+    }
+    void unlock() { m_taken.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag m_taken = ATOMIC_FLAG_INIT;
+};
+
 class LocalHeap {
 public:
     void* allocate(size_t size, bool zero)
@@ -114,14 +134,14 @@ public:
             if (!block)
                 return nullptr;
         }
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_lock);
         m_blocks.insert(block, size);
         return block;
     }
 
     bool contains(void* block, size_t* size = nullptr)
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_lock);
         size_t* found = m_blocks.find(block);
         if (!found)
             return false;
@@ -134,7 +154,7 @@ public:
     // nullptr with *unknown set when the block is not ours.
     void* reallocate(void* block, size_t size, bool zero, MayMove may_move, bool* unknown)
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_lock);
         size_t* found = m_blocks.find(block);
         if (!found) {
             *unknown = true;
@@ -164,7 +184,7 @@ public:
     bool free(void* block)
     {
         {
-            std::lock_guard lock(m_mutex);
+            std::lock_guard lock(m_lock);
             if (!m_blocks.erase(block))
                 return false;
         }
@@ -229,7 +249,7 @@ private:
     };
     static thread_local SpareBlock t_spare;
 
-    std::mutex m_mutex;
+    TableLock m_lock;
     BlockTable m_blocks;
 };
 

@@ -4,6 +4,7 @@
 #include "DatabaseHandle.h"
 #include "StoreInstance.h"
 
+#include <bit>
 #include <cstring>
 #include <typeinfo>
 #include <windbase.h>
@@ -277,15 +278,23 @@ private:
         BYTE const* base = *m_buffer;
         record.unpacked.assign(reinterpret_cast<char const*>(base), m_laid_out_size);
         auto* values = reinterpret_cast<CEPROPVAL*>(record.unpacked.data());
+        uint64_t strings = 0;
+        uint64_t blobs = 0;
         for (WORD i = 0; i < *m_count; ++i) {
             auto type = type_of(values[i].propid);
-            if (type == ValueType::String)
+            uint64_t const bit = i < bits_per_mask ? uint64_t(1) << i : 0;
+            if (type == ValueType::String) {
                 values[i].val.lpwstr
                     = reinterpret_cast<LPWSTR>(reinterpret_cast<BYTE const*>(values[i].val.lpwstr) - base);
-            else if (type == ValueType::Blob)
+                strings |= bit;
+            } else if (type == ValueType::Blob) {
                 values[i].val.blob.lpb = reinterpret_cast<LPBYTE>(values[i].val.blob.lpb - base);
+                blobs |= bit;
+            }
         }
         record.unpacked_count = *m_count;
+        record.unpacked_strings = strings;
+        record.unpacked_blobs = blobs;
     }
 
     Result<void> copy_unpacked(IndexedRecord const& record)
@@ -294,17 +303,31 @@ private:
         BYTE* base = *m_buffer;
         std::memcpy(base, record.unpacked.data(), record.unpacked.size());
         auto* values = reinterpret_cast<CEPROPVAL*>(base);
-        for (WORD i = 0; i < record.unpacked_count; ++i) {
-            auto type = type_of(values[i].propid);
-            if (type == ValueType::String)
-                values[i].val.lpwstr
-                    = reinterpret_cast<LPWSTR>(base + reinterpret_cast<uintptr_t>(values[i].val.lpwstr));
-            else if (type == ValueType::Blob)
-                values[i].val.blob.lpb = base + reinterpret_cast<uintptr_t>(values[i].val.blob.lpb);
+        auto to_string = [&](CEPROPVAL& value) {
+            value.val.lpwstr = reinterpret_cast<LPWSTR>(base + reinterpret_cast<uintptr_t>(value.val.lpwstr));
+        };
+        auto to_blob = [&](CEPROPVAL& value) {
+            value.val.blob.lpb = base + reinterpret_cast<uintptr_t>(value.val.blob.lpb);
+        };
+        if (record.unpacked_count <= bits_per_mask) {
+            for (uint64_t left = record.unpacked_strings; left; left &= left - 1)
+                to_string(values[std::countr_zero(left)]);
+            for (uint64_t left = record.unpacked_blobs; left; left &= left - 1)
+                to_blob(values[std::countr_zero(left)]);
+        } else {
+            for (WORD i = 0; i < record.unpacked_count; ++i) {
+                auto type = type_of(values[i].propid);
+                if (type == ValueType::String)
+                    to_string(values[i]);
+                else if (type == ValueType::Blob)
+                    to_blob(values[i]);
+            }
         }
         *m_count = record.unpacked_count;
         return {};
     }
+
+    static constexpr WORD bits_per_mask = 64;
 
     Result<void> lay_out(std::span<std::byte const> record)
     {

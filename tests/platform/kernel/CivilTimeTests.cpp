@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+
 namespace {
 
 struct MonthCase {
@@ -69,4 +72,50 @@ TEST(CivilCalendar, DayCountsMatchTheTickArithmetic)
             }
         }
     }
+}
+
+// Tick counts across the whole range a FILETIME can hold convert as the
+// standard library's proleptic Gregorian calendar says: days at a time of
+// day that moves through every hour, minute, second and millisecond, both
+// ends of each day, and the last representable tick.
+TEST(CivilCalendar, TicksConvertAsTheStandardCalendarSays)
+{
+    using namespace std::chrono;
+    constexpr int64_t days_from_1601_to_1970 = 134774;
+    auto expect_as_standard = [](int64_t ticks) {
+        int64_t days = ticks / Kernel::ticks_per_day;
+        int64_t ms = ticks % Kernel::ticks_per_day / Kernel::ticks_per_millisecond;
+        year_month_day date { sys_days { std::chrono::days { days - days_from_1601_to_1970 } } };
+        hh_mm_ss<milliseconds> time { milliseconds { ms } };
+        auto civil = Kernel::civil_from_ticks(ticks);
+        ASSERT_TRUE(civil) << ticks;
+        ASSERT_EQ(civil->year, int(date.year())) << ticks;
+        ASSERT_EQ(civil->month, int(unsigned(date.month()))) << ticks;
+        ASSERT_EQ(civil->day, int(unsigned(date.day()))) << ticks;
+        ASSERT_EQ(civil->day_of_week, int(weekday(date).c_encoding())) << ticks;
+        ASSERT_EQ(civil->hour, int(time.hours().count())) << ticks;
+        ASSERT_EQ(civil->minute, int(time.minutes().count())) << ticks;
+        ASSERT_EQ(civil->second, int(time.seconds().count())) << ticks;
+        ASSERT_EQ(civil->millisecond, int(time.subseconds().count())) << ticks;
+    };
+    int64_t const last_day = INT64_MAX / Kernel::ticks_per_day;
+    uint32_t spread = 12345;
+    // Every day of the first two 400-year eras, then every 97th day (which
+    // lands on every day of the month and every weekday) to the end.
+    constexpr int64_t two_eras = 2 * 146097;
+    for (int64_t day = 0; day <= last_day; day += day < two_eras ? 1 : 97) {
+        int64_t start = day * Kernel::ticks_per_day;
+        spread = spread * 1664525u + 1013904223u;
+        int64_t within
+            = int64_t(spread % uint32_t(86400000)) * Kernel::ticks_per_millisecond + spread % 10000;
+        for (int64_t offset : { int64_t(0), within, Kernel::ticks_per_day - 1 }) {
+            if (start > INT64_MAX - offset)
+                continue; // past the last tick
+            expect_as_standard(start + offset);
+        }
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+    expect_as_standard(INT64_MAX);
+    EXPECT_FALSE(Kernel::civil_from_ticks(-1));
 }

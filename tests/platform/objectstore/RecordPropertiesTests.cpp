@@ -187,6 +187,66 @@ TEST_F(RecordTest, AReadAfterTheFirstPointsIntoItsOwnBuffer)
     EXPECT_EQ(std::u16string(kept[0].val.lpwstr), u"Rent");
 }
 
+// A read after the first fixes up the kept layout's pointers: every text
+// and blob, wherever it stands among the values, and in records of more
+// values than the layout's pointer list can name.
+TEST_F(RecordTest, EveryTextAndBlobOfAKeptLayoutPointsAtItsOwnData)
+{
+    for (int value_count : { 3, 63, 64, 65, 130 }) {
+        std::vector<std::u16string> texts(value_count);
+        std::vector<std::vector<BYTE>> bytes(value_count);
+        std::vector<CEPROPVAL> values;
+        for (int i = 0; i < value_count; ++i) {
+            CEPROPID id = PROP(WORD(i + 1), 0);
+            if (i % 3 == 0) {
+                texts[i] = u"text " + std::u16string(size_t(i % 7), u'a' + char16_t(i % 26));
+                values.push_back(str(id | CEVT_LPWSTR, texts[i].c_str()));
+            } else if (i % 3 == 1) {
+                bytes[i].assign(size_t(i % 5 + 1), BYTE(i));
+                values.push_back(blob(id | CEVT_BLOB, bytes[i]));
+            } else {
+                values.push_back(ui4(id | CEVT_UI4, DWORD(i)));
+            }
+        }
+        CEOID oid = put(m_handle, values);
+        ASSERT_NE(oid, 0u) << value_count;
+        DWORD index;
+        for (int read = 0; read < 3; ++read) {
+            ASSERT_EQ(CeSeekDatabase(m_handle, CEDB_SEEK_CEOID, oid, &index), oid);
+            LPBYTE buffer = nullptr;
+            DWORD size = 0;
+            WORD count = 0;
+            ASSERT_EQ(CeReadRecordProps(m_handle, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, &size), oid);
+            ASSERT_EQ(count, value_count);
+            auto const* read_values = reinterpret_cast<CEPROPVAL const*>(buffer);
+            auto inside = [&](void const* p, size_t length) {
+                auto const* at = static_cast<BYTE const*>(p);
+                return at >= buffer + count * sizeof(CEPROPVAL) && at + length <= buffer + size;
+            };
+            for (int v = 0; v < count; ++v) {
+                auto const& value = read_values[v];
+                int i = HIWORD(value.propid) - 1;
+                ASSERT_TRUE(i >= 0 && i < value_count) << value_count;
+                if (i % 3 == 0) {
+                    ASSERT_TRUE(inside(value.val.lpwstr, (texts[i].size() + 1) * sizeof(WCHAR)))
+                        << value_count << " value " << i << " read " << read;
+                    EXPECT_EQ(std::u16string(value.val.lpwstr), texts[i]) << value_count << " value " << i;
+                } else if (i % 3 == 1) {
+                    ASSERT_EQ(value.val.blob.dwCount, bytes[i].size()) << value_count << " value " << i;
+                    ASSERT_TRUE(inside(value.val.blob.lpb, bytes[i].size()))
+                        << value_count << " value " << i << " read " << read;
+                    EXPECT_EQ(
+                        std::vector<BYTE>(value.val.blob.lpb, value.val.blob.lpb + bytes[i].size()), bytes[i])
+                        << value_count << " value " << i;
+                } else {
+                    EXPECT_EQ(value.val.ulVal, DWORD(i)) << value_count << " value " << i;
+                }
+            }
+            LocalFree(buffer);
+        }
+    }
+}
+
 TEST_F(RecordTest, InvalidValuesAreRefusedAndWriteNothing)
 {
     std::vector<BYTE> huge(CEDB_MAXPROPDATASIZE + 1);
