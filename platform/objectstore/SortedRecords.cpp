@@ -85,11 +85,40 @@ SortedRecords::Position SortedRecords::nth(size_t index) const
     return end();
 }
 
+// A key's first eight bytes as one number that orders as they do (a shorter
+// key padded with zeros): a smaller number means a smaller key; only equal
+// numbers need the whole keys compared.
+static uint64_t key_prefix(std::string_view key)
+{
+    uint64_t prefix = 0;
+    size_t const taken = std::min<size_t>(key.size(), 8);
+    for (size_t i = 0; i < taken; ++i)
+        prefix |= uint64_t(static_cast<unsigned char>(key[i])) << (56 - 8 * i);
+    return prefix;
+}
+
 void SortedRecords::assign(std::vector<IndexedRecord*> records)
 {
     auto before = [&](IndexedRecord const* a, IndexedRecord const* b) { return less(a, key_of(*b), b->oid); };
-    if (!std::is_sorted(records.begin(), records.end(), before))
-        std::sort(records.begin(), records.end(), before);
+    if (!std::is_sorted(records.begin(), records.end(), before)) {
+        // Sorted by each key's prefix held beside its record, so that most
+        // comparisons touch no record: records lie scattered over the heap.
+        struct Entry {
+            uint64_t prefix;
+            IndexedRecord* record;
+        };
+        std::vector<Entry> entries;
+        entries.reserve(records.size());
+        for (auto* record : records)
+            entries.push_back({ key_prefix(key_of(*record)), record });
+        std::sort(entries.begin(), entries.end(), [&](Entry const& a, Entry const& b) {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
+            return before(a.record, b.record);
+        });
+        for (size_t i = 0; i < entries.size(); ++i)
+            records[i] = entries[i].record;
+    }
     m_chunks.clear();
     m_size = records.size();
     // Half-full chunks leave room to grow on either side without a split.

@@ -4,6 +4,8 @@
 // type of CeSeekDatabase on them.
 #include "StoreFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr CEPROPID key_i4 = PROP(1, CEVT_I4);
@@ -22,6 +24,30 @@ struct SortCase {
     std::vector<CEPROPVAL> values; // propid 0: the record lacks the key
     std::vector<ULONG> expected_labels;
 };
+
+// A sort order first used on many records written out of order is built in
+// one go: it must agree with the keys' order, equal keys in CEOID order.
+TEST_F(SortTest, AnOrderBuiltOverManyShuffledRecordsFollowsTheKeys)
+{
+    create(u"Shuffled", { { key_i4, 0 } });
+    HANDLE handle = open(u"Shuffled");
+    std::vector<std::pair<LONG, CEOID>> expected;
+    uint32_t next = 7;
+    for (int i = 0; i < 3000; ++i) {
+        next = next * 1103515245u + 12345u;
+        // Few distinct keys, so many are equal; negative and positive.
+        LONG key = LONG(next >> 16) % 500 - 250;
+        CEOID oid = put(handle, { i4(key_i4, key) });
+        ASSERT_NE(oid, 0u);
+        expected.push_back({ key, oid });
+    }
+    close(handle);
+    std::sort(expected.begin(), expected.end());
+    std::vector<CEOID> expected_oids;
+    for (auto const& [key, oid] : expected)
+        expected_oids.push_back(oid);
+    EXPECT_EQ(walk(u"Shuffled", key_i4), expected_oids);
+}
 
 TEST_F(SortTest, WalksFollowTheSortOrder)
 {
@@ -50,6 +76,18 @@ TEST_F(SortTest, WalksFollowTheSortOrder)
             { 3, 1, 0, 2 } },
         { "strings descending, a prefix last", { key_text, CEDB_SORT_DESCENDING },
             { str(key_text, u"abc"), str(key_text, u"ab"), str(key_text, u"b") }, { 2, 0, 1 } },
+        { "strings alike in their first characters", { key_text, 0 },
+            { str(key_text, u"abcdefgh2"), str(key_text, u"abcdefgh1"), str(key_text, u"abcdefgh"),
+                str(key_text, u"abcdefgh10"), str(key_text, u"abcd") },
+            { 4, 2, 1, 3, 0 } },
+        { "strings alike in their first characters descending", { key_text, CEDB_SORT_DESCENDING },
+            { str(key_text, u"abcdefgh2"), str(key_text, u"abcdefgh1"), str(key_text, u"abcdefgh"),
+                str(key_text, u"abcdefgh10"), str(key_text, u"abcd") },
+            { 0, 3, 1, 2, 4 } },
+        { "equal long strings in CEOID order", { key_text, 0 },
+            { str(key_text, u"same long text"), str(key_text, u"same long text"),
+                str(key_text, u"same long tex") },
+            { 2, 0, 1 } },
         { "strings case-sensitive", { key_text, 0 },
             { str(key_text, u"b"), str(key_text, u"B"), str(key_text, u"a") }, { 1, 2, 0 } },
         { "strings case-insensitive", { key_text, CEDB_SORT_CASEINSENSITIVE },
