@@ -3,6 +3,7 @@
 // freed memory: looking it up simply fails.
 #include "Environment.h"
 #include "LastError.h"
+#include "SpinLock.h"
 
 #include <winbase.h>
 
@@ -17,7 +18,7 @@ namespace {
     public:
         void* add(std::unique_ptr<KernelObject> object)
         {
-            std::lock_guard lock(m_mutex);
+            std::lock_guard lock(m_lock);
             // Multiples of 4 from a base far from small integers, as CE hands
             // out; values are never reused, so a closed handle stays invalid.
             uintptr_t value = first_handle + 4 * m_next++;
@@ -27,7 +28,7 @@ namespace {
 
         KernelObject* find(void* handle)
         {
-            std::lock_guard lock(m_mutex);
+            std::lock_guard lock(m_lock);
             // A walk passes the same handle call after call.
             uintptr_t value = reinterpret_cast<uintptr_t>(handle);
             if (value == m_last_value && m_last_object)
@@ -42,7 +43,7 @@ namespace {
 
         std::unique_ptr<KernelObject> remove(void* handle)
         {
-            std::lock_guard lock(m_mutex);
+            std::lock_guard lock(m_lock);
             auto it = m_objects.find(reinterpret_cast<uintptr_t>(handle));
             if (it == m_objects.end())
                 return nullptr;
@@ -55,7 +56,8 @@ namespace {
 
     private:
         static constexpr uintptr_t first_handle = 0x10000;
-        std::mutex m_mutex;
+        // A walk looks its handle up once per record.
+        SpinLock m_lock;
         uintptr_t m_next { 0 };
         std::unordered_map<uintptr_t, std::unique_ptr<KernelObject>> m_objects;
         uintptr_t m_last_value { 0 };

@@ -5,17 +5,16 @@
 // that fits, since a read loop frees and allocates one buffer per record.
 #include "FaultInjection.h"
 #include "LastError.h"
+#include "SpinLock.h"
 
 #include <winbase.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <mutex>
 #include <sanitizer/asan_interface.h>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -100,24 +99,6 @@ private:
 
     std::vector<Slot> m_slots;
     size_t m_count { 0 };
-};
-
-// The table's lock: held for a few table probes, taken twice per read of a
-// record, where a mutex's two library calls were a measurable part of a
-// list walk. A thread that finds it taken spins briefly, then yields.
-class TableLock {
-public:
-    void lock()
-    {
-        for (int tries = 0; m_taken.test_and_set(std::memory_order_acquire); ++tries) {
-            if (tries >= 64)
-                std::this_thread::yield();
-        }
-    }
-    void unlock() { m_taken.clear(std::memory_order_release); }
-
-private:
-    std::atomic_flag m_taken = ATOMIC_FLAG_INIT;
 };
 
 class LocalHeap {
@@ -249,7 +230,8 @@ private:
     };
     static thread_local SpareBlock t_spare;
 
-    TableLock m_lock;
+    // Held for a few table probes only.
+    Kernel::SpinLock m_lock;
     BlockTable m_blocks;
 };
 

@@ -163,6 +163,41 @@ TEST_F(MemoryTest, ABlockFreedOnAnotherThreadIsRefusedEverywhere)
     EXPECT_EQ(LocalFree(block), block);
 }
 
+// Threads allocating and freeing at once share one block table: every
+// block keeps its own size and is freed exactly once.
+TEST_F(MemoryTest, ThreadsAllocatingAtOnceKeepEveryBlockApart)
+{
+    constexpr int thread_count = 4;
+    constexpr int rounds = 20000;
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(thread_count, 0);
+    for (int t = 0; t < thread_count; ++t) {
+        threads.emplace_back([t, &mismatches] {
+            std::vector<void*> held;
+            for (int i = 0; i < rounds; ++i) {
+                SIZE_T size = SIZE_T((i * 31 + t * 7) % 500 + 1);
+                void* block = LocalAlloc(LMEM_FIXED, size);
+                if (!block || LocalSize(block) != size)
+                    ++mismatches[t];
+                held.push_back(block);
+                if (held.size() > 64) {
+                    if (LocalFree(held.front()) != nullptr)
+                        ++mismatches[t];
+                    held.erase(held.begin());
+                }
+            }
+            for (void* block : held) {
+                if (LocalFree(block) != nullptr)
+                    ++mismatches[t];
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < thread_count; ++t)
+        EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+}
+
 TEST_F(MemoryTest, TheFaultSeamFailsTheChosenAllocationOnly)
 {
     Kernel::fail_allocation_after(3);
