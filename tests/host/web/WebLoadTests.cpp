@@ -162,7 +162,12 @@ TEST_F(WebLoadTest, SixHundredSlowConnectionsDoNotKeepThePageOrItsKeysWaiting)
 {
     SlowClients slow(m_server.port(), 600, std::chrono::milliseconds(500));
     ASSERT_EQ(slow.count(), 600u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // Connections the server has not accepted yet look open from here too;
+    // on a loaded machine accepting 600 takes a while, so wait for the
+    // hang-ups rather than for a fixed time.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (slow.stillOpen() > 64u && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     size_t const held = m_server.connections().anonymous_count();
     EXPECT_LE(held, 64u);
     EXPECT_LE(slow.stillOpen(), 64u) << "the others are hung up on";
