@@ -198,7 +198,11 @@ void Device::wake()
     push({ User::InputKind::Wake, 0, {} });
 }
 
-void Device::run_on_gui_thread(std::function<void()> function)
+// Runs `function` on the GUI thread through `queue` and waits for it. The
+// wait looks again now and then: a device that ends never runs it, and its
+// end is told on another condition.
+void Device::run_and_wait(
+    std::function<void()> function, std::function<void(std::function<void()>)> const& queue)
 {
     if (std::this_thread::get_id() == m_gui_thread_id || !m_started) {
         function();
@@ -207,49 +211,38 @@ void Device::run_on_gui_thread(std::function<void()> function)
     std::mutex done_mutex;
     std::condition_variable done_changed;
     bool done = false;
-    push({ User::InputKind::Call, 0, [&] {
-              function();
-              std::lock_guard lock(done_mutex);
-              done = true;
-              done_changed.notify_all();
-          } });
-    std::unique_lock lock(done_mutex);
-    done_changed.wait(lock, [&] {
-        if (done)
-            return true;
-        std::lock_guard device_lock(m_mutex);
-        return m_thread_done;
+    queue([&] {
+        function();
+        std::lock_guard done_lock(done_mutex);
+        done = true;
+        done_changed.notify_all();
     });
-}
-
-void Device::run_after_commit(std::function<void()> function)
-{
-    if (std::this_thread::get_id() == m_gui_thread_id || !m_started) {
-        function();
-        return;
-    }
-    std::mutex done_mutex;
-    std::condition_variable done_changed;
-    bool done = false;
-    {
-        std::lock_guard lock(m_mutex);
-        m_after_commit.push_back([&] {
-            function();
-            std::lock_guard done_lock(done_mutex);
-            done = true;
-            done_changed.notify_all();
-        });
-    }
-    // Wakes a device that is already waiting, so it comes round to the read.
-    wake();
     std::unique_lock lock(done_mutex);
-    // Looked at again now and then: a device that ends never runs the read.
     while (!done_changed.wait_for(lock, std::chrono::milliseconds(50), [&] {
         if (done)
             return true;
         std::lock_guard device_lock(m_mutex);
         return m_thread_done;
     })) { }
+}
+
+void Device::run_on_gui_thread(std::function<void()> function)
+{
+    run_and_wait(std::move(function), [this](std::function<void()> call) {
+        push({ User::InputKind::Call, 0, std::move(call) });
+    });
+}
+
+void Device::run_after_commit(std::function<void()> function)
+{
+    run_and_wait(std::move(function), [this](std::function<void()> read) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_after_commit.push_back(std::move(read));
+        }
+        // Wakes a device that is already waiting, so it comes round to the read.
+        wake();
+    });
 }
 
 bool Device::wait_for_idle(std::chrono::milliseconds timeout)

@@ -147,6 +147,8 @@ public:
 
 private:
     void push(User::InputEvent);
+    void run_and_wait(
+        std::function<void()> function, std::function<void(std::function<void()>)> const& queue);
     User::InputEvent taken(User::InputEvent);
     void gui_thread_main(std::function<int()> gui_main);
     void before_wait();
