@@ -150,12 +150,9 @@ namespace {
         if (static_cast<int>(caret_line) >= state.first_line + visible_lines)
             state.first_line = static_cast<int>(caret_line) - visible_lines + 1;
 
-        auto caret_line_text = std::u16string_view(shown).substr(
-            lines[caret_line].start, lines[caret_line].end - lines[caret_line].start);
         int caret_x = text_width(hdc,
             std::u16string_view(shown).substr(
                 lines[caret_line].start, std::min(caret, lines[caret_line].end) - lines[caret_line].start));
-        (void)caret_line_text;
         if (!wrap) {
             if (caret_x - state.scroll_x > inner_width - 1)
                 state.scroll_x = caret_x - inner_width + 1;

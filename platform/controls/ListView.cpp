@@ -135,7 +135,7 @@ namespace {
         return false;
     }
 
-    void paint_sub_item(HWND hwnd, HDC hdc, ListState& state, int item, int column, RECT bounds,
+    void paint_sub_item(HDC hdc, ListState& state, int item, int column, RECT bounds,
         CustomDrawCycle::ItemColors colors, bool selected)
     {
         COLORREF back = selected ? Look::highlight : colors.text_background;
@@ -161,7 +161,6 @@ namespace {
         default:
             break;
         }
-        (void)hwnd;
         draw_text(hdc, state.model.text(item, column), text_rect,
             DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | align,
             selected ? Look::highlight_text : colors.text);
@@ -223,9 +222,7 @@ namespace {
                 if (!(item_answer & CDRF_SKIPDEFAULT)) {
                     if (full_row && selected)
                         fill_rect(hdc, bounds, Look::highlight);
-                    for (int column = 0; column < std::max(state.model.column_count(), 1); ++column) {
-                        if (state.model.column_count() == 0)
-                            break;
+                    for (int column = 0; column < state.model.column_count(); ++column) {
                         RECT cell = column_bounds(hwnd, state, item, column);
                         CustomDrawCycle::ItemColors cell_colors = colors;
                         if (item_answer & CDRF_NOTIFYSUBITEMDRAW) {
@@ -235,7 +232,7 @@ namespace {
                             if (answer & CDRF_SKIPDEFAULT)
                                 continue;
                         }
-                        paint_sub_item(hwnd, hdc, state, item, column, cell, cell_colors,
+                        paint_sub_item(hdc, state, item, column, cell, cell_colors,
                             selected && (full_row || column == 0));
                     }
                 }
