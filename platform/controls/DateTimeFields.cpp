@@ -94,6 +94,18 @@ std::optional<PictureField> DateTimeFields::current_field() const
     return m_fields[static_cast<size_t>(m_current)].kind;
 }
 
+Nls::FieldSpan const* DateTimeFields::current_span(Nls::FormattedPicture const& rendered) const
+{
+    int seen = 0;
+    for (auto const& span : rendered.fields) {
+        if (!is_editable(span.field))
+            continue;
+        if (seen++ == m_current)
+            return &span;
+    }
+    return nullptr;
+}
+
 int DateTimeFields::current_letters() const
 {
     return m_current < 0 ? 0 : m_fields[static_cast<size_t>(m_current)].letters;

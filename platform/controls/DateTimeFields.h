@@ -48,6 +48,9 @@ public:
     int current_index() const { return m_current; }
     // The field being edited; nullopt when the format shows none.
     std::optional<PictureField> current_field() const;
+    // The current field's place in what render() gave; null when the
+    // format shows none.
+    Nls::FieldSpan const* current_span(Nls::FormattedPicture const& rendered) const;
     int current_letters() const;
     bool shows(PictureField) const;
 

@@ -151,14 +151,8 @@ namespace {
         DateTimeFields probe = fields;
         probe.step(steps);
         auto formatted = probe.render(locale);
-        int wanted = probe.current_index();
-        int seen = 0;
-        for (auto const& span : formatted.fields) {
-            if (span.field == PictureField::Era || span.field == PictureField::DayName)
-                continue;
-            if (seen++ == wanted)
-                return formatted.text.substr(span.start, span.length);
-        }
+        if (auto const* span = probe.current_span(formatted))
+            return formatted.text.substr(span->start, span->length);
         return formatted.text;
     }
 

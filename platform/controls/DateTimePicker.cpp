@@ -96,22 +96,13 @@ namespace {
         int y = client.top + (client.bottom - client.top - height) / 2;
         COLORREF color = enabled ? Look::text : Look::grey_text;
         draw_text(hdc, text, { x, y, x + width + 2, y + height }, DT_SINGLELINE | DT_LEFT | DT_TOP, color);
-        if (focused && state.fields.current_index() >= 0) {
-            int wanted = state.fields.current_index();
-            int seen = 0;
-            for (auto const& span : formatted.fields) {
-                if (span.field == PictureField::Era || span.field == PictureField::DayName)
-                    continue;
-                if (seen++ != wanted)
-                    continue;
-                int start = x + text_width(hdc, std::u16string_view(text).substr(0, span.start));
-                auto piece = std::u16string_view(text).substr(span.start, span.length);
-                int piece_width = std::max(text_width(hdc, piece), 3);
-                fill_rect(hdc, { start, y, start + piece_width, y + height }, Look::highlight);
-                draw_text(hdc, piece, { start, y, start + piece_width + 2, y + height },
-                    DT_SINGLELINE | DT_LEFT | DT_TOP, Look::highlight_text);
-                break;
-            }
+        if (auto const* span = focused ? state.fields.current_span(formatted) : nullptr) {
+            int start = x + text_width(hdc, std::u16string_view(text).substr(0, span->start));
+            auto piece = std::u16string_view(text).substr(span->start, span->length);
+            int piece_width = std::max(text_width(hdc, piece), 3);
+            fill_rect(hdc, { start, y, start + piece_width, y + height }, Look::highlight);
+            draw_text(hdc, piece, { start, y, start + piece_width + 2, y + height },
+                DT_SINGLELINE | DT_LEFT | DT_TOP, Look::highlight_text);
         }
         SelectObject(hdc, old_font);
         EndPaint(hwnd, &paint);
