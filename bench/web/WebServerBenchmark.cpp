@@ -21,9 +21,9 @@ namespace {
 
 class QuietPhone final : public Web::PhoneLink {
 public:
-    std::optional<Web::PhoneFrame> wait_for_frame(uint64_t, std::chrono::milliseconds) override
+    std::shared_ptr<Web::PhoneFrame const> wait_for_frame(uint64_t, std::chrono::milliseconds) override
     {
-        return std::nullopt;
+        return nullptr;
     }
     bool press_key(std::string_view) override { return true; }
     void type_text(std::string_view) override { }

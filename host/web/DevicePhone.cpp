@@ -16,29 +16,31 @@ DevicePhone::DevicePhone(Device::Device& device)
     m_device.publish_what_is_shown();
 }
 
-std::optional<PhoneFrame> DevicePhone::wait_for_frame(uint64_t after, std::chrono::milliseconds timeout)
+std::shared_ptr<PhoneFrame const> DevicePhone::wait_for_frame(
+    uint64_t after, std::chrono::milliseconds timeout)
 {
     // An idle stream asks again and again for the same snapshot: that costs
     // the device's GUI thread nothing and encodes nothing.
     auto shown = m_device.wait_for_shown(after, timeout);
     if (!shown)
-        return std::nullopt;
+        return nullptr;
     std::lock_guard lock(m_mutex);
     if (!m_last || m_last->sequence != shown->sequence)
-        m_last = page_frame(*shown);
+        m_last = std::make_shared<PhoneFrame const>(page_frame(*shown));
     return m_last;
 }
 
 PhoneFrame DevicePhone::page_frame(Device::ShownScreen const& shown)
 {
     auto const& content = shown.content;
-    if (content.frame != m_png_frame) {
-        m_png = content.frame ? Device::encode_png(*content.frame) : std::string();
+    PhoneFrame frame;
+    if (m_last && content.frame == m_png_frame) {
+        frame.png = m_last->png;
+    } else {
+        frame.png = content.frame ? Device::encode_png(*content.frame) : std::string();
         m_png_frame = content.frame;
     }
-    PhoneFrame frame;
     frame.sequence = shown.sequence;
-    frame.png = m_png;
     frame.soft1_label = User::to_utf8(content.soft1_label);
     frame.soft2_label = User::to_utf8(content.soft2_label);
     frame.input_mode = content.input_mode;

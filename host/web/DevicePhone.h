@@ -26,7 +26,8 @@ public:
     // Asks the device to publish what it shows from now on.
     explicit DevicePhone(Device::Device& device);
 
-    std::optional<PhoneFrame> wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) override;
+    std::shared_ptr<PhoneFrame const> wait_for_frame(
+        uint64_t after, std::chrono::milliseconds timeout) override;
     bool press_key(std::string_view name) override;
     // Where the characters go is the device's to decide, when it takes
     // them (Device::type_text).
@@ -41,11 +42,11 @@ private:
 
     Device::Device& m_device;
     // Every open page and every wait gets the same snapshot: it is made into
-    // the page's form once, and its picture encoded only when it changed.
+    // the page's form once, and its picture encoded only when it changed
+    // (m_last->png is the encoding of m_png_frame).
     std::mutex m_mutex;
-    std::optional<PhoneFrame> m_last;
+    std::shared_ptr<PhoneFrame const> m_last;
     std::shared_ptr<Device::Frame const> m_png_frame;
-    std::string m_png;
 };
 
 }

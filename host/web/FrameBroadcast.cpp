@@ -37,9 +37,11 @@ void FrameBroadcast::run()
             return;
         lock.unlock();
         auto ending = m_formats.end_reason();
-        auto frame = ending ? std::nullopt : m_phone.wait_for_frame(sequence, m_end_look);
-        if (!ending)
+        std::shared_ptr<PhoneFrame const> frame;
+        if (!ending) {
+            frame = m_phone.wait_for_frame(sequence, m_end_look);
             ending = m_formats.end_reason();
+        }
         lock.lock();
         if (ending) {
             if (!m_latest || !m_latest->last)

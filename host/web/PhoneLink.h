@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,8 +55,11 @@ public:
     virtual ~PhoneLink() = default;
 
     // The latest frame once its sequence number is above `after`, or the
-    // latest frame when `timeout` passes first. nullopt before any frame.
-    virtual std::optional<PhoneFrame> wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) = 0;
+    // latest frame when `timeout` passes first. Null before any frame.
+    // Shared, so that the waits on an unchanged phone copy no picture.
+    virtual std::shared_ptr<PhoneFrame const> wait_for_frame(
+        uint64_t after, std::chrono::milliseconds timeout)
+        = 0;
 
     // A phone key by its name: soft1 soft2 up down left right action back
     // home 0-9 star hash. Returns false for an unknown name.

@@ -29,11 +29,12 @@ namespace {
 // A phone that records what reaches it.
 class RecordingPhone final : public Web::PhoneLink {
 public:
-    std::optional<Web::PhoneFrame> wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) override
+    std::shared_ptr<Web::PhoneFrame const> wait_for_frame(
+        uint64_t after, std::chrono::milliseconds timeout) override
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait_for(lock, timeout, [&] { return m_frame.sequence > after || m_released; });
-        return m_frame;
+        return std::make_shared<Web::PhoneFrame const>(m_frame);
     }
     void release_frame_waits() override
     {

@@ -16,14 +16,15 @@ namespace {
 
 class FakePhone final : public Web::PhoneLink {
 public:
-    std::optional<Web::PhoneFrame> wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) override
+    std::shared_ptr<Web::PhoneFrame const> wait_for_frame(
+        uint64_t after, std::chrono::milliseconds timeout) override
     {
         std::unique_lock lock(m_mutex);
         ++m_waits;
         m_changed.wait_for(lock, timeout, [&] { return m_frame.sequence > after || m_released; });
         if (m_frame.sequence == 0)
-            return std::nullopt;
-        return m_frame;
+            return nullptr;
+        return std::make_shared<Web::PhoneFrame const>(m_frame);
     }
     bool press_key(std::string_view name) override
     {
