@@ -1,8 +1,10 @@
-// The forwarding file (0600, created afresh with O_EXCL | O_NOFOLLOW) and
-// xdg-open started with its output to /dev/null and reaped on a thread.
+// The forwarding file (a private file of the state folder, created afresh)
+// and xdg-open started with its output to /dev/null and reaped on a thread.
 #include "OpenPage.h"
 
 #include "QuietProcess.h"
+
+#include <kernel/PrivateFiles.h>
 
 #include <cerrno>
 #include <cstring>
@@ -26,8 +28,7 @@ std::string open_page_in_browser(std::filesystem::path const& folder, std::strin
             return "the page's address has an unexpected character";
     }
     auto path = page_opener_path(folder);
-    ::unlink(path.c_str());
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = Kernel::recreate_private_file(AT_FDCWD, path.c_str(), O_WRONLY);
     if (fd < 0)
         return "cannot write " + path.string() + ": " + std::strerror(errno);
     std::string html = "<!doctype html><meta charset=\"utf-8\"><title>Vantrel phone</title>"
