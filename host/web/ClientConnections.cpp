@@ -39,9 +39,7 @@ ClientConnections::Entry* ClientConnections::opened(int socket)
     entry.socket = socket;
     entry.head_deadline = Clock::now() + m_limits.head_time;
     entry.self = std::prev(m_entries.end());
-    size_t anonymous = 0;
-    for (auto const& each : m_entries)
-        anonymous += !each.authorised && !each.dropped;
+    size_t anonymous = count_anonymous();
     for (auto& each : m_entries) {
         if (anonymous <= m_limits.anonymous)
             break;
@@ -79,6 +77,11 @@ void ClientConnections::request_done(Entry* entry)
 size_t ClientConnections::anonymous_count() const
 {
     std::lock_guard lock(m_mutex);
+    return count_anonymous();
+}
+
+size_t ClientConnections::count_anonymous() const
+{
     size_t anonymous = 0;
     for (auto const& each : m_entries)
         anonymous += !each.authorised && !each.dropped;

@@ -54,6 +54,8 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    // Under the lock.
+    size_t count_anonymous() const;
     void drop(Entry&);
     void watch_deadlines();
 
