@@ -28,7 +28,7 @@
       say("The phone does not answer. Is vantrel still running?");
       return;
     }
-    if (response.status === 401 || response.status === 403) {
+    if (PhoneSession.refused(response)) {
       say(PhoneSession.hasToken() ? PhoneSession.staleText : PhoneSession.noTokenText);
       return;
     }

@@ -39,7 +39,7 @@ const PhoneInput = (() => {
   function send(body, attempt) {
     PhoneSession.fetch("/input", { method: "POST", body, headers: { "Content-Type": "text/plain" } })
       .then((response) => {
-        if (response.status === 401 || response.status === 403)
+        if (PhoneSession.refused(response))
           options.showProblem(PhoneSession.staleText);
         done();
       })

@@ -104,7 +104,7 @@ function connect() {
     .then((response) => {
       // A refused credential is not the phone being off: a restart with
       // --new-token made this page's address stale.
-      if (response.status === 401 || response.status === 403) {
+      if (PhoneSession.refused(response)) {
         phoneIsOff(PhoneSession.staleText);
         return;
       }

@@ -46,6 +46,8 @@ const PhoneSession = (() => {
   return {
     hasToken: () => token !== null,
     fetch: request,
+    // Whether the server turned the credential down (missing or stale).
+    refused: (response) => response.status === 401 || response.status === 403,
     noTokenText: "To open the phone, use the address vantrel printed (it ends in #token=\u2026). "
       + "Running vantrel again prints it.",
     staleText: "This page's address is no longer valid. Open the address vantrel printed.",
