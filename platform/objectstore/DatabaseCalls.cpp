@@ -4,7 +4,6 @@
 #include "DatabaseHandle.h"
 #include "StoreInstance.h"
 
-#include <bit>
 #include <cstring>
 #include <typeinfo>
 #include <windbase.h>
@@ -275,59 +274,36 @@ private:
     // as offsets); a later read copies that and turns the offsets back.
     void keep_layout(IndexedRecord const& record)
     {
-        BYTE const* base = *m_buffer;
-        record.unpacked.assign(reinterpret_cast<char const*>(base), m_laid_out_size);
-        auto* values = reinterpret_cast<CEPROPVAL*>(record.unpacked.data());
-        uint64_t strings = 0;
-        uint64_t blobs = 0;
-        for (WORD i = 0; i < *m_count; ++i) {
-            auto type = type_of(values[i].propid);
-            uint64_t const bit = i < bits_per_mask ? uint64_t(1) << i : 0;
-            if (type == ValueType::String) {
-                values[i].val.lpwstr
-                    = reinterpret_cast<LPWSTR>(reinterpret_cast<BYTE const*>(values[i].val.lpwstr) - base);
-                strings |= bit;
-            } else if (type == ValueType::Blob) {
-                values[i].val.blob.lpb = reinterpret_cast<LPBYTE>(values[i].val.blob.lpb - base);
-                blobs |= bit;
-            }
-        }
+        record.unpacked.assign(reinterpret_cast<char const*>(*m_buffer), m_laid_out_size);
+        shift_pointers(reinterpret_cast<CEPROPVAL*>(record.unpacked.data()), *m_count,
+            uintptr_t(0) - reinterpret_cast<uintptr_t>(*m_buffer));
         record.unpacked_count = *m_count;
-        record.unpacked_strings = strings;
-        record.unpacked_blobs = blobs;
     }
 
     Result<void> copy_unpacked(IndexedRecord const& record)
     {
         TRY(make_room(record.unpacked.size()));
-        BYTE* base = *m_buffer;
-        std::memcpy(base, record.unpacked.data(), record.unpacked.size());
-        auto* values = reinterpret_cast<CEPROPVAL*>(base);
-        auto to_string = [&](CEPROPVAL& value) {
-            value.val.lpwstr = reinterpret_cast<LPWSTR>(base + reinterpret_cast<uintptr_t>(value.val.lpwstr));
-        };
-        auto to_blob = [&](CEPROPVAL& value) {
-            value.val.blob.lpb = base + reinterpret_cast<uintptr_t>(value.val.blob.lpb);
-        };
-        if (record.unpacked_count <= bits_per_mask) {
-            for (uint64_t left = record.unpacked_strings; left; left &= left - 1)
-                to_string(values[std::countr_zero(left)]);
-            for (uint64_t left = record.unpacked_blobs; left; left &= left - 1)
-                to_blob(values[std::countr_zero(left)]);
-        } else {
-            for (WORD i = 0; i < record.unpacked_count; ++i) {
-                auto type = type_of(values[i].propid);
-                if (type == ValueType::String)
-                    to_string(values[i]);
-                else if (type == ValueType::Blob)
-                    to_blob(values[i]);
-            }
-        }
+        std::memcpy(*m_buffer, record.unpacked.data(), record.unpacked.size());
+        shift_pointers(reinterpret_cast<CEPROPVAL*>(*m_buffer), record.unpacked_count,
+            reinterpret_cast<uintptr_t>(*m_buffer));
         *m_count = record.unpacked_count;
         return {};
     }
 
-    static constexpr WORD bits_per_mask = 64;
+    // Moves every pointer of the values (which the types tell) by `by`
+    // bytes, wrapping: from the buffer to offsets and back.
+    static void shift_pointers(CEPROPVAL* values, WORD count, uintptr_t by)
+    {
+        for (WORD i = 0; i < count; ++i) {
+            auto type = type_of(values[i].propid);
+            if (type == ValueType::String)
+                values[i].val.lpwstr
+                    = reinterpret_cast<LPWSTR>(reinterpret_cast<uintptr_t>(values[i].val.lpwstr) + by);
+            else if (type == ValueType::Blob)
+                values[i].val.blob.lpb
+                    = reinterpret_cast<LPBYTE>(reinterpret_cast<uintptr_t>(values[i].val.blob.lpb) + by);
+        }
+    }
 
     Result<void> lay_out(std::span<std::byte const> record)
     {

@@ -22,11 +22,6 @@ struct IndexedRecord {
     // What a walk reads first, together at the front.
     mutable std::string unpacked;
     mutable uint16_t unpacked_count { 0 };
-    // The layout's values that hold a pointer (an offset while kept), bit i
-    // for value i, so that a read fixes up only those. A layout of more
-    // values than there are bits is fixed up by each value's type instead.
-    mutable uint64_t unpacked_strings { 0 };
-    mutable uint64_t unpacked_blobs { 0 };
     uint32_t oid { 0 };
     std::string keys[max_sort_orders];
     std::string properties;
