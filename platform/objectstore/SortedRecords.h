@@ -73,8 +73,8 @@ public:
     Position nth(size_t index) const;
 
 private:
-    // Below this many a chunk is split; it is merged with a neighbour when
-    // it runs empty.
+    // A chunk that reaches this many is split in two; one that runs empty
+    // is dropped.
     static constexpr size_t chunk_limit = 512;
     bool less(IndexedRecord const* record, std::string_view key, int64_t oid) const;
     bool less_or_equal(IndexedRecord const* record, std::string_view key, int64_t oid) const;
