@@ -339,10 +339,9 @@ void format_wide_append(std::u16string& out, char16_t const* format, va_list inc
                 if (!text) {
                     format_text(out, directive, u"(null)");
                 } else {
-                    size_t length = 0;
-                    size_t limit = directive.precision >= 0 ? size_t(directive.precision) : SIZE_MAX;
-                    while (length < limit && text[length])
-                        ++length;
+                    size_t length = directive.precision >= 0
+                        ? wide_length_within(text, size_t(directive.precision))
+                        : wide_length(text);
                     format_text(out, directive, std::u16string_view(text, length));
                 }
             }

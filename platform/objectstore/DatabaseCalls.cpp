@@ -3,6 +3,7 @@
 // of store errors to the documented failure results and last-error codes.
 #include "DatabaseHandle.h"
 #include "StoreInstance.h"
+#include <kernel/Utf.h>
 
 #include <cstring>
 #include <typeinfo>
@@ -76,19 +77,11 @@ template<typename T> T fail(DWORD code, T failure_result)
     return failure_result;
 }
 
-size_t string_length(WCHAR const* text)
-{
-    size_t length = 0;
-    while (text[length])
-        ++length;
-    return length;
-}
-
 bool valid_name(WCHAR const* name)
 {
     if (!name)
         return false;
-    size_t length = string_length(name);
+    size_t length = Kernel::wide_length(name);
     return length > 0 && length <= max_name_length;
 }
 
@@ -161,7 +154,7 @@ bool property_from(CEPROPVAL const& value, PropertyChange& change, size_t& data_
     case ValueType::String: {
         if (!value.val.lpwstr)
             return false;
-        size_t bytes = string_length(value.val.lpwstr) * sizeof(WCHAR);
+        size_t bytes = Kernel::wide_length(value.val.lpwstr) * sizeof(WCHAR);
         if (bytes + sizeof(WCHAR) > CEDB_MAXPROPDATASIZE)
             return false;
         change.value.bytes = std::span(reinterpret_cast<std::byte const*>(value.val.lpwstr), bytes);
@@ -449,7 +442,7 @@ CEOID create_database(WCHAR const* name, DWORD type, WORD count, SORTORDERSPEC c
     for (WORD i = 0; i < count; ++i)
         sort_specs.push_back({ orders[i].propid, orders[i].dwFlags });
     auto created = store.value()->create_database(
-        std::u16string_view(name, string_length(name)), type, std::move(sort_specs));
+        std::u16string_view(name, Kernel::wide_length(name)), type, std::move(sort_specs));
     if (created.is_error())
         return fail(created.error(), CEOID(0));
     return created.value();
@@ -474,7 +467,7 @@ CEOID WINAPI CeCreateDatabaseEx(CEDBASEINFO* lpCEDBInfo)
     // The name must be terminated inside its array.
     WCHAR name[CEDB_MAXDBASENAMELEN + 1] = {};
     std::memcpy(name, lpCEDBInfo->szDbaseName, sizeof(lpCEDBInfo->szDbaseName));
-    if (string_length(name) >= CEDB_MAXDBASENAMELEN)
+    if (Kernel::wide_length(name) >= CEDB_MAXDBASENAMELEN)
         return fail(ERROR_INVALID_PARAMETER, CEOID(0));
     DWORD type = (lpCEDBInfo->dwFlags & CEDB_VALIDTYPE) ? lpCEDBInfo->dwDbaseType : 0;
     WORD count = (lpCEDBInfo->dwFlags & CEDB_VALIDSORTSPEC) ? lpCEDBInfo->wNumSortOrder : 0;
@@ -506,7 +499,7 @@ HANDLE WINAPI CeOpenDatabase(PCEOID poid, LPWSTR lpszName, CEPROPID propid, DWOR
     if (store.is_error())
         return fail(store.error(), INVALID_HANDLE_VALUE);
     auto found = lpszName
-        ? store.value()->find_database(std::u16string_view(lpszName, string_length(lpszName)))
+        ? store.value()->find_database(std::u16string_view(lpszName, Kernel::wide_length(lpszName)))
         : store.value()->database(*poid);
     if (found.is_error())
         return fail(found.error(), INVALID_HANDLE_VALUE);
