@@ -307,7 +307,6 @@ HWND WINAPI GetWindow(HWND hwnd, UINT relation)
     }
 }
 
-// The desktop is the screen itself; it has no window record of its own.
 static bool enumerate_children(Window* parent, WNDENUMPROC callback, LPARAM param)
 {
     std::vector<HWND> handles;
