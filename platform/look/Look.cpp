@@ -3,6 +3,8 @@
 // the shell's bars and pages and the device's own windows draw with.
 #include "Look.h"
 
+#include <gdi/GdiDevice.h>
+
 #include <map>
 #include <tuple>
 
@@ -13,10 +15,9 @@ namespace Look {
 // (two devices in one process may differ), created once, never deleted.
 static HFONT font_for(int height, int weight)
 {
-    HDC screen = GetDC(nullptr);
-    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen)
-        ReleaseDC(nullptr, screen);
+    // Read from GDI itself: the screen's DC would cost a context and mark
+    // the picture changed at every font a control asks for.
+    int dpi = Gdi::screen_dpi();
     if (dpi <= 0)
         dpi = 96;
     static std::map<std::tuple<int, int, int>, HFONT> fonts;

@@ -5,6 +5,8 @@
 
 #include <aygshell.h>
 #include <gdi/GdiDevice.h>
+#include <look/Look.h>
+#include <user/WindowSystem.h>
 
 using Testing::count_of;
 using Testing::PhoneTest;
@@ -48,6 +50,18 @@ TEST_F(Controls_, InitCommonControlsExChecksTheSizeAndRegistersEveryClass)
         EXPECT_TRUE(GetClassInfoW(nullptr, name, &wc))
             << std::string(name, name + std::char_traits<char16_t>::length(name));
     }
+}
+
+// Controls ask for the look's fonts while they handle keys and describe
+// themselves, not only in their paint: asking must not count as drawing,
+// or every wait would compose the screen again for nothing.
+TEST_F(Controls_, TheLooksFontsLeaveThePictureAsItIs)
+{
+    auto before = User::picture_generation();
+    EXPECT_NE(Look::default_font(), nullptr);
+    EXPECT_NE(Look::bold_font(), nullptr);
+    EXPECT_NE(Look::large_font(), nullptr);
+    EXPECT_EQ(User::picture_generation(), before);
 }
 
 TEST_F(Controls_, CheckBoxTogglesWithActionAndArrowsAndNotifies)

@@ -33,6 +33,7 @@ int live_object_count();
 // The screen's resolution in dots per inch, read by GetDeviceCaps(LOGPIXELSX/Y)
 // and used for point sizes; the device sets it from its profile.
 void set_screen_dpi(int dpi);
+int screen_dpi();
 void set_screen_size(int width, int height);
 
 // The one font family the platform draws all text with (a Debian font
