@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,8 +40,9 @@ struct HttpResponse {
     std::string body;
     // A body sent as it comes: called again and again on the connection's
     // own thread, it returns the next piece (never an empty one; it waits
-    // for one itself) or nullopt at the end of the body.
-    std::function<std::optional<std::string>()> stream;
+    // for one itself) or null at the end of the body. Shared, so that a
+    // piece sent on many connections is not copied for each.
+    std::function<std::shared_ptr<std::string const>()> stream;
 
     // Replaces a header of that name.
     void set_header(std::string name, std::string value);

@@ -27,11 +27,12 @@ struct HttpServer::Request {
 
 namespace {
 
-    // A streamed body: where its pieces come from, and what is left of the
-    // last one.
+    // A streamed body: where its pieces come from, the last one and how
+    // much of it is sent.
     struct Stream {
-        std::function<std::optional<std::string>()> next;
-        std::string pending;
+        std::function<std::shared_ptr<std::string const>()> next;
+        std::shared_ptr<std::string const> piece;
+        size_t sent { 0 };
     };
 
 }
@@ -88,19 +89,19 @@ namespace {
 
     ssize_t read_stream(void* stream_pointer, uint64_t, char* buffer, size_t room)
     {
-        auto& [next, pending] = *static_cast<Stream*>(stream_pointer);
-        if (pending.empty()) {
-            auto piece = next();
+        auto& [next, piece, sent] = *static_cast<Stream*>(stream_pointer);
+        if (!piece || sent == piece->size()) {
+            piece = next();
+            sent = 0;
             if (!piece)
                 return MHD_CONTENT_READER_END_OF_STREAM;
-            pending = std::move(*piece);
             // An empty piece would make the library ask again at once.
-            if (pending.empty())
+            if (piece->empty())
                 return MHD_CONTENT_READER_END_WITH_ERROR;
         }
-        size_t const size = std::min(room, pending.size());
-        std::memcpy(buffer, pending.data(), size);
-        pending.erase(0, size);
+        size_t const size = std::min(room, piece->size() - sent);
+        std::memcpy(buffer, piece->data() + sent, size);
+        sent += size;
         return ssize_t(size);
     }
 
@@ -113,7 +114,7 @@ namespace {
     {
         MHD_Response* made = nullptr;
         if (response.stream) {
-            auto* stream = new Stream { std::move(response.stream), {} };
+            auto* stream = new Stream { std::move(response.stream), nullptr, 0 };
             made = MHD_create_response_from_callback(
                 MHD_SIZE_UNKNOWN, 32 * 1024, read_stream, stream, free_stream);
             if (!made)

@@ -304,15 +304,15 @@ void WebServer::install_routes()
         response.content_type = "text/event-stream";
         // Until the stream's end, whatever the library does with the answer.
         auto subscription = std::make_shared<FrameBroadcast::Subscription>(*m_frames);
-        response.stream = [subscription, ended = false]() mutable -> std::optional<std::string> {
+        static auto const still_here = std::make_shared<std::string const>(": still here\n\n");
+        response.stream = [subscription, ended = false]() mutable -> std::shared_ptr<std::string const> {
             if (ended)
-                return std::nullopt;
+                return nullptr;
             auto event = subscription->next(stream_keep_alive);
             if (!event)
-                return subscription->stopped() ? std::nullopt
-                                               : std::optional<std::string>(": still here\n\n");
+                return subscription->stopped() ? nullptr : still_here;
             ended = event->last;
-            return *event->text;
+            return event->text;
         };
     });
 
