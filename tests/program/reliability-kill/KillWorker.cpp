@@ -14,6 +14,7 @@
 #include "BackupPath.h"
 #include "DueOperations.h"
 #include "DueStore.h"
+#include "StoredDues.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,23 +48,10 @@ static bool commitAction()
 static std::vector<CEOID> storedOids()
 {
     std::vector<CEOID> oids;
-    DueStore store;
-    HANDLE database = store.openDatabase(DUE_DATABASE_NAME, PROP_OID, true);
-    if (database == INVALID_HANDLE_VALUE)
-        return oids;
-    if (store.seekFirst(database)) {
-        for (;;) {
-            WORD count = 0;
-            LPBYTE buffer = nullptr;
-            DWORD size = 0;
-            CEOID oid = store.readRecord(database, &count, &buffer, &size);
-            LocalFree(buffer);
-            if (oid == 0)
-                break;
-            oids.push_back(oid);
-        }
-    }
-    store.closeDatabase(database);
+    forEachStoredDue(PROP_OID, [&](CEOID oid, CEPROPVAL const*, WORD) {
+        oids.push_back(oid);
+        return true;
+    });
     return oids;
 }
 

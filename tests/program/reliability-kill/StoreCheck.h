@@ -14,6 +14,7 @@
 #include "DueStore.h"
 #include "ProgramNotifications.h"
 #include "Schema.h"
+#include "StoredDues.h"
 
 #include <algorithm>
 #include <map>
@@ -70,49 +71,36 @@ inline void walkDues(StoreState& state)
 {
     static const CEPROPID properties[DUE_PROP_COUNT] = { PROP_OID, PROP_TITLE, PROP_DUE_DATE, PROP_REMIND,
         PROP_AMOUNT, PROP_PAY_TO, PROP_ACCOUNT_NO, PROP_PAID, PROP_NOTES, PROP_SERIES_ID };
-    DueStore store;
-    HANDLE database = store.openDatabase(DUE_DATABASE_NAME, PROP_DUE_DATE, true);
-    if (database == INVALID_HANDLE_VALUE) {
+    bool opened = forEachStoredDue(PROP_DUE_DATE, [&](CEOID oid, CEPROPVAL const* values, WORD count) {
+        std::set<CEPROPID> seen;
+        bool oidMatches = false;
+        for (WORD i = 0; i < count; ++i) {
+            seen.insert(values[i].propid);
+            if (values[i].propid == PROP_OID)
+                oidMatches = values[i].val.ulVal == oid;
+        }
+        bool whole = count == DUE_PROP_COUNT
+            && seen == std::set<CEPROPID>(std::begin(properties), std::end(properties));
+        DueRecord due;
+        resetDue(due);
+        fillDueFromProps(due, values, count);
+        auto version = versionOfDue(due);
+        if (!whole || !oidMatches || !version) {
+            state.problem
+                = "record " + std::to_string(oid) + " is torn (" + std::to_string(count) + " properties)";
+            return false;
+        }
+        if (!state.versions.emplace(oid, *version).second) {
+            state.problem = "record " + std::to_string(oid) + " was walked twice";
+            return false;
+        }
+        return true;
+    });
+    if (!opened) {
         state.problem = "the due database cannot be opened";
         return;
     }
-    if (store.seekFirst(database)) {
-        for (;;) {
-            WORD count = 0;
-            LPBYTE buffer = nullptr;
-            DWORD size = 0;
-            CEOID oid = store.readRecord(database, &count, &buffer, &size);
-            if (oid == 0) {
-                LocalFree(buffer);
-                break;
-            }
-            auto const* values = reinterpret_cast<CEPROPVAL const*>(buffer);
-            std::set<CEPROPID> seen;
-            bool oidMatches = false;
-            for (WORD i = 0; i < count; ++i) {
-                seen.insert(values[i].propid);
-                if (values[i].propid == PROP_OID)
-                    oidMatches = values[i].val.ulVal == oid;
-            }
-            bool whole = count == DUE_PROP_COUNT
-                && seen == std::set<CEPROPID>(std::begin(properties), std::end(properties));
-            DueRecord due;
-            resetDue(due);
-            fillDueFromProps(due, values, count);
-            LocalFree(buffer);
-            auto version = versionOfDue(due);
-            if (!whole || !oidMatches || !version) {
-                state.problem
-                    = "record " + std::to_string(oid) + " is torn (" + std::to_string(count) + " properties)";
-                break;
-            }
-            if (!state.versions.emplace(oid, *version).second) {
-                state.problem = "record " + std::to_string(oid) + " was walked twice";
-                break;
-            }
-        }
-    }
-    store.closeDatabase(database);
+    DueStore store;
     WORD counted = store.countRecords(DUE_DATABASE_NAME);
     if (state.problem.empty() && counted != state.versions.size())
         state.problem = "countRecords says " + std::to_string(counted) + ", the walk found "

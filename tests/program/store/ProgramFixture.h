@@ -17,6 +17,7 @@
 #include "ProgramNotifications.h"
 #include "ReminderScheduler.h"
 #include "Schema.h"
+#include "StoredDues.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -133,24 +134,11 @@ inline std::vector<Reminder> remindersOf(CEOID oid)
 inline std::vector<DueRecord> storedDues()
 {
     std::vector<DueRecord> dues;
-    DueStore store;
-    HANDLE database = store.openDatabase(DUE_DATABASE_NAME, PROP_OID, true);
-    if (database == INVALID_HANDLE_VALUE)
-        return dues;
     std::vector<CEOID> oids;
-    if (store.seekFirst(database)) {
-        for (;;) {
-            WORD count = 0;
-            LPBYTE buffer = nullptr;
-            DWORD size = 0;
-            CEOID oid = store.readRecord(database, &count, &buffer, &size);
-            LocalFree(buffer);
-            if (oid == 0)
-                break;
-            oids.push_back(oid);
-        }
-    }
-    store.closeDatabase(database);
+    forEachStoredDue(PROP_OID, [&](CEOID oid, CEPROPVAL const*, WORD) {
+        oids.push_back(oid);
+        return true;
+    });
     for (CEOID oid : oids)
         dues.push_back(loadDue(oid));
     return dues;

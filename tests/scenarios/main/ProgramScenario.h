@@ -14,6 +14,7 @@
 #include <PhoneSession.h>
 #include <ProgramResources.h>
 #include <ProgramRestart.h>
+#include <StoredDues.h>
 #include <TestDevice.h>
 
 #include <kernel/Environment.h>
@@ -230,29 +231,14 @@ protected:
     {
         return m_device->on_gui([] {
             std::vector<DueRecord> dues;
-            DueStore store;
-            HANDLE database = store.openDatabase(DUE_DATABASE_NAME, PROP_OID, true);
-            if (database == INVALID_HANDLE_VALUE)
-                return dues;
             // One walk, each record read as loadDue reads it.
-            if (store.seekFirst(database)) {
-                for (;;) {
-                    WORD count = 0;
-                    LPBYTE buffer = nullptr;
-                    DWORD size = 0;
-                    CEOID oid = store.readRecord(database, &count, &buffer, &size);
-                    if (oid != 0) {
-                        DueRecord record;
-                        resetDue(record);
-                        fillDueFromProps(record, (const CEPROPVAL*)buffer, count);
-                        dues.push_back(record);
-                    }
-                    LocalFree(buffer);
-                    if (oid == 0)
-                        break;
-                }
-            }
-            store.closeDatabase(database);
+            forEachStoredDue(PROP_OID, [&](CEOID, CEPROPVAL const* values, WORD count) {
+                DueRecord record;
+                resetDue(record);
+                fillDueFromProps(record, values, count);
+                dues.push_back(record);
+                return true;
+            });
             return dues;
         });
     }
