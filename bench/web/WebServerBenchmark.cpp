@@ -5,6 +5,7 @@
 // ratio is what the server adds (a delayed answer on a kept connection, as
 // without TCP_NODELAY, shows as tens of milliseconds).
 #include <HttpTestClient.h>
+#include <QuietPhone.h>
 #include <WebServer.h>
 
 #include <benchmark/benchmark.h>
@@ -18,18 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-class QuietPhone final : public Web::PhoneLink {
-public:
-    std::shared_ptr<Web::PhoneFrame const> wait_for_frame(uint64_t, std::chrono::milliseconds) override
-    {
-        return nullptr;
-    }
-    bool press_key(std::string_view) override { return true; }
-    void type_text(std::string_view) override { }
-    bool apply_input(std::vector<Web::PageInput> const&) override { return true; }
-    std::optional<std::string> ended() const override { return std::nullopt; }
-};
 
 std::string key_request(int port, std::string const& token)
 {
@@ -57,7 +46,7 @@ bool round_trip(int sock, std::string const& request, std::string& buffer)
 
 void BM_KeyOnKeptConnection(benchmark::State& state)
 {
-    QuietPhone phone;
+    WebTest::QuietPhone phone;
     Web::WebServer server(phone);
     Web::ServerOptions options;
     options.port = 0;

@@ -6,6 +6,7 @@
 #include <WebServer.h>
 
 #include <HttpTestClient.h>
+#include <QuietPhone.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -18,17 +19,7 @@ namespace {
 
 using namespace ExportTest;
 
-class PhoneWithoutDues : public Web::PhoneLink {
-public:
-    std::shared_ptr<Web::PhoneFrame const> wait_for_frame(uint64_t, std::chrono::milliseconds) override
-    {
-        return nullptr;
-    }
-    bool press_key(std::string_view) override { return true; }
-    void type_text(std::string_view) override { }
-    bool apply_input(std::vector<Web::PageInput> const&) override { return true; }
-    std::optional<std::string> ended() const override { return std::nullopt; }
-};
+class PhoneWithoutDues : public WebTest::QuietPhone { };
 
 class PhoneWithDues final : public PhoneWithoutDues, public Web::DueSource {
 public:
