@@ -137,6 +137,16 @@ protected:
     {
         return { { "Authorization", bearer() }, { "Origin", origin() } };
     }
+    // The page's event stream until the server ends it, each piece appended
+    // to `received` as it comes.
+    std::optional<WebTest::Response> read_events(std::string& received)
+    {
+        return m_client->get(
+            "/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
+                received.append(data, length);
+                return true;
+            });
+    }
 
     FakePhone m_phone;
     Web::WebServer m_server { m_phone };
@@ -392,11 +402,7 @@ TEST_F(WebServerTest, EventStreamPushesFramesThenTheEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         m_phone.end("The program has ended.");
     });
-    auto result
-        = m_client->get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
-              received.append(data, length);
-              return true;
-          });
+    auto result = read_events(received);
     ender.join();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
@@ -423,11 +429,7 @@ TEST_F(WebServerTest, AFrameCarriesTheWindowTreeOnItsDataLine)
         m_phone.end("The program has ended.");
     });
     std::string received;
-    auto result
-        = m_client->get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
-              received.append(data, length);
-              return true;
-          });
+    auto result = read_events(received);
     ender.join();
     ASSERT_TRUE(result);
     auto start = received.find("event: frame\ndata: ");
@@ -451,11 +453,7 @@ TEST_F(WebServerTest, AnAnnouncedEndReachesAnOpenStreamAtOnce)
         announced = std::chrono::steady_clock::now();
         m_server.announce_end("The phone is off.");
     });
-    auto result
-        = m_client->get("/events", { { "Authorization", bearer() } }, [&](char const* data, size_t length) {
-              received.append(data, length);
-              return true;
-          });
+    auto result = read_events(received);
     auto heard = std::chrono::steady_clock::now();
     announcer.join();
     ASSERT_TRUE(result);
