@@ -69,14 +69,7 @@ struct Phone {
         options.state_folder = folder;
         // May's list, before every reminder's time, so no dialog covers it.
         options.local_time = "2005-05-01T00:00:00";
-        device = Device::TestDevice::start(
-            [this] {
-                session = std::make_unique<Device::PhoneSession>(
-                    *Device::Device::current(), Device::vantrel_phone_program());
-                return session->gui_main();
-            },
-            options);
-        device->wait_for_idle();
+        device = Device::TestDevice::start_phone(session, options);
     }
     ~Phone()
     {

@@ -25,6 +25,8 @@
 
 namespace Device {
 
+class PhoneSession;
+
 struct TestDeviceOptions {
     User::ScreenProfile profile { default_screen_profile() };
     // Device-local time the clock starts at; it stands still unless advanced.
@@ -45,6 +47,11 @@ public:
 
     // Runs the program (link vantrel_test_program).
     static std::unique_ptr<TestDevice> start_program(TestDeviceOptions = {});
+    // Runs the whole phone: the program with the home screen and the
+    // reminder presenter around it (link vantrel_test_program). `session` is
+    // set on the GUI thread; end the device before resetting it.
+    static std::unique_ptr<TestDevice> start_phone(
+        std::unique_ptr<PhoneSession>& session, TestDeviceOptions = {});
     // Runs DialogBoxIndirectParamW with the template and procedure; the
     // dialog's result becomes the exit code.
     static std::unique_ptr<TestDevice> start_dialog(

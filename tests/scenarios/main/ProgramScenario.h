@@ -150,14 +150,7 @@ protected:
         std::filesystem::create_directories(m_folder / "My Documents");
         m_device.reset();
         m_session.reset();
-        m_device = Device::TestDevice::start(
-            [this] {
-                m_session = std::make_unique<Device::PhoneSession>(
-                    *Device::Device::current(), Device::vantrel_phone_program());
-                return m_session->gui_main();
-            },
-            options);
-        m_device->wait_for_idle();
+        m_device = Device::TestDevice::start_phone(m_session, options);
     }
     Device::PhoneSession& session() { return *m_session; }
 

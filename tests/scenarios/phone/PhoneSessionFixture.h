@@ -35,14 +35,7 @@ class Phone {
 public:
     explicit Phone(Device::TestDeviceOptions options = {})
     {
-        m_device = Device::TestDevice::start(
-            [this] {
-                m_session = std::make_unique<Device::PhoneSession>(
-                    *Device::Device::current(), Device::vantrel_phone_program());
-                return m_session->gui_main();
-            },
-            options);
-        m_device->wait_for_idle();
+        m_device = Device::TestDevice::start_phone(m_session, options);
     }
     ~Phone()
     {
