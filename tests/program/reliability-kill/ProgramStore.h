@@ -11,6 +11,7 @@
 #include <nls/Locale.h>
 #include <objectstore/ObjectStore.h>
 
+#include "FixedTestClock.h"
 #include "ReminderScheduler.h"
 #include "Schema.h"
 
@@ -19,16 +20,9 @@
 
 inline constexpr char16_t reliabilityProgramPath[] = u"\\Program Files\\Vantrel\\Vantrel.exe";
 
-class ReliabilityClock : public Kernel::Clock {
-public:
-    // 1 June 2005 12:00 UTC; the device is two hours ahead.
-    Kernel::Ticks utc_now() const override { return 127621008000000000LL; }
-    Kernel::Ticks to_local(Kernel::Ticks utc) const override { return utc + 2LL * 3600 * 10000000; }
-};
-
 inline bool startProgramStore(std::filesystem::path const& folder, std::string* reason)
 {
-    static ReliabilityClock clock;
+    static FixedTestClock clock;
     static void* instance = nullptr;
     Kernel::set_state_folder(folder);
     Kernel::set_clock(&clock);

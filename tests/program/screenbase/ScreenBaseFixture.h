@@ -15,6 +15,7 @@
 
 #include "DueList.h"
 #include "DueOperations.h"
+#include "FixedTestClock.h"
 #include "ProgramState.h"
 #include "ReminderScheduler.h"
 #include "Schema.h"
@@ -23,12 +24,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-
-class ScreenBaseFixedClock : public Kernel::Clock {
-public:
-    Kernel::Ticks utc_now() const override { return 127621008000000000LL; }
-    Kernel::Ticks to_local(Kernel::Ticks utc) const override { return utc + 2LL * 3600 * 10000000; }
-};
 
 inline SYSTEMTIME at(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0)
 {
@@ -132,6 +127,6 @@ protected:
 
 private:
     std::filesystem::path m_folder;
-    ScreenBaseFixedClock m_clock;
+    FixedTestClock m_clock;
     void* m_instance { nullptr };
 };

@@ -14,6 +14,7 @@
 
 #include "DueOperations.h"
 #include "DueStore.h"
+#include "FixedTestClock.h"
 #include "ProgramNotifications.h"
 #include "ReminderScheduler.h"
 #include "Schema.h"
@@ -25,16 +26,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-// 1 June 2005 12:00:00 UTC in FILETIME ticks; the device is at UTC+2.
-constexpr Kernel::Ticks fixtureNowUtc = 127621008000000000LL;
-constexpr Kernel::Ticks fixtureZoneOffset = 2LL * 3600 * 10000000;
-
-class FixedClock : public Kernel::Clock {
-public:
-    Kernel::Ticks utc_now() const override { return fixtureNowUtc; }
-    Kernel::Ticks to_local(Kernel::Ticks utc) const override { return utc + fixtureZoneOffset; }
-};
 
 inline SYSTEMTIME makeTime(
     WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0, WORD milliseconds = 0)
@@ -191,6 +182,6 @@ protected:
 
 private:
     std::filesystem::path m_folder;
-    FixedClock m_clock;
+    FixedTestClock m_clock;
     void* m_instance { nullptr };
 };

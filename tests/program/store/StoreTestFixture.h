@@ -8,6 +8,7 @@
 
 #include "DueRecord.h"
 #include "DueStore.h"
+#include "FixedTestClock.h"
 #include "Schema.h"
 #include <kernel/Environment.h>
 #include <objectstore/ObjectStore.h>
@@ -16,14 +17,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-
-constexpr Kernel::Ticks testNowUtc = 127621008000000000LL;
-
-class TestClock : public Kernel::Clock {
-public:
-    Kernel::Ticks utc_now() const override { return testNowUtc; }
-    Kernel::Ticks to_local(Kernel::Ticks utc) const override { return utc + 2LL * 3600 * 10000000; }
-};
 
 class StoreTest : public ::testing::Test {
 protected:
@@ -77,7 +70,7 @@ protected:
 
 private:
     std::filesystem::path m_folder;
-    TestClock m_clock;
+    FixedTestClock m_clock;
 };
 
 inline SYSTEMTIME dateOf(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second = 0)
