@@ -23,14 +23,7 @@
 #include <kernel/Environment.h>
 #include <objectstore/ObjectStore.h>
 
-// A failed check names itself before the fuzzer records the input.
-#define require(condition)                                                                                   \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition);                          \
-            abort();                                                                                         \
-        }                                                                                                    \
-    } while (0)
+#include <FuzzRequire.h>
 
 namespace {
 

@@ -15,14 +15,7 @@
 #include <nls/Locale.h>
 #include <nls/PictureFormatter.h>
 
-// A failed check names itself before the fuzzer records the input.
-#define require(condition)                                                                                   \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition);                          \
-            abort();                                                                                         \
-        }                                                                                                    \
-    } while (0)
+#include <FuzzRequire.h>
 
 using Formatter = int (*)(LCID, DWORD, const SYSTEMTIME*, LPCWSTR, LPWSTR, int);
 

@@ -10,14 +10,7 @@
 #include <user/DialogTemplate.h>
 #include <user/ResourceFile.h>
 
-// A failed check names itself before the fuzzer records the input.
-#define require(condition)                                                                                   \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition);                          \
-            abort();                                                                                         \
-        }                                                                                                    \
-    } while (0)
+#include <FuzzRequire.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
