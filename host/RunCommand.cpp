@@ -163,10 +163,10 @@ int run_phone(CommandLine const& line)
     if (!opened.folder && opened.failure == Kernel::StateFolder::Failure::InUse && !options.script) {
         std::error_code ignored;
         auto canonical = std::filesystem::canonical(folder, ignored);
-        if (hand_over_to_running_device(canonical.empty() ? folder : canonical)) {
+        auto const& held = canonical.empty() ? folder : canonical;
+        if (hand_over_to_running_device(held)) {
             if (line.has("--open"))
-                open_page(canonical.empty() ? folder : canonical,
-                    Kernel::running_device(canonical.empty() ? folder : canonical));
+                open_page(held, Kernel::running_device(held));
             return exit_success;
         }
         // It began to go off as it was asked: start once it has.
