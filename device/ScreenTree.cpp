@@ -2,10 +2,9 @@
 // and the soft keys of the foreground window's bar, or "Select" and
 // "Cancel" while a pop-up menu is open.
 #include "ScreenTree.h"
+#include "SoftKeyLabels.h"
 #include "TitleBar.h"
 
-#include <shell/PopupMenu.h>
-#include <shell/SoftKeyBar.h>
 #include <user/Text16.h>
 #include <user/WindowTree.h>
 
@@ -15,19 +14,12 @@
 
 namespace Device {
 
+// Always two keys, left first.
 static std::vector<User::SoftKeyNode> soft_keys_now()
 {
-    if (!Shell::open_menus().empty())
-        return { { "Select", true }, { "Cancel", true } };
-    // Always two keys, left first.
-    std::vector<User::SoftKeyNode> keys(2);
-    HWND bar = Shell::soft_key_bar_of(GetForegroundWindow());
-    if (!bar)
-        return keys;
-    auto bar_keys = Shell::soft_keys_of(bar);
-    for (size_t i = 0; i < keys.size() && i < bar_keys.size(); ++i)
-        keys[i] = { User::to_utf8(bar_keys[i].label), bar_keys[i].enabled && !bar_keys[i].label.empty() };
-    return keys;
+    auto labels = current_soft_key_labels();
+    return { { User::to_utf8(labels.left), labels.left_enabled },
+        { User::to_utf8(labels.right), labels.right_enabled } };
 }
 
 void install_screen_tree()

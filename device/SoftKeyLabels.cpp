@@ -12,16 +12,20 @@ namespace Device {
 SoftKeyLabels current_soft_key_labels()
 {
     if (!Shell::open_menus().empty())
-        return { u"Select", u"Cancel" };
+        return { u"Select", u"Cancel", true, true };
     SoftKeyLabels labels;
     HWND bar = Shell::soft_key_bar_of(GetForegroundWindow());
     if (!bar)
         return labels;
     auto keys = Shell::soft_keys_of(bar);
-    if (keys.size() > 0)
+    if (keys.size() > 0) {
         labels.left = keys[0].label;
-    if (keys.size() > 1)
+        labels.left_enabled = keys[0].enabled && !labels.left.empty();
+    }
+    if (keys.size() > 1) {
         labels.right = keys[1].label;
+        labels.right_enabled = keys[1].enabled && !labels.right.empty();
+    }
     return labels;
 }
 

@@ -10,6 +10,9 @@ namespace Device {
 struct SoftKeyLabels {
     std::u16string left;
     std::u16string right;
+    // A key without a label does nothing, whatever its bar says.
+    bool left_enabled { false };
+    bool right_enabled { false };
 };
 
 // GUI thread.
