@@ -3,6 +3,7 @@
 // Reads are answered from the contents in memory (RecordIndex), which every
 // change updates once the file has taken it and every rollback drops.
 #include "Store.h"
+#include "StoreFolder.h"
 #include "UncleanStop.h"
 
 #include <kernel/Environment.h>
@@ -89,14 +90,13 @@ static Result<void> check_store_files(std::filesystem::path const& path, OpenMod
             if (errno != ENOENT)
                 return Error { ErrorKind::CantOpen, entry.string() + ": " + std::strerror(errno) };
             if (*suffix == 0 && mode == OpenMode::ReadWrite) {
-                int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                int created
-                    = folder < 0 ? -1 : Kernel::create_private_file(folder, path.filename().c_str(), O_RDWR);
+                StoreFolder folder(path);
+                int created = folder.fd() < 0
+                    ? -1
+                    : Kernel::create_private_file(folder.fd(), path.filename().c_str(), O_RDWR);
                 int error = errno;
                 if (created >= 0)
                     ::close(created);
-                if (folder >= 0)
-                    ::close(folder);
                 if (created < 0 && error != EEXIST)
                     return Error { error == ENOSPC ? ErrorKind::DiskFull : ErrorKind::CantOpen,
                         "creating " + entry.string() + ": " + std::strerror(error) };

@@ -3,6 +3,7 @@
 #include "UncleanStop.h"
 
 #include "Store.h"
+#include "StoreFolder.h"
 
 #include <kernel/PrivateFiles.h>
 
@@ -13,30 +14,6 @@
 #include <unistd.h>
 
 namespace ObjectStore {
-
-namespace {
-
-    class Folder {
-    public:
-        explicit Folder(std::filesystem::path const& store_file)
-        {
-            auto parent = store_file.parent_path();
-            m_fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        }
-        ~Folder()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        Folder(Folder const&) = delete;
-        Folder& operator=(Folder const&) = delete;
-        int fd() const { return m_fd; }
-
-    private:
-        int m_fd { -1 };
-    };
-
-}
 
 std::filesystem::path open_mark_path(std::filesystem::path const& store_file)
 {
@@ -55,7 +32,7 @@ Result<void> place_open_mark(std::filesystem::path const& store_file)
         return Error { error == ENOSPC ? ErrorKind::DiskFull : ErrorKind::CantOpen,
             "marking " + store_file.string() + " open: " + std::strerror(error) };
     };
-    Folder folder(store_file);
+    StoreFolder folder(store_file);
     if (folder.fd() < 0)
         return failed(errno);
     auto name = open_mark_path(store_file).filename().string();
