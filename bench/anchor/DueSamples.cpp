@@ -1,6 +1,8 @@
 // The benchmarks' sample dues.
 #include "DueSamples.h"
 
+#include "Schema.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -71,4 +73,15 @@ double residentMegabytes()
         resident = 0;
     std::fclose(statm);
     return (double)resident * (double)sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+CEOID writeDueDirectly(DueStore& store, HANDLE database, DueRecord due)
+{
+    CEPROPVAL props[DUE_PROP_COUNT];
+    buildDueProps(due, props);
+    CEOID oid = store.writeNewRecord(database, DUE_PROP_COUNT, props);
+    due.oid = oid;
+    buildDueProps(due, props);
+    store.writeRecord(database, oid, DUE_PROP_COUNT, props);
+    return oid;
 }

@@ -7,11 +7,16 @@
 #include "TunedSqlite.h"
 
 #include "DueRecord.h"
+#include "DueStore.h"
 
 #include <string>
 #include <vector>
 
 DueRecord sampleDue(int index, int count);
+
+// Stores a due straight through DueStore, without a reminder, in the two
+// writes addDue makes (the record, then its identifier in PROP_OID).
+CEOID writeDueDirectly(DueStore& store, HANDLE database, DueRecord due);
 
 // The raw table's rows for the same dues, with the texts they point to.
 struct TunedDues {

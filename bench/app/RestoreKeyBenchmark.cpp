@@ -39,14 +39,8 @@ void writeBackupOf(std::vector<DueRecord> const& dues, std::filesystem::path con
     ensureDatabase();
     DueStore store;
     HANDLE database = store.openDatabase(DUE_DATABASE_NAME, PROP_OID, false);
-    for (DueRecord due : dues) {
-        CEPROPVAL props[DUE_PROP_COUNT];
-        buildDueProps(due, props);
-        CEOID oid = store.writeNewRecord(database, DUE_PROP_COUNT, props);
-        due.oid = oid;
-        buildDueProps(due, props);
-        store.writeRecord(database, oid, DUE_PROP_COUNT, props);
-    }
+    for (DueRecord const& due : dues)
+        writeDueDirectly(store, database, due);
     store.closeDatabase(database);
     ObjectStore::commit();
     WCHAR path[MAX_PATH];

@@ -17,6 +17,7 @@
 #include "ReminderScheduler.h"
 #include "Schema.h"
 #include "SeriesOperations.h"
+#include <DueSamples.h>
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -87,13 +88,7 @@ void fillStore(size_t n)
     DueStore store;
     HANDLE database = store.openDatabase(DUE_DATABASE_NAME, PROP_OID, false);
     for (size_t i = 0; i < n; ++i) {
-        DueRecord due = sampleDue(i, false);
-        CEPROPVAL props[DUE_PROP_COUNT];
-        buildDueProps(due, props);
-        CEOID oid = store.writeNewRecord(database, DUE_PROP_COUNT, props);
-        due.oid = oid;
-        buildDueProps(due, props);
-        store.writeRecord(database, oid, DUE_PROP_COUNT, props);
+        writeDueDirectly(store, database, sampleDue(i, false));
     }
     store.closeDatabase(database);
     ObjectStore::commit_pending();
