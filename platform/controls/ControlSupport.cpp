@@ -79,4 +79,13 @@ HBRUSH background_brush(HWND control, HDC hdc)
     return brush;
 }
 
+void paint_field_box(HDC hdc, RECT const& client, bool takes_input, bool focus_border)
+{
+    fill_rect(hdc, client, takes_input ? Look::window : RGB(236, 236, 236));
+    frame_rect(hdc, client, focus_border ? Look::focus_border : Look::field_border);
+    if (focus_border)
+        frame_rect(hdc, { client.left + 1, client.top + 1, client.right - 1, client.bottom - 1 },
+            Look::focus_border);
+}
+
 }

@@ -129,4 +129,9 @@ using Look::window_text;
 // (WM_CTLCOLORSTATIC); the window colour when the parent gives none.
 HBRUSH background_brush(HWND control, HDC);
 
+// An entry field's box: white while it takes input, grey otherwise, framed
+// twice in the focus colour while `focus_border` and once in the field
+// colour otherwise.
+void paint_field_box(HDC, RECT const& client, bool takes_input, bool focus_border);
+
 }

@@ -78,11 +78,7 @@ namespace {
         GetClientRect(hwnd, &client);
         bool enabled = IsWindowEnabled(hwnd);
         bool focused = enabled && is_focused(hwnd);
-        fill_rect(hdc, client, enabled ? Look::window : RGB(236, 236, 236));
-        frame_rect(hdc, client, focused ? Look::focus_border : Look::field_border);
-        if (focused)
-            frame_rect(hdc, { client.left + 1, client.top + 1, client.right - 1, client.bottom - 1 },
-                Look::focus_border);
+        paint_field_box(hdc, client, enabled, focused);
         HGDIOBJ old_font = SelectObject(hdc, state.font ? state.font : default_font());
         auto locale = Nls::device_locale();
         auto formatted = state.fields.render(*locale);

@@ -121,12 +121,8 @@ namespace {
         bool enabled = IsWindowEnabled(hwnd);
         bool focused = is_focused(hwnd);
         LONG style = style_of(hwnd);
-        fill_rect(hdc, client, enabled && !(style & ES_READONLY) ? Look::window : RGB(236, 236, 236));
         bool focus_border = focused && !(state.extended_style & ES_EX_FOCUSBORDERDISABLED);
-        frame_rect(hdc, client, focus_border ? Look::focus_border : Look::field_border);
-        if (focus_border)
-            frame_rect(hdc, { client.left + 1, client.top + 1, client.right - 1, client.bottom - 1 },
-                Look::focus_border);
+        paint_field_box(hdc, client, enabled && !(style & ES_READONLY), focus_border);
 
         HGDIOBJ old_font = SelectObject(hdc, state.font ? state.font : default_font());
         int line_height = std::max(font_height(hdc), 1);
