@@ -13,6 +13,7 @@
 #include <nls/Locale.h>
 #include <objectstore/ObjectStore.h>
 
+#include "DueBuilders.h"
 #include "DueList.h"
 #include "DueOperations.h"
 #include "FixedTestClock.h"
@@ -36,33 +37,11 @@ inline SYSTEMTIME at(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute
     return time;
 }
 
-inline DueRecord due(char16_t const* title, SYSTEMTIME date, double amount = 0.0, LONG paid = 0,
-    LONG remind = 0, DWORD seriesId = 0)
-{
-    DueRecord record;
-    resetDue(record);
-    lstrcpynW(record.title, title, DUE_TITLE_LENGTH);
-    record.dueDate = date;
-    record.amount = amount;
-    record.paid = paid;
-    record.remind = remind;
-    record.seriesId = seriesId;
-    return record;
-}
-
 inline std::u16string windowText(HWND window)
 {
     WCHAR text[256] = {};
     GetWindowTextW(window, text, 256);
     return text;
-}
-
-inline std::string narrow(std::u16string const& text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out += c < 0x80 ? (char)c : '?';
-    return out;
 }
 
 class ScreenBaseFixture : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include <nls/Locale.h>
 #include <objectstore/ObjectStore.h>
 
+#include "DueBuilders.h"
 #include "DueOperations.h"
 #include "DueStore.h"
 #include "FixedTestClock.h"
@@ -46,14 +47,6 @@ inline bool sameWallClock(SYSTEMTIME const& a, SYSTEMTIME const& b)
 {
     return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour
         && a.wMinute == b.wMinute && a.wSecond == b.wSecond && a.wMilliseconds == b.wMilliseconds;
-}
-
-inline std::string narrow(std::u16string_view text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out += (c < 0x80) ? static_cast<char>(c) : '?';
-    return out;
 }
 
 // A due with every field set; texts given as UTF-16.

@@ -10,6 +10,7 @@
 #include <windbase.h>
 #include <windows.h>
 
+#include <DueBuilders.h>
 #include <MenuKeys.h>
 #include <PhoneSession.h>
 #include <ProgramResources.h>
@@ -47,28 +48,6 @@ inline SYSTEMTIME at(WORD year, WORD month, WORD day, WORD hour = 9, WORD minute
     time.wHour = hour;
     time.wMinute = minute;
     return time;
-}
-
-inline DueRecord due(char16_t const* title, SYSTEMTIME date, double amount = 0.0, LONG paid = 0,
-    LONG remind = 0, DWORD seriesId = 0)
-{
-    DueRecord record;
-    resetDue(record);
-    lstrcpynW(record.title, title, DUE_TITLE_LENGTH);
-    record.dueDate = date;
-    record.amount = amount;
-    record.paid = paid;
-    record.remind = remind;
-    record.seriesId = seriesId;
-    return record;
-}
-
-inline std::string narrow(std::u16string_view text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out += c < 0x80 ? (char)c : '?';
-    return out;
 }
 
 // The main screen and its list (GUI thread).
