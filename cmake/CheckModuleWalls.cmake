@@ -4,9 +4,8 @@
 # <module>/; its other headers are private to its own sources. Outside the
 # platform modules (the device, the host, the program, another module) an
 # include of a private header ("user/WindowManager.h") is an error, listed
-# with its file. The program (app, screenbase, store, dialogs, reminders,
-# backup, resources, formatting) includes no module header at all, only the
-# platform's SDK headers. Tests, benchmarks and fuzz targets check modules
+# with its file. The program (everything under program/) includes no module
+# header at all, only the platform's SDK headers. Tests, benchmarks and fuzz targets check modules
 # from inside and are not held to the walls.
 # Nothing, tests included, names a header by a path that climbs out of its
 # folder ("../store/DueStore.h"): a header is found through the include
@@ -25,8 +24,7 @@ foreach(folder IN LISTS module_folders)
   endif()
 endforeach()
 
-set(program_folders app screenbase store dialogs reminders backup resources formatting)
-set(checked_folders platform device host ${program_folders})
+set(checked_folders platform device host program)
 set(test_folders tests bench fuzz)
 
 # The module a file belongs to ("" outside the platform modules).
@@ -56,11 +54,9 @@ foreach(folder IN LISTS checked_folders test_folders)
   foreach(file IN LISTS files)
     module_of(${file} own_module)
     set(in_program FALSE)
-    foreach(program_folder IN LISTS program_folders)
-      if(file MATCHES "^${program_folder}/")
-        set(in_program TRUE)
-      endif()
-    endforeach()
+    if(file MATCHES "^program/")
+      set(in_program TRUE)
+    endif()
     file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include")
     set(line_number 0)
     foreach(line IN LISTS lines)

@@ -6,7 +6,7 @@
 // a running device and sees what that device has committed.
 #include "HostCommand.h"
 
-#include <ShownText.h>
+#include <TerminalText.h>
 
 #include <kernel/CivilTime.h>
 #include <kernel/Utf.h>

@@ -5,7 +5,7 @@
 // too.
 #include "HostCommand.h"
 
-#include <ShownText.h>
+#include <TerminalText.h>
 
 #include <kernel/Utf.h>
 #include <notify/NotificationStore.h>

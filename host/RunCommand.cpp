@@ -14,7 +14,7 @@
 #include "HostCommand.h"
 #include "StopSignals.h"
 
-#include <ShownText.h>
+#include <TerminalText.h>
 
 #include <Device.h>
 #include <FocusedInputMode.h>

@@ -1,4 +1,4 @@
-// Build tool: writes the program's icon (resources/Vantrel.ico) as a PNG for
+// Build tool: writes the program's icon (program/resources/Vantrel.ico) as a PNG for
 // the desktop's icon theme, from the icon's largest image.
 //   vantrel_icon_to_png Vantrel.ico vantrel.png
 // Reads the icon directory and the image's DIB (BITMAPINFOHEADER, a colour

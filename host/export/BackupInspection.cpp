@@ -3,7 +3,7 @@
 #include "BackupInspection.h"
 
 #include "DueText.h"
-#include "ShownText.h"
+#include "TerminalText.h"
 
 #include <kernel/CivilTime.h>
 #include <kernel/Utf.h>

@@ -11,7 +11,7 @@
 #include "SessionCheck.h"
 #include "Token.h"
 
-#include <ShownText.h>
+#include <TerminalText.h>
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -9,15 +9,16 @@ set(cases
   "device/Screen.cpp|#include <user/Private.h>|includes user/Private.h, a private header of the user module"
   "host/Command.cpp|#include \"user/Private.h\"|a private header of the user module"
   "platform/user/Windows.cpp|#include \"Private.h\"|"
-  "app/Screen.cpp|#include <windows.h>|"
-  "app/Screen.cpp|#include <user/Public.h>|the program includes the platform module header user/Public.h"
-  "app/Screen.cpp|#include \"DueStore.h\"|"
-  "app/Screen.cpp|#include \"../store/DueStore.h\"|app/Screen.cpp: includes ../store/DueStore.h by a relative path"
+  "program/app/Screen.cpp|#include <windows.h>|"
+  "program/app/Screen.cpp|#include <user/Public.h>|the program includes the platform module header user/Public.h"
+  "program/app/Screen.cpp|#include \"DueStore.h\"|"
+  "program/app/Screen.cpp|#include \"../store/DueStore.h\"|program/app/Screen.cpp: includes ../store/DueStore.h by a relative path"
   "device/Screen.cpp|#include \"../platform/user/Private.h\"|by a relative path"
   "tests/device/ScreenTests.cpp|#include <user/Private.h>|"
   "tests/device/ScreenTests.cpp|#include \"../support/TestDevice.h\"|tests/device/ScreenTests.cpp: includes ../support/TestDevice.h by a relative path"
-  "bench/store/StoreBench.cpp|#  include \"../anchor/DueSamples.h\"|by a relative path"
+  "bench/store/StoreBench.cpp|#  include \"../baselines/DueSamples.h\"|by a relative path"
   "fuzz/restore/FuzzRestore.cpp|#include \"Restore.h\"|"
+  "device/program/ProgramImage.cpp|#include <user/Public.h>|"
 )
 
 set(failures "")

@@ -1,4 +1,4 @@
-// The program's compiled resources (resources/Vantrel.rc through windres, in
+// The program's compiled resources (program/resources/Vantrel.rc through windres, in
 // Microsoft's .res format), linked into the vantrel_resources library. The
 // device registers them with the program's module so FindResourceW and the
 // other resource calls find them through the instance handle.

@@ -1,5 +1,5 @@
 // json_string and terminal_text.
-#include "ShownText.h"
+#include "TerminalText.h"
 
 #include <cstdio>
 

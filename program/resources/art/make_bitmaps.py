@@ -2,7 +2,7 @@
 """Draws the program's pictures as pixel art and writes them as Windows
 bitmap (.bmp) and icon (.ico) files next to the resource script.
 
-   python3 resources/art/make_bitmaps.py
+   python3 program/resources/art/make_bitmaps.py
 
 Each picture is a grid of letters; each letter names a colour of the
 16-colour palette below. The files are written uncompressed, bottom-up,
