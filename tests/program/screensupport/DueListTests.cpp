@@ -1,6 +1,6 @@
 // The main list's refill: the month filter at month and year boundaries,
 // due-date order, the rows' data blocks, the totals' texts, and reselectDue.
-#include "ScreenBaseFixture.h"
+#include "ScreenSupportFixture.h"
 
 #include "MainList.h"
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using DueList = ScreenBaseFixture;
+using DueList = ScreenSupportFixture;
 
 TEST_F(DueList, ShowsOnlyTheMonthAndYearOfListMonth)
 {

@@ -1,11 +1,11 @@
 // The program's own fresh start between two runs in one process: what the
 // last run held is let go (its fonts, its main window class) and every
 // process-wide value is back to its static initialisation.
-#include "ScreenBaseFixture.h"
+#include "ScreenSupportFixture.h"
 
 namespace {
 
-using ProgramState = ScreenBaseFixture;
+using ProgramState = ScreenSupportFixture;
 
 TEST_F(ProgramState, ResetGivesTheNextRunTheStartOfANewProcess)
 {

@@ -44,7 +44,7 @@ inline std::u16string windowText(HWND window)
     return text;
 }
 
-class ScreenBaseFixture : public ::testing::Test {
+class ScreenSupportFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
