@@ -5,9 +5,9 @@
 #include "NotificationPresenter.h"
 
 #include <kernel/CivilTime.h>
+#include <kernel/Utf.h>
 #include <look/Look.h>
 #include <shell/SoftKeyBar.h>
-#include <user/Text16.h>
 #include <user/WindowTree.h>
 
 #include <notify.h>
@@ -320,7 +320,7 @@ static void install_reminder_tree()
                     return;
                 node.accessible.role = "reminder";
                 if (auto* shown = shown_from(window))
-                    node.accessible.value = User::to_utf8(shown->text);
+                    node.accessible.value = Kernel::utf8_from_utf16(shown->text);
             });
         });
     });

@@ -5,7 +5,7 @@
 #include "SoftKeyLabels.h"
 #include "TitleBar.h"
 
-#include <user/Text16.h>
+#include <kernel/Utf.h>
 #include <user/WindowTree.h>
 
 #include <windows.h>
@@ -18,8 +18,8 @@ namespace Device {
 static std::vector<User::SoftKeyNode> soft_keys_now()
 {
     auto labels = current_soft_key_labels();
-    return { { User::to_utf8(labels.left), labels.left_enabled },
-        { User::to_utf8(labels.right), labels.right_enabled } };
+    return { { Kernel::utf8_from_utf16(labels.left), labels.left_enabled },
+        { Kernel::utf8_from_utf16(labels.right), labels.right_enabled } };
 }
 
 void install_screen_tree()
@@ -31,8 +31,8 @@ void install_screen_tree()
             auto keys = soft_keys_now();
             if (!keys[0].label.empty() || !keys[1].label.empty())
                 tree.soft_keys = std::move(keys);
-            tree.title_bar
-                = User::TitleBarNode { User::to_utf8(title_bar_caption()), User::to_utf8(title_bar_time()) };
+            tree.title_bar = User::TitleBarNode { Kernel::utf8_from_utf16(title_bar_caption()),
+                Kernel::utf8_from_utf16(title_bar_time()) };
         });
     });
 }

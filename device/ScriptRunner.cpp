@@ -2,7 +2,7 @@
 #include "ScriptRunner.h"
 #include "Keys.h"
 
-#include <user/Text16.h>
+#include <kernel/Utf.h>
 #include <user/WindowTree.h>
 
 #include <charconv>
@@ -140,7 +140,7 @@ namespace {
             if (words.size() != 2 || !tokens.quoted)
                 return std::string("usage: type \"TEXT\"");
             command.kind = ScriptCommand::Kind::Type;
-            command.typed = User::from_utf8(*tokens.quoted);
+            command.typed = Kernel::utf16_from_utf8(*tokens.quoted);
             return std::nullopt;
         }
         if (name == "wait" || name == "quit") {

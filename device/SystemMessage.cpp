@@ -2,7 +2,7 @@
 // that draws its text and closes on Action or Back.
 #include "SystemMessage.h"
 
-#include <user/Text16.h>
+#include <kernel/Utf.h>
 
 #include <windows.h>
 
@@ -68,7 +68,7 @@ void show_system_message(std::u16string_view text, std::string_view detail)
     }
     std::u16string message(text);
     if (!detail.empty())
-        message += u"\n\n" + User::from_utf8(detail);
+        message += u"\n\n" + Kernel::utf16_from_utf8(detail);
     HWND previous_active = GetForegroundWindow();
     HWND previous_focus = GetFocus();
     RECT area;

@@ -5,7 +5,7 @@
 #include <Device.h>
 #include <NotificationPresenter.h>
 
-#include <user/Text16.h>
+#include <kernel/Utf.h>
 
 namespace Desktop {
 
@@ -23,7 +23,8 @@ DesktopReminders::DesktopReminders(Device::Device& device, std::function<void(st
         std::move(say));
     auto* notifier = m_notifier.get();
     auto show = [notifier](Device::PresentedNotification const& shown) {
-        notifier->show(shown.handle, User::to_utf8(shown.title), User::to_utf8(shown.text));
+        notifier->show(
+            shown.handle, Kernel::utf8_from_utf16(shown.title), Kernel::utf8_from_utf16(shown.text));
     };
     m_device.run_on_gui_thread([=] {
         Device::set_presenter_observer({ show, [notifier](uint64_t handle) { notifier->withdraw(handle); } });

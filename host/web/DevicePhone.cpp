@@ -4,7 +4,7 @@
 #include <Device.h>
 #include <Keys.h>
 
-#include <user/Text16.h>
+#include <kernel/Utf.h>
 
 #include <utility>
 
@@ -41,12 +41,12 @@ PhoneFrame DevicePhone::page_frame(Device::ShownScreen const& shown)
         m_png_frame = content.frame;
     }
     frame.sequence = shown.sequence;
-    frame.soft1_label = User::to_utf8(content.soft1_label);
-    frame.soft2_label = User::to_utf8(content.soft2_label);
+    frame.soft1_label = Kernel::utf8_from_utf16(content.soft1_label);
+    frame.soft2_label = Kernel::utf8_from_utf16(content.soft2_label);
     frame.input_mode = content.input_mode;
     for (auto const& reminder : content.reminders)
-        frame.reminders.push_back(
-            { reminder.handle, User::to_utf8(reminder.title), User::to_utf8(reminder.text) });
+        frame.reminders.push_back({ reminder.handle, Kernel::utf8_from_utf16(reminder.title),
+            Kernel::utf8_from_utf16(reminder.text) });
     frame.tree_json = content.tree_json;
     return frame;
 }
@@ -62,7 +62,7 @@ bool DevicePhone::press_key(std::string_view name)
 
 void DevicePhone::type_text(std::string_view utf8)
 {
-    m_device.type_text(User::from_utf8(utf8));
+    m_device.type_text(Kernel::utf16_from_utf8(utf8));
 }
 
 bool DevicePhone::apply_input(std::vector<PageInput> const& batch)
@@ -89,7 +89,7 @@ bool DevicePhone::apply_input(std::vector<PageInput> const& batch)
             m_device.press_key(*key++);
             break;
         case PageInput::Kind::Text:
-            m_device.type_text(User::from_utf8(input.text));
+            m_device.type_text(Kernel::utf16_from_utf8(input.text));
             break;
         }
     }

@@ -5,7 +5,7 @@
 #include "ControlSupport.h"
 
 #include <controls/Controls.h>
-#include <user/Text16.h>
+#include <kernel/Utf.h>
 
 #include <commctrl.h>
 
@@ -46,7 +46,7 @@ namespace {
                 a.checked = SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
         } else if (name == "Edit") {
             a.role = "edit";
-            a.input_mode = User::to_utf8(edit_input_mode_indicator(hwnd));
+            a.input_mode = Kernel::utf8_from_utf16(edit_input_mode_indicator(hwnd));
         } else if (name == "SysDateTimePick32") {
             a.role = "datetime";
             describe_date_time_picker(hwnd, a);

@@ -14,6 +14,7 @@
 #include "DateTimePage.h"
 
 #include <kernel/CivilTime.h>
+#include <kernel/Utf.h>
 #include <nls/Locale.h>
 
 #include <algorithm>
@@ -274,7 +275,7 @@ void describe_date_time_picker(HWND hwnd, User::AccessibleNode& node)
     auto* state = states.get(hwnd);
     if (!state)
         return;
-    node.value = User::to_utf8(state->fields.render(*Nls::device_locale()).text);
+    node.value = Kernel::utf8_from_utf16(state->fields.render(*Nls::device_locale()).text);
     if (!is_focused(hwnd))
         return;
     switch (state->fields.current_field().value_or(PictureField::Era)) {

@@ -11,6 +11,7 @@
 #include "ListViewModel.h"
 
 #include <gdi/DrawRecording.h>
+#include <kernel/Utf.h>
 
 #include <algorithm>
 
@@ -628,13 +629,13 @@ void describe_list_view(HWND hwnd, User::AccessibleNode& node)
         bool drew_words = item.drawn && (!item.drawn->texts.empty() || !item.drawn->pictures.empty());
         if (drew_words) {
             for (auto const& text : item.drawn->texts)
-                row.texts.push_back(User::to_utf8(text));
+                row.texts.push_back(Kernel::utf8_from_utf16(text));
             for (auto const& picture : item.drawn->pictures)
-                row.pictures.push_back(User::to_utf8(picture));
+                row.pictures.push_back(Kernel::utf8_from_utf16(picture));
         } else {
             for (int column = 0; column < std::max(model.column_count(), 1); ++column) {
                 if (auto text = model.text(index, column); !text.empty())
-                    row.texts.push_back(User::to_utf8(text));
+                    row.texts.push_back(Kernel::utf8_from_utf16(text));
             }
         }
         node.rows.push_back(std::move(row));

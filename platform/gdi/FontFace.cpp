@@ -28,7 +28,7 @@ namespace {
         std::vector<int> offsets;
     };
 
-    Utf8Text to_utf8(std::u16string_view text)
+    Utf8Text utf8_with_offsets(std::u16string_view text)
     {
         Utf8Text out;
         out.bytes.reserve(text.size());
@@ -72,7 +72,7 @@ namespace {
 
     std::string to_utf8_plain(std::u16string_view text)
     {
-        return to_utf8(text).bytes;
+        return utf8_with_offsets(text).bytes;
     }
 
     std::string lowercase(std::string s)
@@ -425,7 +425,7 @@ FontFace::CachedLayout const& FontFace::layout_for(
         m_layouts.pop_back();
     }
     thread_fonts().cover(text);
-    Utf8Text utf8 = to_utf8(text);
+    Utf8Text utf8 = utf8_with_offsets(text);
     CachedLayout entry;
     entry.text = std::u16string(text);
     entry.underlines.assign(underlines.begin(), underlines.end());

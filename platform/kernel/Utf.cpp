@@ -51,7 +51,7 @@ std::optional<std::string> strict_utf8_from_utf16(std::u16string_view text)
     return convert(text, true);
 }
 
-std::u16string utf16_from_utf8(std::string_view text)
+static std::optional<std::u16string> decode(std::string_view text, bool strict)
 {
     std::u16string out;
     out.reserve(text.size());
@@ -74,6 +74,8 @@ std::u16string utf16_from_utf8(std::string_view text)
             c = lead & 0x07;
             extra = 3;
         } else {
+            if (strict)
+                return std::nullopt;
             out += u'\uFFFD';
             ++i;
             continue;
@@ -90,6 +92,8 @@ std::u16string utf16_from_utf8(std::string_view text)
         // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
         static constexpr char32_t minimum[4] = { 0, 0x80, 0x800, 0x10000 };
         if (!valid || c < minimum[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+            if (strict)
+                return std::nullopt;
             out += u'\uFFFD';
             i += valid ? extra + 1 : j;
             continue;
@@ -104,6 +108,15 @@ std::u16string utf16_from_utf8(std::string_view text)
         i += extra + 1;
     }
     return out;
+}
+
+std::u16string utf16_from_utf8(std::string_view text)
+{
+    return *decode(text, false);
+}
+std::optional<std::u16string> strict_utf16_from_utf8(std::string_view text)
+{
+    return decode(text, true);
 }
 
 }

@@ -4,6 +4,8 @@
 
 #include "Locale.h"
 
+#include <kernel/Utf.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,52 +26,6 @@ namespace {
             return {};
         auto last = text.find_last_not_of(" \t\r");
         return std::string(text.substr(first, last - first + 1));
-    }
-
-    // Strict UTF-8 to UTF-16; nullopt for malformed input.
-    std::optional<std::u16string> utf16_from_utf8(std::string_view text)
-    {
-        std::u16string result;
-        size_t i = 0;
-        while (i < text.size()) {
-            auto byte = static_cast<unsigned char>(text[i]);
-            char32_t code = 0;
-            int extra = 0;
-            if (byte < 0x80) {
-                code = byte;
-            } else if ((byte & 0xE0) == 0xC0) {
-                code = byte & 0x1F;
-                extra = 1;
-            } else if ((byte & 0xF0) == 0xE0) {
-                code = byte & 0x0F;
-                extra = 2;
-            } else if ((byte & 0xF8) == 0xF0) {
-                code = byte & 0x07;
-                extra = 3;
-            } else {
-                return std::nullopt;
-            }
-            for (int k = 1; k <= extra; ++k) {
-                if (i + k >= text.size())
-                    return std::nullopt;
-                auto next = static_cast<unsigned char>(text[i + k]);
-                if ((next & 0xC0) != 0x80)
-                    return std::nullopt;
-                code = (code << 6) | (next & 0x3F);
-            }
-            static constexpr char32_t minimum[] = { 0, 0x80, 0x800, 0x10000 };
-            if (code < minimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-                return std::nullopt;
-            if (code >= 0x10000) {
-                code -= 0x10000;
-                result.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-                result.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-            } else {
-                result.push_back(static_cast<char16_t>(code));
-            }
-            i += extra + 1;
-        }
-        return result;
     }
 
 }
@@ -193,7 +149,7 @@ ConfigureResult configure_device_locale(
         auto type = info_type_from_name(type_name);
         if (!type)
             return { false, "settings: unknown regional value \"locale." + type_name + "\"" };
-        auto value16 = utf16_from_utf8(value);
+        auto value16 = Kernel::strict_utf16_from_utf8(value);
         if (!value16 || !is_valid_override(*type, *value16))
             return { false,
                 "settings: value \"" + value + "\" not allowed for \"locale." + type_name + "\"" };

@@ -4,8 +4,8 @@
 // the only button; Action answers OK only where OK is a button.
 #include "FullScreenPage.h"
 
+#include <kernel/Utf.h>
 #include <look/Look.h>
-#include <user/Text16.h>
 #include <user/WindowTree.h>
 
 #include <windows.h>
@@ -122,7 +122,7 @@ namespace {
                     auto* content = reinterpret_cast<MessageText*>(
                         GetWindowLongPtrW(static_cast<HWND>(node.handle), GWLP_USERDATA));
                     if (content)
-                        node.accessible.kind = User::to_utf8(content->word);
+                        node.accessible.kind = Kernel::utf8_from_utf16(content->word);
                 });
             });
         });

@@ -5,7 +5,7 @@
 #include "Menu.h"
 #include "PopupMenu.h"
 
-#include <user/Text16.h>
+#include <kernel/Utf.h>
 #include <user/WindowTree.h>
 
 #include <mutex>
@@ -17,7 +17,7 @@ static std::vector<User::MenuItemNode> nodes_of(Menu const& menu, int depth)
     std::vector<User::MenuItemNode> nodes;
     for (auto const& item : menu.items()) {
         User::MenuItemNode node;
-        node.text = User::to_utf8(item.text);
+        node.text = Kernel::utf8_from_utf16(item.text);
         node.command = static_cast<int>(item.id);
         node.checked = item.is_checked();
         node.enabled = !item.is_grayed();

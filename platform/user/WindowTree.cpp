@@ -1,7 +1,8 @@
 // Building the window tree and writing it as JSON.
 #include "WindowTree.h"
-#include "Text16.h"
 #include "WindowManager.h"
+
+#include <kernel/Utf.h>
 
 #include <cstdio>
 
@@ -23,9 +24,9 @@ static WindowNode node_of(Window* window)
     auto& manager = WindowManager::the();
     WindowNode node;
     node.handle = window->handle;
-    node.class_name = to_utf8(window->window_class->name);
+    node.class_name = Kernel::utf8_from_utf16(window->window_class->name);
     node.id = window->parent ? int(window->id) : 0;
-    node.text = to_utf8(window->text);
+    node.text = Kernel::utf8_from_utf16(window->text);
     node.rect = manager.window_rect_on_screen(window);
     node.visible = manager.is_really_visible(window);
     node.enabled = !window->is_disabled_flag();

@@ -13,6 +13,8 @@ std::string utf8_from_utf16(std::u16string_view);
 std::optional<std::string> strict_utf8_from_utf16(std::u16string_view);
 // Invalid UTF-8 bytes become U+FFFD.
 std::u16string utf16_from_utf8(std::string_view);
+// nullopt when the text is not well-formed UTF-8.
+std::optional<std::u16string> strict_utf16_from_utf8(std::string_view);
 
 // Length of a zero-terminated UTF-16 text.
 size_t wide_length(char16_t const*);

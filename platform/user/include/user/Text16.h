@@ -1,8 +1,6 @@
 // Small helpers for the UTF-16 strings the API passes around.
 #pragma once
 
-#include <kernel/Utf.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -48,16 +46,6 @@ inline int copy_to_buffer(std::u16string_view text, char16_t* buffer, int capaci
     text.copy(buffer, n);
     buffer[n] = 0;
     return int(n);
-}
-
-// The kernel's conversions: unpaired surrogates and bad bytes become U+FFFD.
-inline std::string to_utf8(std::u16string_view text)
-{
-    return Kernel::utf8_from_utf16(text);
-}
-inline std::u16string from_utf8(std::string_view text)
-{
-    return Kernel::utf16_from_utf8(text);
 }
 
 }
