@@ -5,34 +5,43 @@
 
 #include <commctrl.h>
 #include <look/Look.h>
+#include <user/ControlState.h>
 #include <windows.h>
 
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 namespace Controls {
 
 // The state object of each window of one control class, created on
-// WM_NCCREATE (or WM_CREATE) and dropped on WM_NCDESTROY.
+// WM_NCCREATE (or WM_CREATE), held by the window itself and dropped on
+// WM_NCDESTROY. A window holds the state of its own class only: another
+// class's procedure asking finds none.
 template<typename State> class WindowStates {
 public:
     State* get(HWND hwnd)
     {
-        auto found = m_states.find(hwnd);
-        return found == m_states.end() ? nullptr : found->second.get();
+        auto* held = dynamic_cast<Held*>(User::control_state(hwnd));
+        return held ? &held->state : nullptr;
     }
-    State& create(HWND hwnd)
+    // nullptr when `hwnd` is no window.
+    State* create(HWND hwnd)
     {
-        auto& slot = m_states[hwnd];
-        slot = std::make_unique<State>();
-        return *slot;
+        auto held = std::make_unique<Held>();
+        State* state = &held->state;
+        return User::set_control_state(hwnd, std::move(held)) ? state : nullptr;
     }
-    void destroy(HWND hwnd) { m_states.erase(hwnd); }
+    void destroy(HWND hwnd)
+    {
+        if (get(hwnd))
+            User::set_control_state(hwnd, nullptr);
+    }
 
 private:
-    std::unordered_map<HWND, std::unique_ptr<State>> m_states;
+    struct Held : User::ControlState {
+        State state;
+    };
 };
 
 // The opening every drawn control's window procedure shares. The state is
@@ -59,7 +68,10 @@ Opening<State> open_message(WindowStates<State>& states, HWND hwnd, UINT message
     LPARAM lParam, Paint paint, Create on_create = {}, Destroy on_destroy = {})
 {
     if (message == WM_NCCREATE) {
-        on_create(states.create(hwnd), *reinterpret_cast<CREATESTRUCTW const*>(lParam));
+        State* made = states.create(hwnd);
+        if (!made)
+            return { nullptr, FALSE };
+        on_create(*made, *reinterpret_cast<CREATESTRUCTW const*>(lParam));
         return { nullptr, DefWindowProcW(hwnd, message, wParam, lParam) };
     }
     State* state = states.get(hwnd);

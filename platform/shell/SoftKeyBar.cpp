@@ -5,12 +5,14 @@
 #include "SoftKeyBar.h"
 #include "Menu.h"
 #include "PopupMenu.h"
+#include "SoftKeyBarModel.h"
 
 #include <look/Look.h>
+#include <user/ControlState.h>
 
 #include <aygshell.h>
 
-#include <unordered_map>
+#include <memory>
 
 namespace Shell {
 
@@ -19,57 +21,41 @@ namespace {
     constexpr int hot_key_base = 0xC100; // ids 0xC100 + virtual key
     constexpr char16_t const* bar_class = u"SoftKeyBar";
 
-    struct Bar {
-        HWND window { nullptr };
+    // What the bar's window holds.
+    struct Bar : User::ControlState {
         HWND owner { nullptr };
-        std::vector<BarKey> keys;
         HMENU menu { nullptr };
-        std::unordered_map<UINT, WORD> overrides;
-        bool menu_open { false };
         COLORREF background { Look::bar_background };
+        SoftKeyBarModel model;
     };
 
-    struct OwnerHook {
+    // What the bar's owner holds while the bar has it subclassed.
+    struct OwnerHook : User::ControlState {
         WNDPROC original { nullptr };
         HWND bar { nullptr };
     };
 
-    std::unordered_map<HWND, Bar>& bars()
+    Bar* bar_state(HWND window)
     {
-        static std::unordered_map<HWND, Bar> all;
-        return all;
+        return dynamic_cast<Bar*>(User::control_state(window));
     }
 
-    std::unordered_map<HWND, OwnerHook>& hooks()
+    OwnerHook* hook_of(HWND owner)
     {
-        static std::unordered_map<HWND, OwnerHook> all;
-        return all;
+        return dynamic_cast<OwnerHook*>(User::control_state(owner));
     }
 
     Bar* bar_of_owner(HWND owner)
     {
-        auto hook = hooks().find(owner);
-        if (hook == hooks().end() || !hook->second.bar)
-            return nullptr;
-        auto bar = bars().find(hook->second.bar);
-        return bar == bars().end() ? nullptr : &bar->second;
-    }
-
-    std::vector<UINT> keys_to_register(Bar const& bar)
-    {
-        std::vector<UINT> keys { VK_TSOFT1, VK_TSOFT2, VK_TBACK };
-        for (auto const& [key, bits] : bar.overrides) {
-            if ((bits & SHMBOF_NOTIFY) && key != VK_TSOFT1 && key != VK_TSOFT2 && key != VK_TBACK)
-                keys.push_back(key);
-        }
-        return keys;
+        OwnerHook* hook = hook_of(owner);
+        return hook && hook->bar ? bar_state(hook->bar) : nullptr;
     }
 
     // Registers again, so this bar's keys are the latest registration: the
     // bar of the window that just became active wins.
     void register_keys(Bar const& bar)
     {
-        for (UINT key : keys_to_register(bar)) {
+        for (UINT key : bar.model.hot_keys()) {
             UnregisterHotKey(bar.owner, hot_key_base + static_cast<int>(key));
             RegisterHotKey(bar.owner, hot_key_base + static_cast<int>(key), 0, key);
         }
@@ -77,14 +63,8 @@ namespace {
 
     void unregister_keys(Bar const& bar)
     {
-        for (UINT key : keys_to_register(bar))
+        for (UINT key : bar.model.hot_keys())
             UnregisterHotKey(bar.owner, hot_key_base + static_cast<int>(key));
-    }
-
-    WORD override_bits(Bar const& bar, UINT key)
-    {
-        auto found = bar.overrides.find(key);
-        return found == bar.overrides.end() ? 0 : found->second;
     }
 
     RECT bar_rect()
@@ -94,6 +74,14 @@ namespace {
         return { 0, work.bottom, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) };
     }
 
+    void set_menu_open(HWND bar_window, bool open)
+    {
+        if (Bar* bar = bar_state(bar_window)) {
+            bar->model.set_menu_open(open);
+            InvalidateRect(bar_window, nullptr, TRUE);
+        }
+    }
+
     void hot_key(HWND owner, WNDPROC original, WPARAM id, LPARAM lParam)
     {
         Bar* bar = bar_of_owner(owner);
@@ -101,21 +89,21 @@ namespace {
             return;
         UINT key = HIWORD(lParam);
         bool release = LOWORD(lParam) & MOD_KEYUP;
-        WORD bits = override_bits(*bar, key);
-        if (bits & SHMBOF_NOTIFY)
+        if (bar->model.press(key, release).notify_owner) {
             CallWindowProcW(original, owner, WM_HOTKEY, id, lParam);
-        if ((bits & SHMBOF_NODEFAULT) || release)
-            return;
-        if (key == VK_TBACK) {
-            // Back ends a dialog as its Cancel does, unless overridden.
+            // The owner may have changed its bar, or closed it.
+            if (!(bar = bar_of_owner(owner)))
+                return;
+        }
+        HWND bar_window = hook_of(owner)->bar;
+        SoftKeyPress press = bar->model.press(key, release);
+        if (press.cancel) {
             SendMessageW(owner, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
             return;
         }
-        size_t index = key == VK_TSOFT1 ? 0 : key == VK_TSOFT2 ? 1 : SIZE_MAX;
-        if (index >= bar->keys.size() || !bar->keys[index].enabled)
+        if (!press.key)
             return;
-        BarKey pressed = bar->keys[index];
-        HWND bar_window = bar->window;
+        BarKey pressed = *bar->model.key(*press.key);
         // An entry under way in the focused control (a picker's first digit)
         // ends before the key acts, as when the system shows a menu.
         if (HWND focus = GetFocus())
@@ -123,28 +111,24 @@ namespace {
         if (pressed.command)
             SendMessageW(owner, WM_COMMAND, MAKEWPARAM(pressed.command, 0), 0);
         // The command may have closed the dialog, and the bar with it.
-        if (!pressed.popup || !IsWindow(owner) || !bars().contains(bar_window))
+        if (!pressed.popup || !IsWindow(owner) || !bar_state(bar_window))
             return;
         RECT rect = bar_rect();
-        bars()[bar_window].menu_open = true;
-        InvalidateRect(bar_window, nullptr, TRUE);
-        UINT chosen = index == 0
+        set_menu_open(bar_window, true);
+        UINT chosen = *press.key == 0
             ? run_popup_menu(pressed.popup, owner, rect.left + 1, rect.top, MenuSide::Left)
             : run_popup_menu(pressed.popup, owner, rect.right - 1, rect.top, MenuSide::Right);
-        if (bars().contains(bar_window)) {
-            bars()[bar_window].menu_open = false;
-            InvalidateRect(bar_window, nullptr, TRUE);
-        }
+        set_menu_open(bar_window, false);
         if (chosen && IsWindow(owner))
             SendMessageW(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
     }
 
     LRESULT CALLBACK owner_hook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        auto found = hooks().find(hwnd);
-        if (found == hooks().end())
+        OwnerHook* hook = hook_of(hwnd);
+        if (!hook)
             return DefWindowProcW(hwnd, message, wParam, lParam);
-        WNDPROC original = found->second.original;
+        WNDPROC original = hook->original;
         switch (message) {
         case WM_HOTKEY:
             if (wParam >= static_cast<WPARAM>(hot_key_base)
@@ -163,10 +147,9 @@ namespace {
             LRESULT result = CallWindowProcW(original, hwnd, message, wParam, lParam);
             if (Bar* bar = bar_of_owner(hwnd)) {
                 unregister_keys(*bar);
-                HWND bar_window = bar->window;
-                DestroyWindow(bar_window);
+                DestroyWindow(hook_of(hwnd)->bar);
             }
-            hooks().erase(hwnd);
+            User::set_control_state(hwnd, nullptr);
             return result;
         }
         default:
@@ -187,42 +170,24 @@ namespace {
         int middle = (client.left + client.right) / 2;
         fill_rect(hdc, { middle, client.top + 4, middle + 1, client.bottom - 4 }, RGB(90, 110, 140));
         HGDIOBJ old_font = SelectObject(hdc, bold_font());
-        std::u16string labels[2];
-        bool enabled[2] = { true, true };
-        if (bar.menu_open) {
-            labels[0] = u"Select";
-            labels[1] = u"Cancel";
-        } else {
-            for (size_t i = 0; i < bar.keys.size() && i < 2; ++i) {
-                labels[i] = bar.keys[i].label;
-                enabled[i] = bar.keys[i].enabled;
-            }
-        }
+        ShownSoftKey left_key = bar.model.shown(0);
+        ShownSoftKey right_key = bar.model.shown(1);
         RECT left { client.left + 5, client.top + 1, middle - 3, client.bottom };
         RECT right { middle + 3, client.top + 1, client.right - 5, client.bottom };
-        draw_text(hdc, labels[0], left, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS,
-            enabled[0] ? Look::bar_text : Look::grey_text);
-        draw_text(hdc, labels[1], right, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_END_ELLIPSIS,
-            enabled[1] ? Look::bar_text : Look::grey_text);
+        draw_text(hdc, left_key.label, left, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS,
+            left_key.enabled ? Look::bar_text : Look::grey_text);
+        draw_text(hdc, right_key.label, right, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_END_ELLIPSIS,
+            right_key.enabled ? Look::bar_text : Look::grey_text);
         SelectObject(hdc, old_font);
         EndPaint(hwnd, &paint);
     }
 
-    BarKey* key_with_command(Bar& bar, UINT command)
-    {
-        for (auto& key : bar.keys) {
-            if (key.command == command)
-                return &key;
-        }
-        return nullptr;
-    }
-
     LRESULT CALLBACK bar_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        auto found = bars().find(hwnd);
-        if (found == bars().end())
+        Bar* state = bar_state(hwnd);
+        if (!state)
             return DefWindowProcW(hwnd, message, wParam, lParam);
-        Bar& bar = found->second;
+        Bar& bar = *state;
         switch (message) {
         case WM_PAINT:
             paint_bar(hwnd, bar);
@@ -230,11 +195,11 @@ namespace {
         case WM_ERASEBKGND:
             return 1;
         case SHCMBM_GETSUBMENU: {
-            auto* key = key_with_command(bar, static_cast<UINT>(lParam));
+            auto* key = bar.model.key_with_command(static_cast<UINT>(lParam));
             return reinterpret_cast<LRESULT>(key ? key->popup : nullptr);
         }
         case SHCMBM_SETSUBMENU: {
-            auto* key = key_with_command(bar, static_cast<UINT>(wParam));
+            auto* key = bar.model.key_with_command(static_cast<UINT>(wParam));
             if (!key)
                 return 0;
             HMENU previous = key->popup;
@@ -247,21 +212,19 @@ namespace {
             auto key = static_cast<UINT>(wParam);
             WORD mask = LOWORD(lParam);
             WORD bits = HIWORD(lParam);
-            WORD previous = override_bits(bar, key);
             unregister_keys(bar);
-            bar.overrides[key] = static_cast<WORD>((previous & ~mask) | (bits & mask));
+            WORD previous = bar.model.override_key(key, mask, bits);
             register_keys(bar);
             return previous;
         }
         case WM_NCDESTROY: {
             HMENU menu = bar.menu;
-            HWND owner = bar.owner;
-            auto hook = hooks().find(owner);
-            if (hook != hooks().end() && hook->second.bar == hwnd) {
+            OwnerHook* hook = hook_of(bar.owner);
+            if (hook && hook->bar == hwnd) {
                 unregister_keys(bar);
-                hook->second.bar = nullptr;
+                hook->bar = nullptr;
             }
-            bars().erase(found);
+            User::set_control_state(hwnd, nullptr);
             if (menu)
                 DestroyMenu(menu);
             return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -289,28 +252,35 @@ HWND create_soft_key_bar(HWND owner, std::vector<BarKey> keys, HMENU menu, BarLo
 {
     if (!IsWindow(owner))
         return nullptr;
-    if (Bar* existing = bar_of_owner(owner))
-        DestroyWindow(existing->window);
+    // The owner keeps its hook on its own window; a window that already
+    // holds another kind of state (a control) cannot own a bar.
+    OwnerHook* hook = hook_of(owner);
+    if (!hook && User::control_state(owner))
+        return nullptr;
+    if (bar_of_owner(owner))
+        DestroyWindow(hook->bar);
     register_bar_class();
     RECT rect = bar_rect();
     HWND window = CreateWindowExW(0, bar_class, u"", WS_POPUP, rect.left, rect.top, rect.right - rect.left,
         rect.bottom - rect.top, owner, nullptr, nullptr, nullptr);
     if (!window)
         return nullptr;
-    Bar& bar = bars()[window];
-    bar.window = window;
+    auto made = std::make_unique<Bar>();
+    Bar& bar = *made;
     bar.owner = owner;
-    bar.keys = std::move(keys);
     bar.menu = menu;
+    bar.model = SoftKeyBarModel(std::move(keys));
     if (look.background != 0xFFFFFFFF)
         bar.background = look.background;
-    auto hook = hooks().find(owner);
-    if (hook == hooks().end()) {
-        auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(owner, GWLP_WNDPROC));
-        hooks()[owner] = { original, window };
+    User::set_control_state(window, std::move(made));
+    if (!hook) {
+        auto new_hook = std::make_unique<OwnerHook>();
+        new_hook->original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(owner, GWLP_WNDPROC));
+        new_hook->bar = window;
+        User::set_control_state(owner, std::move(new_hook));
         SetWindowLongPtrW(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(owner_hook));
     } else {
-        hook->second.bar = window;
+        hook->bar = window;
     }
     register_keys(bar);
     if (!look.hidden)
@@ -320,14 +290,14 @@ HWND create_soft_key_bar(HWND owner, std::vector<BarKey> keys, HMENU menu, BarLo
 
 std::vector<BarKey> soft_keys_of(HWND window)
 {
-    auto found = bars().find(window);
-    return found == bars().end() ? std::vector<BarKey> {} : found->second.keys;
+    Bar* bar = bar_state(window);
+    return bar ? bar->model.keys() : std::vector<BarKey> {};
 }
 
 HWND soft_key_bar_of(HWND owner)
 {
-    Bar* bar = bar_of_owner(owner);
-    return bar ? bar->window : nullptr;
+    OwnerHook* hook = hook_of(owner);
+    return hook && bar_state(hook->bar) ? hook->bar : nullptr;
 }
 
 }

@@ -3,6 +3,7 @@
 // are called with exactly the type the program declares.
 #pragma once
 
+#include "ControlState.h"
 #include "Geometry.h"
 
 #include <cstdint>
@@ -79,6 +80,7 @@ public:
     ScrollBarState vscroll;
     ScrollBarState hscroll;
     std::unique_ptr<DialogState> dialog;
+    std::unique_ptr<ControlState> control_state; // the state of the control this window is
 
     // Painting state: the part of the client area to repaint (client
     // coordinates), whether WM_ERASEBKGND is due, whether the frame is.

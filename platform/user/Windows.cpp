@@ -335,6 +335,10 @@ void WindowManager::finish_destroy(Window* window)
     std::erase_if(m_timers, [&](Timer const& t) { return t.hwnd == handle; });
     std::erase_if(m_hot_keys, [&](HotKey const& h) { return h.hwnd == handle; });
     send(window, WM_NCDESTROY, 0, 0);
+    // A control's state dies with its window, even when its procedure was
+    // replaced and never saw the WM_NCDESTROY.
+    auto control_state = std::move(window->control_state);
+    control_state.reset();
     if (window->dialog && window->dialog->owns_font && window->dialog->font) {
         DeleteObject(window->dialog->font);
         window->dialog->font = nullptr;

@@ -4,6 +4,7 @@
 #include "Recorder.h"
 
 #include <TestDevice.h>
+#include <user/ControlState.h>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,43 @@ TEST_F(WindowsTest, WindowDataAndText)
     EXPECT_EQ(result.text, u"Cap") << "truncated to the buffer and terminated";
     EXPECT_EQ(result.client.right, 38) << "a border takes a pixel on each side";
     EXPECT_EQ(result.client.bottom, 18);
+}
+
+// A control's state hangs on its window: replaced states are destroyed at
+// once, the last one with the window after its WM_NCDESTROY, and a handle
+// that is no window holds none and takes none.
+TEST_F(WindowsTest, ControlStateLivesAndDiesWithItsWindow)
+{
+    struct Noted : User::ControlState {
+        explicit Noted(std::vector<std::string>& log, std::string name)
+            : log(log)
+            , name(std::move(name))
+        {
+        }
+        ~Noted() override { log.push_back(name + " destroyed"); }
+        std::vector<std::string>& log;
+        std::string name;
+    };
+    auto log = device->on_gui([] {
+        std::vector<std::string> log;
+        HWND p = top_level(u"P", { 0, 20, 100, 100 });
+        HWND c = child(p, 1, { 0, 0, 10, 10 });
+        User::set_control_state(c, std::make_unique<Noted>(log, "first"));
+        User::set_control_state(c, std::make_unique<Noted>(log, "second"));
+        if (!dynamic_cast<Noted*>(User::control_state(c)) || User::control_state(p))
+            log.push_back("wrong window's state");
+        Recorder::log.clear();
+        DestroyWindow(p);
+        log.push_back(Recorder::log.empty() ? "no messages" : Recorder::log.back());
+        if (User::control_state(c))
+            log.push_back("state of a destroyed window");
+        if (User::set_control_state(c, std::make_unique<Noted>(log, "late")))
+            log.push_back("a destroyed window took a state");
+        return log;
+    });
+    std::vector<std::string> const expected
+        = { "first destroyed", "second destroyed", "P:WM_NCDESTROY", "late destroyed" };
+    EXPECT_EQ(log, expected);
 }
 
 TEST_F(WindowsTest, FocusAndActivationMessages)
