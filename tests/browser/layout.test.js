@@ -1,6 +1,7 @@
-// The page at phone and desktop sizes and at 125 % and 150 % device scale:
-// nothing lies outside the window, the screen is a whole number of device
-// pixels per phone pixel and scaled alike in both directions, the help sits
+// The page at phone and desktop sizes, at device scales 1 and 2 and zoomed
+// in: the phone as large as the window allows, no part of it outside the
+// window, every key reachable, the screen a whole number of device pixels
+// per phone pixel and scaled alike in both directions, the help readable,
 // beside the phone where it fits and under it where not; the focus rule for
 // the page's controls; the key hints and the keypad's labels.
 import { test, before, after } from "node:test";
@@ -40,54 +41,108 @@ function measure(page) {
   return page.evaluate(() => {
     const box = (element) => element.getBoundingClientRect().toJSON();
     const screen = document.getElementById("screen");
-    const outside = [...document.querySelectorAll(".phone, .phone *, .help, .help *")].filter((element) => {
+    const outsideWindow = (r) => r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5;
+    const outside = [...document.querySelectorAll(".phone, .phone *")].filter((element) => {
       const r = element.getBoundingClientRect();
       if (r.width === 0 && r.height === 0) return false;
-      return r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5;
+      if (element.closest(".visually-hidden")) return false;
+      return outsideWindow(r);
     }).map((element) => element.className || element.tagName);
+    // Every key is drawn, inside the window, and is what a click at its
+    // middle hits.
+    const unreachable = [...document.querySelectorAll(".phone [data-key]")].filter((key) => {
+      const r = key.getBoundingClientRect();
+      if (r.width < 1 || r.height < 1 || outsideWindow(r)) return true;
+      const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+      return !hit || hit.closest("[data-key]") !== key;
+    }).map((key) => key.dataset.key);
+    const help = document.querySelector(".help");
     return {
       ratio: devicePixelRatio,
       screen: box(screen),
       natural: [screen.naturalWidth, screen.naturalHeight],
       phone: box(document.getElementById("phone")),
-      help: box(document.querySelector(".help")),
-      scrolls: document.documentElement.scrollWidth > innerWidth || document.documentElement.scrollHeight > innerHeight,
+      help: box(help),
+      helpText: parseFloat(getComputedStyle(help.querySelector("p:last-child")).fontSize),
+      defaultText: parseFloat(getComputedStyle(document.documentElement).fontSize),
+      scrollsSideways: document.documentElement.scrollWidth > innerWidth,
       outside,
+      unreachable,
       help_at: document.documentElement.dataset.help,
+      arrangement: document.documentElement.dataset.arrangement,
     };
   });
 }
 
+// The windows people have, at the page's default zoom and on screens with
+// two device pixels per CSS pixel; `least` is the smallest size of a phone
+// pixel, in CSS pixels, that the window must get.
 const cases = [
-  { width: 360, height: 640, scale: 1, help: "under" },
-  { width: 390, height: 844, scale: 1, help: "under" },
-  { width: 1366, height: 768, scale: 1, help: "side" },
-  { width: 1920, height: 1080, scale: 1, help: "side" },
-  { width: 1366, height: 768, scale: 1.25, help: "side" },
-  { width: 1366, height: 768, scale: 1.5, help: "side" },
-  { width: 390, height: 844, scale: 1.5, help: "under" },
-];
+  { width: 390, height: 844, least: 2, help: "under" },
+  { width: 360, height: 640, least: 2, help: "under" },
+  { width: 1366, height: 657, least: 2, help: "side" },
+  { width: 1280, height: 720, least: 2, help: "side" },
+  { width: 1920, height: 1080, least: 3, help: "side" },
+  { width: 2560, height: 1440, least: 3, help: "side" },
+].flatMap((c) => [{ ...c, scale: 1 }, { ...c, scale: 2 }]).concat([
+  // The browser zoomed in on a laptop, and a phone zoomed in.
+  { width: 1366, height: 768, scale: 1.25, least: 1, help: "side" },
+  { width: 1366, height: 768, scale: 1.5, least: 1, help: "side" },
+  { width: 390, height: 844, scale: 1.5, least: 2, help: "under" },
+]);
 
 for (const c of cases) {
-  test(`at ${c.width} x ${c.height} and ${c.scale * 100} % everything fits and the pixels are whole`, async () => {
+  test(`at ${c.width} x ${c.height} and ${c.scale * 100} % the phone is large, whole, crisp and every key is reachable`, async () => {
     const { context, page } = await open({ width: c.width, height: c.height }, c.scale);
     const m = await measure(page);
     await page.screenshot({ path: path.join(shots, `layout-${c.width}x${c.height}@${c.scale}.png`) });
     await context.close();
-    assert.deepEqual(m.outside, [], "nothing lies outside the window");
-    assert.equal(m.scrolls, false, "nothing needs scrolling");
+    assert.deepEqual(m.outside, [], "no part of the phone lies outside the window");
+    assert.deepEqual(m.unreachable, [], "every key can be clicked");
+    assert.equal(m.scrollsSideways, false, "nothing needs scrolling sideways");
     // The screen covers a whole number of device pixels per phone pixel
     // (the browser lays out in 1/64 pixel steps), alike in both directions.
     const across = Math.round(m.screen.width * m.ratio) / m.natural[0];
     const down = Math.round(m.screen.height * m.ratio) / m.natural[1];
     assert.ok(Number.isInteger(across) && across >= 1, `whole device pixels per phone pixel (${across})`);
     assert.equal(across, down, "scaled alike both ways");
+    const cssPixels = m.screen.width / m.natural[0];
+    assert.ok(cssPixels >= c.least, `${cssPixels} CSS pixels per phone pixel, at least ${c.least}`);
+    assert.ok(m.helpText >= m.defaultText, `help text ${m.helpText}px, the browser's ${m.defaultText}px`);
     assert.equal(m.help_at, c.help);
     if (c.help === "side") assert.ok(m.help.left >= m.phone.right, "the help is beside the phone");
     else assert.ok(m.help.top >= m.phone.bottom, "the help is under the phone");
-    console.log(`${c.width}x${c.height}@${c.scale}: ${across} device pixels per phone pixel, help ${m.help_at}`);
+    console.log(`${c.width}x${c.height}@${c.scale}: ${cssPixels} CSS pixels per phone pixel, keys ${m.arrangement}, help ${m.help_at}`);
   });
 }
+
+test("a phone's window gets the screen 352 pixels wide, the keypad whole under it", async () => {
+  const { context, page } = await open({ width: 390, height: 844 }, 2);
+  const m = await measure(page);
+  await context.close();
+  assert.equal(m.screen.width, 352);
+  assert.equal(m.arrangement, "tall");
+});
+
+test("in a small phone's window the digit keys fold into one row and still type", async () => {
+  const { context, page } = await open({ width: 360, height: 640 }, 2);
+  assert.equal(await page.evaluate(() => document.documentElement.dataset.arrangement), "row");
+  // New > Due, then the Title field: a click on the row's 2 types "a".
+  await page.keyboard.press("F1");
+  await page.keyboard.press("1");
+  await page.waitForFunction(() => document.getElementById("soft1-label").textContent === "Save", null, { timeout: 5000 });
+  await page.keyboard.press("ArrowDown");
+  await page.waitForFunction(() => document.documentElement.dataset.inputMode === "abc", null, { timeout: 5000 });
+  await page.click('[data-key="2"]');
+  await page.waitForFunction(() => [...document.querySelectorAll("#mirror-view input")].some((field) => field.value === "a"),
+    null, { timeout: 5000 });
+  assert.equal(await page.locator('[data-key="2"] small').textContent(), "abc", "the row's keys show their letters");
+  const m = await measure(page);
+  assert.deepEqual(m.unreachable, []);
+  await page.screenshot({ path: path.join(shots, "layout-row-keypad-abc.png") });
+  await page.keyboard.press("F2"); // Cancel
+  await context.close();
+});
 
 test("a larger window gets a larger phone", async () => {
   const small = await open({ width: 390, height: 844 });

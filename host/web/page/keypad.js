@@ -39,7 +39,11 @@
     keys.star.classList.toggle("moded", mode === "abc" || mode === "123");
     if (mode === "abc" || mode === "123") {
       for (const [index, name] of ["abc", "123"].entries()) {
-        if (index) star.append("/");
+        if (index) {
+          const slash = document.createElement("span");
+          slash.textContent = "/";
+          star.append(slash);
+        }
         const part = document.createElement("span");
         part.textContent = name;
         if (name === mode) part.className = "current";

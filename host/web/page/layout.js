@@ -1,6 +1,7 @@
 // The page's layout: the phone at the largest whole number of device pixels
-// per phone pixel that fits the window (or the size chosen), the help beside
-// it or under it, and the focus rule: a page control keeps the keys only
+// per phone pixel at which it fits the window (or the size chosen), with its
+// keys under or beside the screen or the digit keys in one row, the help
+// beside it or under it, and the focus rule: a page control keeps the keys only
 // while it has the focus; everything else types on the phone.
 "use strict";
 
@@ -10,34 +11,61 @@
   const phone = document.getElementById("phone");
   const screenImage = document.getElementById("screen");
   const zoom = document.getElementById("zoom");
+  const helpBox = document.querySelector(".help");
+  // CSS pixels per phone pixel at most, and the window width under which the
+  // body is slim.
   const largestScale = 12;
+  const slimWidth = 600;
 
-  function fits() {
-    return root.scrollWidth <= window.innerWidth && root.scrollHeight <= window.innerHeight;
+  // Whether the phone (and the help, where it stands beside the phone) lies
+  // wholly inside the window. Help under the phone may scroll into view.
+  function fits(help) {
+    if (root.scrollWidth > window.innerWidth) return false;
+    const inside = (element) => {
+      const r = element.getBoundingClientRect();
+      return r.left >= -0.5 && r.top >= -0.5 && r.right <= window.innerWidth + 0.5 && r.bottom <= window.innerHeight + 0.5;
+    };
+    return inside(phone) && (help === "under" || inside(helpBox));
   }
 
   function applyScale(scale) {
     const ratio = window.devicePixelRatio || 1;
     const unit = scale / ratio;
     root.style.setProperty("--u", unit + "px");
-    // The keys and their labels stay large enough to read on a small phone.
+    // The keys and their labels stay large enough to read and to hit on a
+    // small phone.
     root.style.setProperty("--s", Math.max(unit * 0.8, 1.15) + "px");
+    // The help grows with a phone more than three times its own size.
+    root.style.setProperty("--help-k", String(Math.min(2, Math.max(1, unit / 3))));
     root.dataset.scale = String(scale);
   }
 
-  function setArrangement(arrangement) {
-    page.classList.toggle("under", arrangement === "under");
-    root.dataset.help = arrangement;
+  function arrange({ keys, help }) {
+    page.classList.toggle("under", help === "under");
+    root.dataset.help = help;
+    root.dataset.arrangement = keys;
+    // A window as narrow as a phone gives the screen the body's edges.
+    if (window.innerWidth < slimWidth) root.dataset.slim = "";
+    else delete root.dataset.slim;
   }
 
-  // The largest scale that fits with the help arranged so; 0 if none does.
-  function largestFitting(arrangement, from) {
-    setArrangement(arrangement);
-    for (let scale = from; scale >= 1; --scale) {
-      applyScale(scale);
-      if (fits()) return scale;
+  // In order of preference at one scale: the keypad whole under the screen,
+  // then beside it, then its digit keys in one row; the help beside the
+  // phone where it fits, else under it.
+  const arrangements = [
+    { keys: "tall", help: "side" }, { keys: "wide", help: "side" },
+    { keys: "tall", help: "under" }, { keys: "wide", help: "under" },
+    { keys: "row", help: "side" }, { keys: "row", help: "under" },
+  ];
+
+  // The first arrangement in which the phone fits at this scale, or null.
+  function fittingAt(scale) {
+    applyScale(scale);
+    for (const arrangement of arrangements) {
+      arrange(arrangement);
+      if (fits(arrangement.help)) return arrangement;
     }
-    return 0;
+    return null;
   }
 
   function layOut() {
@@ -48,23 +76,23 @@
     const ratio = window.devicePixelRatio || 1;
     const chosen = zoom.value === "fit" ? 0 : Number(zoom.value);
     if (chosen) {
-      // A size chosen by hand: the help goes under the phone when it does
-      // not fit beside it; the page scrolls if the window is too small.
-      const side = largestFitting("side", chosen) === chosen;
-      setArrangement(side ? "side" : "under");
-      applyScale(chosen);
+      // A size chosen by hand (in CSS pixels per phone pixel, rounded to
+      // whole device pixels): the best arrangement at that size, else the
+      // keypad under the screen and the page scrolls.
+      const scale = Math.max(1, Math.round(chosen * ratio));
+      if (!fittingAt(scale)) arrange({ keys: "tall", help: "under" });
       return;
     }
-    const most = Math.max(1, Math.min(largestScale, Math.floor(window.innerWidth * ratio / width)));
-    const beside = largestFitting("side", most);
-    const under = largestFitting("under", most);
-    if (beside >= under && beside > 0) {
-      setArrangement("side");
-      applyScale(beside);
-    } else {
-      setArrangement("under");
-      applyScale(Math.max(under, 1));
+    // No scale past the one at which the screen alone fills the window.
+    const most = Math.max(1, Math.min(largestScale * ratio,
+      Math.floor(Math.min(window.innerWidth / width, window.innerHeight / height) * ratio)));
+    for (let scale = most; scale >= 1; --scale) {
+      if (fittingAt(scale)) return;
     }
+    // Not even one device pixel per phone pixel fits: the smallest phone,
+    // and the page scrolls.
+    applyScale(1);
+    arrange({ keys: "row", help: "under" });
   }
 
   // Page controls: the help's select, links and buttons.
