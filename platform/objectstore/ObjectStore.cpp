@@ -102,6 +102,14 @@ bool is_open()
     return instance().store != nullptr;
 }
 
+void set_lock_wait(std::chrono::milliseconds wait)
+{
+    auto lock = lock_store();
+    Store::set_lock_wait(wait);
+    if (instance().store)
+        instance().store->apply_lock_wait();
+}
+
 bool found_damaged()
 {
     auto lock = lock_store();

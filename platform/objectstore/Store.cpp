@@ -6,9 +6,11 @@
 #include "StoreFolder.h"
 #include "UncleanStop.h"
 
+#include <atomic>
 #include <kernel/Environment.h>
 #include <kernel/PrivateFiles.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -147,11 +149,23 @@ Result<std::unique_ptr<Store>> Store::open(std::filesystem::path const& path, Op
     return store;
 }
 
+// Another process (the inspection command, a checkpoint) may hold a lock
+// for a moment; a change waits a little instead of failing at once.
+static std::atomic<int> s_lock_wait_ms { 2000 };
+
+void Store::set_lock_wait(std::chrono::milliseconds wait)
+{
+    s_lock_wait_ms = int(wait.count());
+}
+
+void Store::apply_lock_wait()
+{
+    sqlite3_busy_timeout(m_connection, s_lock_wait_ms);
+}
+
 Result<void> Store::configure(OpenMode mode)
 {
-    // Another process (the inspection command, a checkpoint) may hold a lock
-    // for a moment; wait a little instead of failing at once.
-    sqlite3_busy_timeout(m_connection, 2000);
+    apply_lock_wait();
     // Reading the header is the first access: a file that is not a database
     // fails here.
     sqlite3_stmt* statement = nullptr;

@@ -7,6 +7,7 @@
 #include "Property.h"
 #include "RecordIndex.h"
 #include "Result.h"
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -53,6 +54,10 @@ char const* key_column(size_t slot);
 class Store {
 public:
     static Result<std::unique_ptr<Store>> open(std::filesystem::path const&, OpenMode);
+    // The lock wait of every store opened from now on; apply_lock_wait()
+    // gives it to this one.
+    static void set_lock_wait(std::chrono::milliseconds);
+    void apply_lock_wait();
     ~Store();
     Store(Store const&) = delete;
     Store& operator=(Store const&) = delete;

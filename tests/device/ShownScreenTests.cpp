@@ -142,10 +142,15 @@ TEST(ShownScreen, TheFocusedFieldsInputModeIsRead)
 TEST(ShownScreen, TheClocksMinuteArrivesWithoutAnyInput)
 {
     Device::TestDeviceOptions options;
-    options.local_time = "2005-05-14T10:30:58";
-    // The clock runs from before the program's first wait, so nothing from
-    // outside the phone wakes it afterwards.
-    auto device = start_note(options, [] { Device::Device::current()->clock().run(); });
+    options.local_time = "2005-05-14T10:30:59";
+    // The clock runs from a fifth of a second before the minute, from before
+    // the program's first wait, so nothing from outside the phone wakes it
+    // afterwards.
+    auto device = start_note(options, [] {
+        auto& clock = Device::Device::current()->clock();
+        clock.advance(8'000'000);
+        clock.run();
+    });
     device->device().publish_what_is_shown();
     auto shown = settled(*device);
     ASSERT_TRUE(shown);

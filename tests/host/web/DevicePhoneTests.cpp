@@ -52,7 +52,10 @@ TEST(DevicePhone, AReminderDueAtTheMinuteReachesThePageWithoutAKey)
 
     // From here only the phone's own clock and timers move it.
     auto& clock = phone.device().clock();
-    clock.set_local_time(*Device::DeviceClock::parse_local_time("2005-05-14T10:30:58"));
+    // A fifth of a second before the minute: the phone must wake by itself,
+    // and the test need not wait long for it.
+    clock.set_local_time(*Device::DeviceClock::parse_local_time("2005-05-14T10:30:59"));
+    clock.advance(8'000'000);
     clock.run();
     auto deadline = std::chrono::steady_clock::now() + 10s;
     while (shown->reminders.empty() && std::chrono::steady_clock::now() < deadline)

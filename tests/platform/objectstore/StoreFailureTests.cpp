@@ -346,6 +346,11 @@ TEST_F(FailureTest, ALockedStoreFailsChangesWithALockError)
 {
     create(u"Locked");
     ASSERT_TRUE(ObjectStore::commit());
+    // The lock outlasts any wait; a short one keeps the test quick.
+    ObjectStore::set_lock_wait(std::chrono::milliseconds(20));
+    struct UsualWait {
+        ~UsualWait() { ObjectStore::set_lock_wait(std::chrono::milliseconds(2000)); }
+    } usual_wait;
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(store_file().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);

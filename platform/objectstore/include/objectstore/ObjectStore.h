@@ -5,6 +5,7 @@
 // of one user action are one transaction. GUI thread only.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -34,6 +35,10 @@ void close();
 // without the store's lock held and may call into the store.
 void add_close_listener(void (*listener)());
 bool is_open();
+// How long a change waits for another process's lock on the file before it
+// fails with ERROR_LOCK_VIOLATION (2 s unless set); for the open store and
+// every later one.
+void set_lock_wait(std::chrono::milliseconds);
 // Whether the open store was found damaged (see Store::found_damaged).
 bool found_damaged();
 // Whether the open store had not been closed the last time it was open (a
