@@ -1,15 +1,10 @@
-// The device: its GUI thread, input queue, idle detection and frames. Before
-// the GUI thread waits for input it commits the object store's pending
-// changes (one user action, one transaction), publishes a frame when the
-// picture changed and, for the web page, what is shown when any of it
-// changed.
+// The device: its GUI thread, the host step before each wait and the frames
+// it publishes; the input queue is InputQueue.cpp, the process-wide values
+// ProcessValues.cpp.
 #include "Device.h"
-#include "ScreenTree.h"
 #include "SystemMessage.h"
 #include "TitleBar.h"
-#include "TypedText.h"
 
-#include <gdi/GdiDevice.h>
 #include <kernel/Environment.h>
 #include <objectstore/ObjectStore.h>
 #include <shell/Shell.h>
@@ -31,20 +26,9 @@ Device* Device::current()
 
 Device::Device(DeviceConfig config)
     : m_config(std::move(config))
+    , m_process(m_clock, *this, m_config.profile, m_config.state_folder)
 {
     g_current = this;
-    Kernel::set_clock(&m_clock);
-    Gdi::set_screen_dpi(m_config.profile.dpi);
-    Gdi::set_screen_size(m_config.profile.width, m_config.profile.height);
-    User::set_host(this);
-    User::start_windows();
-    install_screen_tree();
-    if (m_config.state_folder) {
-        Kernel::set_state_folder(*m_config.state_folder);
-        std::string reason;
-        if (!ObjectStore::open(ObjectStore::store_file_in(*m_config.state_folder), &reason))
-            m_store_problem = reason.empty() ? std::string("the store could not be opened") : reason;
-    }
     m_screen
         = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_config.profile.width, m_config.profile.height);
 }
@@ -54,10 +38,6 @@ Device::~Device()
     stop();
     if (m_program_instance)
         Kernel::unregister_module(m_program_instance);
-    if (m_config.state_folder)
-        ObjectStore::close();
-    User::set_host(nullptr);
-    Kernel::set_clock(nullptr);
     if (m_screen)
         cairo_surface_destroy(m_screen);
     if (g_current == this)
@@ -66,10 +46,10 @@ Device::~Device()
 
 void Device::tell_store_problem()
 {
-    if (!m_store_problem)
+    if (!store_problem())
         return;
     std::string detail
-        = *m_store_problem + "\n\n" + ObjectStore::store_file_in(*m_config.state_folder).string();
+        = *store_problem() + "\n\n" + ObjectStore::store_file_in(*m_config.state_folder).string();
     wait_for_idle();
     run_on_gui_thread([detail] {
         show_system_message(
@@ -124,29 +104,25 @@ void Device::gui_thread_main(std::function<int()> gui_main)
         m_program_running = false;
     }
     // The phone stays on: inspection calls still run until the device stops.
-    for (;;) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_stopping)
-                break;
-        }
+    while (!m_input.closed()) {
+        before_wait();
         if (auto input = wait_for_input(std::nullopt);
             input && input->kind == User::InputKind::Call && input->call)
             input->call();
     }
+    m_input.end();
     std::lock_guard lock(m_mutex);
     m_thread_done = true;
-    m_idle_changed.notify_all();
+    m_published.notify_all();
 }
 
 void Device::stop()
 {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_started || m_stopping)
+        if (!m_started || m_input.closed())
             return;
-        m_stopping = true;
-        m_input_ready.notify_all();
+        m_input.close();
     }
     if (m_thread.joinable())
         m_thread.join();
@@ -154,9 +130,7 @@ void Device::stop()
 
 void Device::push(User::InputEvent event)
 {
-    std::lock_guard lock(m_mutex);
-    m_input.push_back(std::move(event));
-    m_input_ready.notify_all();
+    m_input.push(std::move(event));
 }
 
 void Device::set_home_key_handler(std::function<void()> handler)
@@ -247,15 +221,17 @@ void Device::run_after_commit(std::function<void()> function)
 
 bool Device::wait_for_idle(std::chrono::milliseconds timeout)
 {
-    std::unique_lock lock(m_mutex);
-    return m_idle_changed.wait_for(
-        lock, timeout, [&] { return (m_waiting && m_input.empty()) || m_thread_done || !m_started; });
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_started)
+            return true;
+    }
+    return m_input.wait_until_drained(timeout);
 }
 
 bool Device::is_idle() const
 {
-    std::lock_guard lock(m_mutex);
-    return (m_waiting && m_input.empty()) || m_thread_done;
+    return m_input.drained();
 }
 
 Frame Device::last_frame() const
@@ -267,7 +243,7 @@ Frame Device::last_frame() const
 Frame Device::wait_for_frame(uint64_t after, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
-    m_idle_changed.wait_for(lock, timeout,
+    m_published.wait_for(lock, timeout,
         [&] { return (m_frame && m_frame->sequence > after) || m_thread_done || m_frame_waits_released; });
     return m_frame ? *m_frame : Frame {};
 }
@@ -288,7 +264,7 @@ std::shared_ptr<ShownScreen const> Device::wait_for_shown(
     uint64_t after, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
-    m_idle_changed.wait_for(lock, timeout,
+    m_published.wait_for(lock, timeout,
         [&] { return (m_shown && m_shown->sequence > after) || m_thread_done || m_frame_waits_released; });
     return m_shown;
 }
@@ -303,7 +279,7 @@ void Device::release_frame_waits()
 {
     std::lock_guard lock(m_mutex);
     m_frame_waits_released = true;
-    m_idle_changed.notify_all();
+    m_published.notify_all();
 }
 
 std::optional<int> Device::exit_code() const
@@ -320,29 +296,7 @@ bool Device::program_running() const
 
 std::optional<User::InputEvent> Device::poll_input()
 {
-    std::unique_lock lock(m_mutex);
-    if (m_input.empty())
-        return std::nullopt;
-    auto event = std::move(m_input.front());
-    m_input.pop_front();
-    lock.unlock();
-    return taken(std::move(event));
-}
-
-// A typed character is routed when the GUI thread takes it, not when it is
-// typed: by then every key before it has been handled (a menu opened, a
-// field focused), so it goes where the user saw the focus.
-User::InputEvent Device::taken(User::InputEvent event)
-{
-    if (event.kind != User::InputKind::Char)
-        return event;
-    auto route = route_typed_character(char16_t(event.code));
-    if (route == TypedRoute::Character)
-        return event;
-    unsigned key = route == TypedRoute::DigitKey ? event.code : VK_SPACE;
-    std::lock_guard lock(m_mutex);
-    m_input.push_front({ User::InputKind::KeyUp, key, {} });
-    return { User::InputKind::KeyDown, key, {} };
+    return m_input.take();
 }
 
 static User::InputEvent quit_event()
@@ -352,32 +306,17 @@ static User::InputEvent quit_event()
 
 std::optional<User::InputEvent> Device::wait_for_input(std::optional<std::chrono::milliseconds> timeout)
 {
-    before_wait();
-    std::unique_lock lock(m_mutex);
-    if (m_stopping)
+    if (m_input.closed())
         return quit_event();
-    if (!m_input.empty()) {
-        auto event = std::move(m_input.front());
-        m_input.pop_front();
-        lock.unlock();
-        return taken(std::move(event));
-    }
+    if (auto event = m_input.take())
+        return event;
     // The title bar's clock moves on the minute.
     auto now_seconds = m_clock.to_local(m_clock.utc_now()) / 10'000'000;
     auto to_next_minute = std::chrono::milliseconds((60 - now_seconds % 60) * 1000);
-    auto wait = timeout ? std::min(*timeout, to_next_minute) : to_next_minute;
-    m_waiting = true;
-    m_idle_changed.notify_all();
-    m_input_ready.wait_for(lock, wait, [&] { return !m_input.empty() || m_stopping; });
-    m_waiting = false;
-    if (m_stopping)
+    auto event = m_input.wait(timeout ? std::min(*timeout, to_next_minute) : to_next_minute);
+    if (m_input.closed())
         return quit_event();
-    if (m_input.empty())
-        return std::nullopt;
-    auto event = std::move(m_input.front());
-    m_input.pop_front();
-    lock.unlock();
-    return taken(std::move(event));
+    return event;
 }
 
 void Device::before_wait()
@@ -407,10 +346,9 @@ void Device::commit_store()
 {
     if (!ObjectStore::is_open())
         return;
+    // A commit that fails has undone the whole action itself.
     std::string reason;
     bool committed = ObjectStore::commit_pending(&reason);
-    if (!committed)
-        ObjectStore::rollback_pending();
     if (ObjectStore::found_damaged() && !m_told_damaged) {
         // Said once, as for a store that cannot be opened; the store takes
         // no more changes from now on.
@@ -458,7 +396,7 @@ void Device::publish_frame()
     if (!m_frame || frame.pixels != m_frame->pixels) {
         frame.sequence = (m_frame ? m_frame->sequence : 0) + 1;
         m_frame = std::make_shared<Frame const>(std::move(frame));
-        m_idle_changed.notify_all();
+        m_published.notify_all();
     }
 }
 
@@ -483,7 +421,7 @@ void Device::publish_shown()
     shown->sequence = (m_shown ? m_shown->sequence : 0) + 1;
     shown->content = std::move(content);
     m_shown = std::move(shown);
-    m_idle_changed.notify_all();
+    m_published.notify_all();
 }
 
 }

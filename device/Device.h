@@ -1,19 +1,24 @@
-// The phone: one GUI thread that runs the program and all window work, the
-// input queue other threads put keys into, idle detection, and the frames it
-// publishes after painting. It is the window manager's host (UserHost.h).
+// The phone: the composition around one GUI thread that runs the program and
+// all window work. It owns that thread, its input queue (InputQueue.h), the
+// process-wide values it sets (ProcessValues.h), and the step the GUI thread
+// takes before each wait: commit the object store's pending changes (one
+// user action, one transaction), compose the screen and publish the frame
+// and, for the web page, what is shown. It is the window manager's host
+// (UserHost.h).
 //
 // One device at a time per process (the window manager is the process's).
 // Methods other than the host interface may be called from any thread.
 #pragma once
 
 #include "Frame.h"
+#include "InputQueue.h"
+#include "ProcessValues.h"
 #include "ScreenProfiles.h"
 #include "ShownScreen.h"
 
 #include <DeviceClock.h>
 #include <user/UserHost.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -56,7 +61,7 @@ public:
     // Why the state folder's object store could not be opened (damaged, not
     // a store, locked, ...), or nullopt when it opened. The file is left as
     // it is; every database call of the program then fails cleanly.
-    std::optional<std::string> const& store_problem() const { return m_store_problem; }
+    std::optional<std::string> const& store_problem() const { return m_process.store_problem(); }
     // Shows store_problem() on the screen as the phone's own message, over
     // whatever the program shows; nothing when the store is fine.
     void tell_store_problem();
@@ -79,7 +84,8 @@ public:
     void hold_key(unsigned virtual_key, std::chrono::milliseconds how_long);
     // Characters as the PC keyboard types them: to a window that takes
     // characters as WM_CHAR whatever its input mode; elsewhere a digit is
-    // the keypad's digit key and Space the Space key (TypedText.h).
+    // the keypad's digit key and Space the Space key (the window manager
+    // routes them as it takes them: InputKind::Char in UserHost.h).
     void type_text(std::u16string_view);
     // The Home key belongs to the phone, not the program: with a handler
     // set, a press of Home runs it on the GUI thread instead of reaching a
@@ -140,7 +146,13 @@ public:
 
     // ---- User::Host (GUI thread) -------------------------------------------
     User::ScreenProfile const& screen() const override { return m_config.profile; }
+    // The queue's next event as it was put in.
     std::optional<User::InputEvent> poll_input() override;
+    // Commit, compose, publish: the store's pending changes are committed (or
+    // undone, and the user told), the reads that wait for a commit run, and
+    // the frame and what is shown are published when they changed.
+    void before_wait() override;
+    // Waits on the queue, at most until the title bar's clock moves on.
     std::optional<User::InputEvent> wait_for_input(std::optional<std::chrono::milliseconds> timeout) override;
 
     static Device* current();
@@ -149,9 +161,7 @@ private:
     void push(User::InputEvent);
     void run_and_wait(
         std::function<void()> function, std::function<void(std::function<void()>)> const& queue);
-    User::InputEvent taken(User::InputEvent);
     void gui_thread_main(std::function<int()> gui_main);
-    void before_wait();
     void publish_frame();
     void publish_shown();
     void commit_store();
@@ -159,18 +169,17 @@ private:
 
     DeviceConfig m_config;
     DeviceClock m_clock;
+    ProcessValues m_process;
+    InputQueue m_input;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_input_ready;
-    mutable std::condition_variable m_idle_changed;
-    std::deque<User::InputEvent> m_input;
+    // Frames, snapshots and the thread's end.
+    mutable std::condition_variable m_published;
     std::deque<std::function<void()>> m_after_commit;
     std::function<void()> m_home_key_handler;
     std::function<void(std::string const&)> m_rollback_handler;
     bool m_told_damaged { false };
-    bool m_waiting { false }; // the GUI thread waits for input
     bool m_started { false };
-    bool m_stopping { false };
     bool m_thread_done { false };
     bool m_frame_waits_released { false };
     std::optional<int> m_exit_code;
@@ -186,7 +195,6 @@ private:
     std::shared_ptr<ShownScreen const> m_shown;
     cairo_surface_t* m_screen { nullptr };
     void* m_program_instance { nullptr };
-    std::optional<std::string> m_store_problem;
     // What the last published frame was made from, so an unchanged screen is
     // not composed again.
     uint64_t m_composed_generation { 0 };

@@ -4,6 +4,7 @@
 #include "OpenMenuTree.h"
 
 #include <look/Look.h>
+#include <user/MenuMode.h>
 
 #include <algorithm>
 
@@ -320,6 +321,8 @@ UINT run_popup_menu(HMENU handle, HWND owner, int x, int y, MenuSide side, bool 
     if (!menu_from_handle(handle) || !levels().empty())
         return 0;
     install_open_menu_tree();
+    // The loop below reads the keys; characters typed meanwhile come to it as keys.
+    User::MenuMode menu_mode;
     RECT placement { x, y, x, y };
     if (!open_level(handle, owner, 0, placement, side, y_is_top))
         return 0;

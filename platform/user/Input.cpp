@@ -1,7 +1,8 @@
 // Input from the host turned into messages: hot keys first (WM_HOTKEY to the
 // registering window while its top-level window is active), then keys and
 // characters to the focused window, or to the active window when nothing has
-// the focus. Timers run on the device clock.
+// the focus; a typed character is routed first (TypedInput.cpp). Timers run
+// on the device clock.
 #include "WindowManager.h"
 
 #include <kernel/LastError.h>
@@ -72,6 +73,12 @@ std::optional<Message> WindowManager::message_from_input(InputEvent& input)
         return Message { target, unsigned(down ? WM_KEYDOWN : WM_KEYUP), vk, lparam, time, {} };
     }
     case InputKind::Char: {
+        if (unsigned key = key_for_typed(char16_t(input.code))) {
+            // Pressed now and released before any later input.
+            m_routed_input.push_front({ InputKind::KeyUp, key, {} });
+            InputEvent press { InputKind::KeyDown, key, {} };
+            return message_from_input(press);
+        }
         WindowHandle target = m_focus ? m_focus : m_active;
         if (!window(target))
             return std::nullopt;

@@ -1,6 +1,7 @@
 // Sending and posting messages, and the order in which GetMessageW hands
 // them out: posted messages, WM_QUIT, input, WM_PAINT, WM_TIMER; when there
-// is nothing, the host publishes a frame and the thread waits for input.
+// is nothing, the host takes its step before the wait (it publishes a frame)
+// and the thread waits for input.
 #include "WindowManager.h"
 
 #include <kernel/Environment.h>
@@ -102,31 +103,40 @@ bool WindowManager::matches(Message const& message, WindowHandle filter, unsigne
     return message.message >= min && message.message <= max;
 }
 
+// A posted message or WM_QUIT that the filter lets through.
+bool WindowManager::take_queued(
+    Message& out, WindowHandle filter, unsigned min, unsigned max, MessageRemove remove)
+{
+    for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
+        if (matches(*it, filter, min, max)) {
+            out = *it;
+            if (remove == MessageRemove::Remove)
+                m_posted.erase(it);
+            m_last_message = out;
+            return true;
+        }
+    }
+    if (m_quit && (min == 0 || (WM_QUIT >= min && WM_QUIT <= max))) {
+        out = { nullptr, WM_QUIT, uintptr_t(*m_quit), 0, now_ms(), {} };
+        if (remove == MessageRemove::Remove)
+            m_quit.reset();
+        m_last_message = out;
+        return true;
+    }
+    return false;
+}
+
 bool WindowManager::get_message(
     Message& out, WindowHandle filter, unsigned min, unsigned max, MessageWait wait, MessageRemove remove)
 {
     free_destroyed();
     for (;;) {
-        for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
-            if (matches(*it, filter, min, max)) {
-                out = *it;
-                if (remove == MessageRemove::Remove)
-                    m_posted.erase(it);
-                m_last_message = out;
-                return true;
-            }
-        }
-        if (m_quit && (min == 0 || (WM_QUIT >= min && WM_QUIT <= max))) {
-            out = { nullptr, WM_QUIT, uintptr_t(*m_quit), 0, now_ms(), {} };
-            if (remove == MessageRemove::Remove)
-                m_quit.reset();
-            m_last_message = out;
+        if (take_queued(out, filter, min, max, remove))
             return true;
-        }
         // Input joins the posted messages in arrival order, so a filter
         // that does not want it leaves it for a later call.
         bool took_input = false;
-        while (auto input = host().poll_input()) {
+        while (auto input = next_input()) {
             if (auto message = message_from_input(*input)) {
                 m_posted.push_back(*message);
                 took_input = true;
@@ -154,6 +164,7 @@ bool WindowManager::get_message(
         if (wait == MessageWait::NoWait)
             return false;
 
+        host().before_wait();
         auto input = host().wait_for_input(time_to_next_timer());
         if (input) {
             if (auto message = message_from_input(*input))

@@ -9,6 +9,7 @@
 //   Focus.cpp      focus and activation
 //   Painting.cpp   invalidation, WM_PAINT, device contexts, composing
 //   Input.cpp      keys from the host, hot keys, timers
+//   TypedInput.cpp typed characters routed by what the focused window takes
 #pragma once
 
 #include "UserHost.h"
@@ -180,6 +181,11 @@ private:
     Window* find_window_to_paint(Window* root, WindowHandle filter);
     void* make_dc(Window*, bool whole_window, std::optional<Rect> clip);
     std::optional<Message> message_from_input(InputEvent&);
+    // The key a typed character becomes, or 0 when it stays a character.
+    unsigned key_for_typed(char16_t);
+    // The release of a typed character's key first, then the host's input.
+    std::optional<InputEvent> next_input();
+    bool take_queued(Message&, WindowHandle filter, unsigned min, unsigned max, MessageRemove);
     std::optional<Message> due_timer(WindowHandle filter, unsigned min, unsigned max, bool remove);
     std::optional<std::chrono::milliseconds> time_to_next_timer() const;
     HotKey const* hot_key_for(unsigned virtual_key) const;
@@ -206,6 +212,9 @@ private:
     // Where each pressed key went (hot key or window), so its release goes
     // the same way.
     std::map<unsigned, std::optional<HotKey>> m_key_route;
+    // Input the input stage made itself (a typed character's key release),
+    // taken before the host's. Kept across reset(), as the host's queue is.
+    std::deque<InputEvent> m_routed_input;
 
     std::vector<void*> m_open_dcs;
     int m_dispatch_depth { 0 };

@@ -1,6 +1,10 @@
 // The window manager's view of the device around it: the screen it draws on
 // and the input it reads. The device implements it; nothing else in the
 // window manager knows where keys come from or where frames go.
+//
+// Every call below is made by the window manager on the GUI thread, the one
+// that runs the program. The host's input comes from other threads (a web
+// page, a script); how it gets into the host's queue is the host's business.
 #pragma once
 
 #include "Geometry.h"
@@ -31,6 +35,12 @@ struct ScreenProfile {
 enum class InputKind {
     KeyDown,
     KeyUp,
+    // A character typed on the PC keyboard, as it was typed. The window
+    // manager routes it when it takes it, so it goes where the keys before it
+    // left the focus: a window that takes characters (WM_GETDLGCODE answers
+    // DLGC_WANTCHARS) gets WM_CHAR whatever its input mode; elsewhere, and
+    // while a pop-up menu's loop reads the keys, a digit is the phone's digit
+    // key and Space the Space key (pressed and released).
     Char,
     // Something outside changed (the clock moved): look at timers again.
     Wake,
@@ -47,12 +57,22 @@ struct InputEvent {
 class Host {
 public:
     virtual ~Host() = default;
+    // GUI thread (and any thread once the window manager is started: the
+    // profile does not change).
     virtual ScreenProfile const& screen() const = 0;
-    // The next input if one is waiting; never blocks.
+    // GUI thread, from inside GetMessage and PeekMessage: the next raw input
+    // if one is waiting. Never blocks and never calls into the window
+    // manager, so it may be called in the middle of any message handling.
     virtual std::optional<InputEvent> poll_input() = 0;
-    // Called on the GUI thread when every message is handled and every window
-    // painted: the host publishes a frame and then blocks until input arrives
-    // or `timeout` (when given) passes, which returns nullopt.
+    // GUI thread, once every message is handled and every window painted,
+    // right before wait_for_input: the host's own step before it waits (a
+    // device commits what the last input changed, composes the screen and
+    // publishes it). Unlike the other two calls it may call into the window
+    // manager (compose, read the window tree, show a window).
+    virtual void before_wait() { }
+    // GUI thread, after before_wait: blocks until input arrives, or until
+    // `timeout` (when given) passes, which returns nullopt. Never calls into
+    // the window manager.
     virtual std::optional<InputEvent> wait_for_input(std::optional<std::chrono::milliseconds> timeout) = 0;
 };
 
