@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
-# `cmake --install` into a temporary prefix installs exactly the program,
-# its man page, the desktop entry and the icon; the installed program
-# answers --version and --help without a device; the man page names every
-# command and option the program's help lists.
-#   InstallTests.sh BUILD_DIR
+# `cmake --install` into a temporary prefix, after a build of the program
+# target alone, installs exactly the files the README lists: the program
+# without its debugging data, its man page, the desktop entry and the icons
+# at the hicolor sizes; the installed program answers --version and --help
+# without a device; the man page names every command and option the
+# program's help lists.
+#   InstallTests.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$1
+source=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# The icons go, and a build of the program alone (what scripts/phone runs)
+# must make them again.
+[ -n "$(find "$build" -path '*/hicolor/*/apps/vantrel.png' -print -delete)" ] || fail "the build made no icons"
+cmake --build "$build" --target vantrel >/dev/null || { echo "FAIL: building the program target failed"; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install failed"; exit 1; }
+
+# The README's list: the lines of the text block after "under the prefix".
+expected=$(awk '/under the prefix/ {seen = 1} seen && /^```/ {if (open) exit; open = 1; next} open' "$source/README.md" | sort)
+[ "$(wc -l <<<"$expected")" -ge 4 ] || fail "the README lists no installed files: $expected"
 installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
-expected=$(printf '%s\n' bin/vantrel share/applications/vantrel.desktop share/icons/hicolor/32x32/apps/vantrel.png \
-  share/man/man1/vantrel.1 | sort)
 [ "$installed" = "$expected" ] || fail "installed files:
 $installed
-expected:
+the README lists:
 $expected"
 
 vantrel="$prefix/bin/vantrel"
@@ -49,9 +58,17 @@ for line in "Type=Application" "Exec=vantrel --open" "Icon=vantrel" "Terminal=fa
 done
 command -v desktop-file-validate >/dev/null && { desktop-file-validate "$entry" || fail "the desktop entry is not valid"; }
 
-icon="$prefix/share/icons/hicolor/32x32/apps/vantrel.png"
-[ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "the icon is not a PNG"
-size=$(od -An -tu1 -j16 -N8 "$icon" | awk '{print $3*256+$4 "x" $7*256+$8}')
-[ "$size" = 32x32 ] || fail "the icon is $size, not 32x32"
+for icon in "$prefix"/share/icons/hicolor/*/apps/vantrel.png; do
+  want=$(basename "$(dirname "$(dirname "$icon")")")
+  [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$want: the icon is not a PNG"
+  size=$(od -An -tu1 -j16 -N8 "$icon" | awk '{print $3*256+$4 "x" $7*256+$8}')
+  [ "$size" = "$want" ] || fail "the icon in $want is $size"
+done
+
+# The installed program carries no debugging data; the built one keeps it.
+if command -v readelf >/dev/null; then
+  readelf -S "$prefix/bin/vantrel" | grep -q '\.debug_info' && fail "the installed program keeps its debugging data"
+  readelf -S "$prefix/bin/vantrel" | grep -q '\.symtab' && fail "the installed program keeps its symbol table"
+fi
 
 if [ "$failures" = 0 ]; then echo "all install cases passed"; else exit 1; fi
