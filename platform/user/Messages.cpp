@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 namespace User {
 
 namespace {
@@ -53,15 +55,18 @@ int64_t WindowManager::clock_ms() const
 
 intptr_t WindowManager::send(Window* window, unsigned message, uintptr_t wparam, intptr_t lparam)
 {
+    bool posted = std::exchange(m_dispatching, false);
     if (!window || !window->proc)
         return 0;
     WindowProc proc = window->proc;
     WindowHandle handle = window->handle;
     // The record must not be touched after the call: the procedure may have
     // destroyed the window.
+    bool outer_posted = std::exchange(m_handling_posted, posted);
     ++m_dispatch_depth;
     intptr_t result = proc(handle, message, wparam, lparam);
     --m_dispatch_depth;
+    m_handling_posted = outer_posted;
     return result;
 }
 
@@ -188,6 +193,7 @@ intptr_t WindowManager::dispatch(Message const& message)
     if (message.message == WM_PAINT) {
         WindowHandle handle = target->handle;
         target->paint_seen = false;
+        m_dispatching = true;
         intptr_t result = send(target, WM_PAINT, 0, 0);
         // A procedure that neither paints nor validates would be asked again
         // for ever and the device would never be idle; its update is dropped.
@@ -198,6 +204,7 @@ intptr_t WindowManager::dispatch(Message const& message)
         }
         return result;
     }
+    m_dispatching = true;
     return send(target, message.message, message.wparam, message.lparam);
 }
 

@@ -127,6 +127,10 @@ public:
     // NoWait). WM_QUIT is returned like any message.
     bool get_message(Message&, WindowHandle filter, unsigned min, unsigned max, MessageWait, MessageRemove);
     intptr_t dispatch(Message const&);
+    // Whether the message the innermost window procedure is handling came
+    // through the queue (DispatchMessageW) rather than SendMessageW, as a
+    // message recorder tells them apart.
+    bool handling_posted() const { return m_handling_posted; }
     Message const& last_message() const { return m_last_message; }
     uint32_t now_ms() const;
     // The device clock in milliseconds, for timers.
@@ -199,6 +203,8 @@ private:
     uintptr_t m_next_handle { 0 };
 
     std::deque<Message> m_posted;
+    bool m_dispatching { false }; // the next procedure call is a dispatch's
+    bool m_handling_posted { false };
     std::optional<int> m_quit;
     Message m_last_message;
 

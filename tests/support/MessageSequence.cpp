@@ -1,6 +1,8 @@
 // The message-sequence recorder and its comparison: see MessageSequence.h.
 #include "MessageSequence.h"
 
+#include <user/WindowManager.h>
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -130,6 +132,16 @@ void Recorder::watch_as_parent(HWND window)
     m_watched.back().where = Parent;
 }
 
+void Recorder::answer_notifications(std::function<LRESULT(NMHDR*)> answer)
+{
+    parent_answer
+        = [answer = std::move(answer)](UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message != WM_NOTIFY)
+            return std::nullopt;
+        return answer(reinterpret_cast<NMHDR*>(lParam));
+    };
+}
+
 void Recorder::log_also(std::initializer_list<UINT> messages)
 {
     for (UINT message : messages)
@@ -145,7 +157,8 @@ void Recorder::record(unsigned where, HWND hwnd, UINT message, WPARAM wParam, LP
 {
     if (!logs(message))
         return;
-    Message entry { message, where, wParam, lParam, 0, 0 };
+    unsigned arrival = User::WindowManager::the().handling_posted() ? Posted : Sent;
+    Message entry { message, where | arrival, wParam, lParam, 0, 0 };
     if (where == Control)
         entry.id = GetDlgCtrlID(hwnd);
     if (message == WM_NOTIFY && lParam) {
@@ -171,6 +184,10 @@ static std::string describe(Message const& m, bool expected)
         text += " wp " + std::to_string(m.wparam);
     if (expected && (m.flags & LParam))
         text += " lp " + std::to_string(m.lparam);
+    if (m.flags & Sent)
+        text += " sent";
+    if (m.flags & Posted)
+        text += " posted";
     if (m.flags & Optional)
         text += " (optional)";
     return text;
@@ -189,7 +206,16 @@ static bool same(Message const& expected, Message const& got)
         return false;
     if ((expected.flags & Id) && expected.id != got.id)
         return false;
+    if ((expected.flags & (Sent | Posted))
+        && (expected.flags & (Sent | Posted)) != (got.flags & (Sent | Posted)))
+        return false;
     return true;
+}
+
+int count(std::vector<Message> const& received, UINT message, UINT code)
+{
+    return int(std::count_if(received.begin(), received.end(),
+        [&](Message const& m) { return m.message == message && m.code == code; }));
 }
 
 testing::AssertionResult matches(

@@ -44,6 +44,11 @@ enum Flags : unsigned {
     Id = 0x20,
     // May be missing; when present it must stand in its place.
     Optional = 0x40,
+    // How it arrived: sent (SendMessageW and the calls that send) or posted
+    // (through the queue, DispatchMessageW). Every received message has one;
+    // an expected one that names neither matches both.
+    Sent = 0x80,
+    Posted = 0x100,
 };
 
 struct Message {
@@ -80,6 +85,8 @@ public:
     // Answers a message the parent receives (a custom-draw request, ...);
     // nullopt leaves it to DefWindowProcW.
     std::function<std::optional<LRESULT>(UINT message, WPARAM, LPARAM)> parent_answer;
+    // The same for WM_NOTIFY alone: `answer` gives the result of each.
+    void answer_notifications(std::function<LRESULT(NMHDR*)> answer);
 
 private:
     friend LRESULT CALLBACK recorder_parent_procedure(HWND, UINT, WPARAM, LPARAM);
@@ -106,5 +113,9 @@ testing::AssertionResult matches(
 
 // "WM_KEYDOWN" and the like, for the failure messages.
 std::string message_name(UINT message);
+
+// How many received messages are `message` with notification code `code`
+// (WM_COMMAND's HIWORD(wParam), WM_NOTIFY's NMHDR code).
+int count(std::vector<Message> const& received, UINT message, UINT code);
 
 }

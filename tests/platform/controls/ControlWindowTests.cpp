@@ -3,14 +3,14 @@
 // at known places.
 #include "ControlsFixture.h"
 
+#include <MessageSequence.h>
+
 #include <aygshell.h>
 #include <gdi/GdiDevice.h>
 #include <look/Look.h>
 #include <user/WindowSystem.h>
 
-using Testing::count_of;
 using Testing::PhoneTest;
-using Testing::RecorderWindow;
 
 namespace {
 
@@ -66,9 +66,9 @@ TEST_F(Controls_, TheLooksFontsLeaveThePictureAsItIs)
 
 TEST_F(Controls_, CheckBoxTogglesWithActionAndArrowsAndNotifies)
 {
-    RecorderWindow parent;
+    Sequence::Recorder parent;
     HWND box
-        = child(parent.hwnd(), u"Button", u"Remind Me", BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP, 1010);
+        = child(parent.parent(), u"Button", u"Remind Me", BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP, 1010);
     EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     PostMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
     EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED); // posted: not yet
@@ -79,22 +79,22 @@ TEST_F(Controls_, CheckBoxTogglesWithActionAndArrowsAndNotifies)
     EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     SendMessageW(box, WM_KEYDOWN, VK_RIGHT, 0);
     EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
-    EXPECT_EQ(count_of(parent.notices(), WM_COMMAND, BN_CLICKED), 2);
+    EXPECT_EQ(Sequence::count(parent.received(), WM_COMMAND, BN_CLICKED), 2);
     // Up and Down belong to the dialog, which moves the focus with them.
     MSG down { box, WM_KEYDOWN, VK_DOWN, 0, 0, {} };
     EXPECT_FALSE(
         SendMessageW(box, WM_GETDLGCODE, VK_DOWN, reinterpret_cast<LPARAM>(&down)) & DLGC_WANTARROWS);
 
-    HWND plain = child(parent.hwnd(), u"Button", u"Plain", BS_CHECKBOX, 1011, { 2, 30, 172, 50 });
+    HWND plain = child(parent.parent(), u"Button", u"Plain", BS_CHECKBOX, 1011, { 2, 30, 172, 50 });
     SendMessageW(plain, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(SendMessageW(plain, BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
 
 TEST_F(Controls_, CheckBoxWithLeftTextDrawsItsBoxAtTheRight)
 {
-    RecorderWindow parent;
+    Sequence::Recorder parent;
     HWND box
-        = child(parent.hwnd(), u"Button", u"Paid", BS_AUTOCHECKBOX | BS_LEFTTEXT, 1017, { 0, 0, 100, 16 });
+        = child(parent.parent(), u"Button", u"Paid", BS_AUTOCHECKBOX | BS_LEFTTEXT, 1017, { 0, 0, 100, 16 });
     SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
     // The box is 11 pixels square, 2 pixels from the right edge, centred.
     int left = 100 - 11 - 2;
@@ -106,8 +106,8 @@ TEST_F(Controls_, CheckBoxWithLeftTextDrawsItsBoxAtTheRight)
 
 TEST_F(Controls_, EditTextLimitsAndGetTextBuffer)
 {
-    RecorderWindow parent;
-    HWND edit = child(parent.hwnd(), u"Edit", u"Electricity", ES_AUTOHSCROLL, 1008);
+    Sequence::Recorder parent;
+    HWND edit = child(parent.parent(), u"Edit", u"Electricity", ES_AUTOHSCROLL, 1008);
     WCHAR small[4];
     EXPECT_EQ(SendMessageW(edit, WM_GETTEXT, 4, reinterpret_cast<LPARAM>(small)), 3);
     EXPECT_EQ(std::u16string(small), u"Ele");
@@ -118,21 +118,21 @@ TEST_F(Controls_, EditTextLimitsAndGetTextBuffer)
     for (char16_t c : std::u16string(u"XYZ"))
         SendMessageW(edit, WM_CHAR, c, 0);
     EXPECT_EQ(text_of(edit), u"ElectricityX");
-    EXPECT_GE(count_of(parent.notices(), WM_COMMAND, EN_CHANGE), 1);
-    EXPECT_EQ(count_of(parent.notices(), WM_COMMAND, EN_MAXTEXT), 2);
+    EXPECT_GE(Sequence::count(parent.received(), WM_COMMAND, EN_CHANGE), 1);
+    EXPECT_EQ(Sequence::count(parent.received(), WM_COMMAND, EN_MAXTEXT), 2);
 }
 
 TEST_F(Controls_, AnEditTakes32767CharactersUntilEmLimitTextSaysOtherwise)
 {
-    RecorderWindow parent;
-    HWND edit = child(parent.hwnd(), u"Edit", u"", ES_AUTOHSCROLL | ES_MULTILINE, 1008);
+    Sequence::Recorder parent;
+    HWND edit = child(parent.parent(), u"Edit", u"", ES_AUTOHSCROLL | ES_MULTILINE, 1008);
     SetFocus(edit);
     // Typed text stops at the documented default; what is past it is
     // refused with EN_MAXTEXT, and the text the window reports is whole.
     for (int i = 0; i < 32767 + 10; ++i)
         SendMessageW(edit, WM_CHAR, u'a' + i % 26, 0);
     EXPECT_EQ(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0), 32767);
-    EXPECT_EQ(count_of(parent.notices(), WM_COMMAND, EN_MAXTEXT), 10);
+    EXPECT_EQ(Sequence::count(parent.received(), WM_COMMAND, EN_MAXTEXT), 10);
     pump();
     std::u16string whole(40000, u'\0');
     EXPECT_EQ(GetWindowTextW(edit, whole.data(), int(whole.size())), 32767);
@@ -144,8 +144,8 @@ TEST_F(Controls_, AnEditTakes32767CharactersUntilEmLimitTextSaysOtherwise)
 
 TEST_F(Controls_, BackDeletesBeforeTheCaretAndHoldClearsWhereAsked)
 {
-    RecorderWindow parent;
-    HWND edit = child(parent.hwnd(), u"Edit", u"Water", ES_AUTOHSCROLL, 1008);
+    Sequence::Recorder parent;
+    HWND edit = child(parent.parent(), u"Edit", u"Water", ES_AUTOHSCROLL, 1008);
     SetFocus(edit);
     SendMessageW(edit, WM_KEYDOWN, VK_LEFT, 0);
     back(edit, true);
@@ -191,8 +191,8 @@ TEST_F(Controls_, BackDeletesBeforeTheCaretAndHoldClearsWhereAsked)
 
 TEST_F(Controls_, NumbersModeTakesKeypadDigitsTextModeSpellsLetters)
 {
-    RecorderWindow parent;
-    HWND amount = child(parent.hwnd(), u"Edit", u"", ES_AUTOHSCROLL, 1011);
+    Sequence::Recorder parent;
+    HWND amount = child(parent.parent(), u"Edit", u"", ES_AUTOHSCROLL, 1011);
     EXPECT_TRUE(SendMessageW(amount, EM_SETINPUTMODE, 0, EIM_NUMBERS));
     SetFocus(amount);
     // The keypad gives a key press, and TranslateMessage its character.
@@ -205,7 +205,7 @@ TEST_F(Controls_, NumbersModeTakesKeypadDigitsTextModeSpellsLetters)
     SendMessageW(amount, WM_CHAR, u'.', 0); // typed on the PC keyboard
     EXPECT_EQ(text_of(amount), u"12.");
 
-    HWND title = child(parent.hwnd(), u"Edit", u"", ES_AUTOHSCROLL, 1008, { 2, 30, 172, 50 });
+    HWND title = child(parent.parent(), u"Edit", u"", ES_AUTOHSCROLL, 1008, { 2, 30, 172, 50 });
     SetFocus(title);
     for (UINT key : { '2', '2', '3' })
         SendMessageW(title, WM_KEYDOWN, key, 0);
@@ -214,9 +214,9 @@ TEST_F(Controls_, NumbersModeTakesKeypadDigitsTextModeSpellsLetters)
 
 TEST_F(Controls_, MultiLineEditKeepsUpDownWhileTheCaretCanMove)
 {
-    RecorderWindow parent;
-    HWND notes
-        = child(parent.hwnd(), u"Edit", u"one\r\ntwo", ES_MULTILINE | ES_WANTRETURN, 1015, { 2, 2, 172, 60 });
+    Sequence::Recorder parent;
+    HWND notes = child(
+        parent.parent(), u"Edit", u"one\r\ntwo", ES_MULTILINE | ES_WANTRETURN, 1015, { 2, 2, 172, 60 });
     MSG up { notes, WM_KEYDOWN, VK_UP, 0, 0, {} };
     MSG down { notes, WM_KEYDOWN, VK_DOWN, 0, 0, {} };
     EXPECT_TRUE(SendMessageW(notes, WM_GETDLGCODE, VK_UP, reinterpret_cast<LPARAM>(&up)) & DLGC_WANTARROWS);
@@ -228,8 +228,8 @@ TEST_F(Controls_, MultiLineEditKeepsUpDownWhileTheCaretCanMove)
 
 TEST_F(Controls_, StaticWrapsAndAligns)
 {
-    RecorderWindow parent;
-    HWND right = child(parent.hwnd(), u"Static", u"Total", SS_RIGHT, 1021, { 0, 0, 176, 16 });
+    Sequence::Recorder parent;
+    HWND right = child(parent.parent(), u"Static", u"Total", SS_RIGHT, 1021, { 0, 0, 176, 16 });
     HFONT font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
     SendMessageW(right, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(right, WM_GETFONT, 0, 0)), font);
@@ -249,9 +249,9 @@ TEST_F(Controls_, StaticWrapsAndAligns)
 
 TEST_F(Controls_, HoldingBackKeepsDeletingInAMultiLineField)
 {
-    RecorderWindow parent;
+    Sequence::Recorder parent;
     HWND notes = child(
-        parent.hwnd(), u"Edit", u"Call the bank", ES_MULTILINE | ES_WANTRETURN, 1015, { 2, 2, 172, 60 });
+        parent.parent(), u"Edit", u"Call the bank", ES_MULTILINE | ES_WANTRETURN, 1015, { 2, 2, 172, 60 });
     SetFocus(notes);
     back(notes, true);
     EXPECT_EQ(text_of(notes), u"Call the ban");
@@ -269,8 +269,8 @@ TEST_F(Controls_, HoldingBackKeepsDeletingInAMultiLineField)
 
 TEST_F(Controls_, StarCyclesTheInputMode)
 {
-    RecorderWindow parent;
-    HWND edit = child(parent.hwnd(), u"Edit", u"", ES_AUTOHSCROLL, 1008);
+    Sequence::Recorder parent;
+    HWND edit = child(parent.parent(), u"Edit", u"", ES_AUTOHSCROLL, 1008);
     SetFocus(edit);
     SendMessageW(edit, WM_KEYDOWN, VK_TSTAR, 0);
     EXPECT_EQ(SendMessageW(edit, EM_GETINPUTMODE, 0, 0), EIM_NUMBERS);

@@ -3,11 +3,11 @@
 // pages reached with Action and their soft keys.
 #include "ControlsFixture.h"
 
+#include <MessageSequence.h>
+
 #include <nls/Locale.h>
 
-using Testing::count_of;
 using Testing::PhoneTest;
-using Testing::RecorderWindow;
 
 namespace {
 
@@ -41,11 +41,11 @@ protected:
         PhoneTest::SetUp();
         Nls::set_device_locale("en-US");
         m_parent.emplace();
-        m_parent->on_notify = [](NMHDR* header) -> LRESULT {
+        m_parent->answer_notifications([](NMHDR* header) -> LRESULT {
             if (header->code == DTN_DATETIMECHANGE)
                 g_last_change = *reinterpret_cast<NMDATETIMECHANGE*>(header);
             return 0;
-        };
+        });
     }
     void TearDown() override
     {
@@ -55,12 +55,12 @@ protected:
     HWND make(char16_t const* format, DWORD style = 0)
     {
         HWND picker = CreateWindowExW(0, DATETIMEPICK_CLASSW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style,
-            4, 40, 140, 18, m_parent->hwnd(), reinterpret_cast<HMENU>(1027), nullptr, nullptr);
+            4, 40, 140, 18, m_parent->parent(), reinterpret_cast<HMENU>(1027), nullptr, nullptr);
         if (format)
             SendMessageW(picker, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(format));
         return picker;
     }
-    std::optional<RecorderWindow> m_parent;
+    std::optional<Sequence::Recorder> m_parent;
 };
 
 TEST_F(Picker, WithoutAValueItStartsAtTheLocalTime)
@@ -88,7 +88,7 @@ TEST_F(Picker, SetAndGetKeepTheWholeValue)
     EXPECT_FALSE(SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&impossible)));
     EXPECT_EQ(value_of(picker).wMonth, 6);
     // Setting a value is not a user's change.
-    EXPECT_EQ(count_of(m_parent->notices(), WM_NOTIFY, DTN_DATETIMECHANGE), 0);
+    EXPECT_EQ(Sequence::count(m_parent->received(), WM_NOTIFY, DTN_DATETIMECHANGE), 0);
     EXPECT_EQ(SendMessageW(picker, DTM_SETMCCOLOR, MCSC_MONTHBK, RGB(255, 235, 225)), RGB(255, 255, 255));
     EXPECT_EQ(SendMessageW(picker, DTM_SETMCCOLOR, MCSC_MONTHBK, RGB(1, 2, 3)), RGB(255, 235, 225));
 }
@@ -105,12 +105,12 @@ TEST_F(Picker, KeypadEntryChangesTheChosenFieldAndNotifies)
     EXPECT_EQ(value_of(picker).wDay, 28);
     EXPECT_EQ(g_last_change.dwFlags, static_cast<DWORD>(GDT_VALID));
     EXPECT_EQ(g_last_change.st.wDay, 28);
-    int changes = count_of(m_parent->notices(), WM_NOTIFY, DTN_DATETIMECHANGE);
+    int changes = Sequence::count(m_parent->received(), WM_NOTIFY, DTN_DATETIMECHANGE);
     // 32 is refused and the old day stays, without a notification.
     SendMessageW(picker, WM_KEYDOWN, '3', 0);
     SendMessageW(picker, WM_KEYDOWN, '2', 0);
     EXPECT_EQ(value_of(picker).wDay, 28);
-    EXPECT_EQ(count_of(m_parent->notices(), WM_NOTIFY, DTN_DATETIMECHANGE), changes);
+    EXPECT_EQ(Sequence::count(m_parent->received(), WM_NOTIFY, DTN_DATETIMECHANGE), changes);
     // Left from the month wraps round to the AM/PM marker; P makes it PM.
     SendMessageW(picker, WM_KEYDOWN, VK_LEFT, 0);
     SendMessageW(picker, WM_KEYDOWN, VK_LEFT, 0);
@@ -153,7 +153,7 @@ TEST_F(Picker, DigitEntryCompletesBeforeTheParentHearsOfIt)
         auto start = date(2005, 4, 15, 9, 30);
         SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&start));
         SetFocus(picker);
-        int before = count_of(m_parent->notices(), WM_NOTIFY, DTN_DATETIMECHANGE);
+        int before = Sequence::count(m_parent->received(), WM_NOTIFY, DTN_DATETIMECHANGE);
         for (char const* key = c.keys; *key; ++key) {
             SYSTEMTIME ignored {};
             switch (*key) {
@@ -164,7 +164,7 @@ TEST_F(Picker, DigitEntryCompletesBeforeTheParentHearsOfIt)
                 SendMessageW(picker, WM_KEYDOWN, VK_LEFT, 0);
                 break;
             case 'k':
-                SetFocus(m_parent->hwnd());
+                SetFocus(m_parent->parent());
                 break;
             case 's':
                 SendMessageW(picker, WM_CANCELMODE, 0, 0);
@@ -177,7 +177,8 @@ TEST_F(Picker, DigitEntryCompletesBeforeTheParentHearsOfIt)
                 break;
             }
         }
-        EXPECT_EQ(count_of(m_parent->notices(), WM_NOTIFY, DTN_DATETIMECHANGE) - before, c.notifications);
+        EXPECT_EQ(
+            Sequence::count(m_parent->received(), WM_NOTIFY, DTN_DATETIMECHANGE) - before, c.notifications);
         if (c.notifications > 0) {
             EXPECT_EQ(g_last_change.st.wMonth, c.month);
             EXPECT_EQ(g_last_change.st.wDay, c.day);
@@ -246,12 +247,12 @@ class ExpandableEdit : public PhoneTest { };
 
 TEST_F(ExpandableEdit, ActionOpensTheTextPageAndDoneWritesBack)
 {
-    RecorderWindow parent;
+    Sequence::Recorder parent;
     HWND notes = CreateWindowExW(0, u"Edit", u"Call",
-        WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL, 4, 140, 140, 18, parent.hwnd(),
-        reinterpret_cast<HMENU>(1015), nullptr, nullptr);
-    HWND spin = CreateWindowExW(
-        0, UPDOWN_CLASSW, nullptr, WS_VISIBLE | 0x0265, 0, 0, 0, 0, parent.hwnd(), nullptr, nullptr, nullptr);
+        WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL, 4, 140, 140, 18,
+        parent.parent(), reinterpret_cast<HMENU>(1015), nullptr, nullptr);
+    HWND spin = CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_VISIBLE | 0x0265, 0, 0, 0, 0, parent.parent(),
+        nullptr, nullptr, nullptr);
     SetWindowTextW(spin, u"Notes");
     SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(notes), 0);
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), notes);

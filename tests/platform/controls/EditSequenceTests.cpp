@@ -29,6 +29,20 @@ Sequence::Message const typed_character[] = {
     { WM_COMMAND, Parent | Code | Sequence::Id, 0, 0, EN_CHANGE, edit_id },
 };
 
+// The same character once through the queue and once sent: how it came is
+// recorded, and the notifications are sent from inside its handling either
+// way.
+Sequence::Message const queued_character[] = {
+    { WM_CHAR, Control | WParam | Sequence::Posted, u'a' },
+    { WM_COMMAND, Parent | Code | Sequence::Sent, 0, 0, EN_UPDATE },
+    { WM_COMMAND, Parent | Code | Sequence::Sent, 0, 0, EN_CHANGE },
+};
+Sequence::Message const sent_character[] = {
+    { WM_CHAR, Control | WParam | Sequence::Sent, u'b' },
+    { WM_COMMAND, Parent | Code | Sequence::Sent, 0, 0, EN_UPDATE },
+    { WM_COMMAND, Parent | Code | Sequence::Sent, 0, 0, EN_CHANGE },
+};
+
 // WM_SETTEXT on a single-line edit notifies as a typed change does.
 Sequence::Message const text_set_single_line[] = {
     { WM_SETTEXT, Control },
@@ -68,6 +82,23 @@ TEST_F(EditSequence, TypedCharacter)
     recorder.clear();
     SendMessageW(edit, WM_CHAR, u'a', 0);
     EXPECT_TRUE(Sequence::matches(typed_character, recorder.received(), "typed a"));
+}
+
+TEST_F(EditSequence, ACharacterIsRecordedAsPostedOrSent)
+{
+    Sequence::Recorder recorder;
+    HWND edit = make_edit(recorder.parent());
+    SetFocus(edit);
+    recorder.watch(edit);
+    recorder.clear();
+    PostMessageW(edit, WM_CHAR, u'a', 0);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+    EXPECT_TRUE(Sequence::matches(queued_character, recorder.received(), "a posted a"));
+    recorder.clear();
+    SendMessageW(edit, WM_CHAR, u'b', 0);
+    EXPECT_TRUE(Sequence::matches(sent_character, recorder.received(), "a sent b"));
 }
 
 TEST_F(EditSequence, TextSetByTheProgram)

@@ -4,13 +4,13 @@
 // the custom-draw cycle with a dialog parent's DWL_MSGRESULT.
 #include "ControlsFixture.h"
 
+#include <MessageSequence.h>
+
 #include <gdi/DrawRecording.h>
 #include <gdi/GdiDevice.h>
 #include <user/WindowTree.h>
 
-using Testing::count_of;
 using Testing::PhoneTest;
-using Testing::RecorderWindow;
 
 namespace {
 
@@ -54,8 +54,8 @@ class ListView : public PhoneTest { };
 
 TEST_F(ListView, ItemsTextsAndData)
 {
-    RecorderWindow parent;
-    HWND list = make_list(parent.hwnd(), 3);
+    Sequence::Recorder parent;
+    HWND list = make_list(parent.parent(), 3);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
     // An index past the end appends.
     LVITEMW extra {};
@@ -84,8 +84,8 @@ TEST_F(ListView, ItemsTextsAndData)
 
 TEST_F(ListView, SubItemTextsOfTheDetailView)
 {
-    RecorderWindow parent;
-    HWND list = make_list(parent.hwnd(), 0);
+    Sequence::Recorder parent;
+    HWND list = make_list(parent.parent(), 0);
     EXPECT_TRUE(SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, 63));
     LVCOLUMNW column {};
     column.mask = LVCF_WIDTH;
@@ -117,35 +117,35 @@ TEST_F(ListView, SubItemTextsOfTheDetailView)
 
 TEST_F(ListView, DeleteAllItemsNotifiesAsDocumented)
 {
-    RecorderWindow parent;
-    HWND list = make_list(parent.hwnd(), 3);
+    Sequence::Recorder parent;
+    HWND list = make_list(parent.parent(), 3);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    EXPECT_EQ(count_of(parent.notices(), WM_NOTIFY, LVN_DELETEALLITEMS), 1);
-    EXPECT_EQ(count_of(parent.notices(), WM_NOTIFY, LVN_DELETEITEM), 3);
+    EXPECT_EQ(Sequence::count(parent.received(), WM_NOTIFY, LVN_DELETEALLITEMS), 1);
+    EXPECT_EQ(Sequence::count(parent.received(), WM_NOTIFY, LVN_DELETEITEM), 3);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), -1);
 
     // A parent answering TRUE to LVN_DELETEALLITEMS gets no LVN_DELETEITEM.
-    parent.notices().clear();
-    parent.on_notify = [](NMHDR* header) -> LRESULT { return header->code == LVN_DELETEALLITEMS; };
-    HWND second = make_list(parent.hwnd(), 2);
+    parent.clear();
+    parent.answer_notifications([](NMHDR* header) -> LRESULT { return header->code == LVN_DELETEALLITEMS; });
+    HWND second = make_list(parent.parent(), 2);
     SendMessageW(second, LVM_DELETEALLITEMS, 0, 0);
-    EXPECT_EQ(count_of(parent.notices(), WM_NOTIFY, LVN_DELETEITEM), 0);
+    EXPECT_EQ(Sequence::count(parent.received(), WM_NOTIFY, LVN_DELETEITEM), 0);
 }
 
 TEST_F(ListView, SelectionMarkAndSingleSelection)
 {
-    RecorderWindow parent;
-    HWND list = make_list(parent.hwnd(), 3);
+    Sequence::Recorder parent;
+    HWND list = make_list(parent.parent(), 3);
     EXPECT_EQ(SendMessageW(list, LVM_SETSELECTIONMARK, 0, 2), -1);
     EXPECT_EQ(SendMessageW(list, LVM_SETSELECTIONMARK, 0, 1), 2);
     LVITEMW state {};
     state.state = state.stateMask = LVIS_SELECTED;
     SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
-    parent.notices().clear();
+    parent.clear();
     SendMessageW(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&state));
     // The old row loses the state, the new one gains it: two changes.
-    EXPECT_EQ(count_of(parent.notices(), WM_NOTIFY, LVN_ITEMCHANGED), 2);
+    EXPECT_EQ(Sequence::count(parent.received(), WM_NOTIFY, LVN_ITEMCHANGED), 2);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_SELECTED), 0);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 2, LVIS_SELECTED), LVIS_SELECTED);
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), 1); // the mark is the caller's
@@ -153,8 +153,8 @@ TEST_F(ListView, SelectionMarkAndSingleSelection)
 
 TEST_F(ListView, TheSmallImageListSetsTheRowHeight)
 {
-    RecorderWindow parent;
-    HWND list = make_list(parent.hwnd(), 8);
+    Sequence::Recorder parent;
+    HWND list = make_list(parent.parent(), 8);
     HIMAGELIST images = rows_of_28();
     EXPECT_EQ(ImageList_GetImageCount(images), 2);
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
@@ -171,18 +171,18 @@ TEST_F(ListView, TheSmallImageListSetsTheRowHeight)
 
 TEST_F(ListView, DownMovesSelectionFocusAndMarkAndScrolls)
 {
-    RecorderWindow parent;
-    HWND list = make_list(parent.hwnd(), 8);
+    Sequence::Recorder parent;
+    HWND list = make_list(parent.parent(), 8);
     HIMAGELIST images = rows_of_28();
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
     SendMessageW(list, LVM_SETSELECTIONMARK, 0, 0);
     SetFocus(list);
-    parent.notices().clear();
+    parent.clear();
     SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), 1);
     EXPECT_EQ(
         SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
-    EXPECT_EQ(count_of(parent.notices(), WM_NOTIFY, LVN_ITEMCHANGED), 1);
+    EXPECT_EQ(Sequence::count(parent.received(), WM_NOTIFY, LVN_ITEMCHANGED), 1);
     for (int i = 0; i < 5; ++i)
         SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), 6);
@@ -326,8 +326,8 @@ TEST_F(CustomDraw, AThousandRepaintsLeakNoDrawingObject)
 
 TEST_F(ListView, DefaultDrawingHighlightsSelectedRowsWhereTheStyleSaysSo)
 {
-    RecorderWindow parent;
-    HWND list = make_list(parent.hwnd(), 3);
+    Sequence::Recorder parent;
+    HWND list = make_list(parent.parent(), 3);
     HIMAGELIST images = rows_of_28();
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
@@ -354,15 +354,15 @@ TEST_F(ListView, DefaultDrawingHighlightsSelectedRowsWhereTheStyleSaysSo)
 // a change waits for its repaint.
 TEST_F(ListView, TheTreeReadsRowsAsTheirPainterDrewThem)
 {
-    RecorderWindow parent;
-    HWND list = make_list(parent.hwnd(), 12, 148);
+    Sequence::Recorder parent;
+    HWND list = make_list(parent.parent(), 12, 148);
     HIMAGELIST images = rows_of_28();
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
     HDC screen = GetDC(nullptr);
     HBITMAP bell = CreateCompatibleBitmap(screen, 18, 15);
     ReleaseDC(nullptr, screen);
     Gdi::set_bitmap_name(bell, u"reminder");
-    parent.on_notify = [&](NMHDR* header) -> LRESULT {
+    parent.answer_notifications([&](NMHDR* header) -> LRESULT {
         if (header->code != static_cast<UINT>(NM_CUSTOMDRAW))
             return 0;
         auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
@@ -390,7 +390,7 @@ TEST_F(ListView, TheTreeReadsRowsAsTheirPainterDrewThem)
         default:
             return CDRF_DODEFAULT;
         }
-    };
+    });
     SendMessageW(list, LVM_SETSELECTIONMARK, 0, 1);
     pump();
 

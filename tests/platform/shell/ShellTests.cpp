@@ -4,6 +4,7 @@
 // phone's message boxes.
 #include "ShellFixture.h"
 
+#include <MessageSequence.h>
 #include <shell/Menu.h>
 #include <user/WindowTree.h>
 
@@ -335,12 +336,12 @@ TEST_F(ShellTest, TrackPopupMenuExOnABuiltMenu)
     EXPECT_FALSE(AppendMenuW(menu, MF_POPUP, 12345, u"Bad"));
     EXPECT_EQ(GetMenuItemCount(menu), 3);
     EXPECT_EQ(GetSubMenu(menu, 2), sub);
-    Testing::RecorderWindow owner;
+    Sequence::Recorder owner;
     m_phone.key('2'); // "More": the separator has no number
     m_phone.key(VK_RETURN);
-    EXPECT_EQ(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_BOTTOMALIGN, 0, 200, owner.hwnd(), nullptr), 7);
+    EXPECT_EQ(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_BOTTOMALIGN, 0, 200, owner.parent(), nullptr), 7);
     m_phone.key(VK_TSOFT2);
-    EXPECT_EQ(TrackPopupMenuEx(menu, TPM_RETURNCMD, 0, 40, owner.hwnd(), nullptr), 0);
+    EXPECT_EQ(TrackPopupMenuEx(menu, TPM_RETURNCMD, 0, 40, owner.parent(), nullptr), 0);
     EXPECT_TRUE(DeleteMenu(menu, 2, MF_BYPOSITION));
     EXPECT_EQ(GetMenuItemCount(menu), 2);
     EXPECT_EQ(GetMenuItemCount(sub), -1); // destroyed with its item
