@@ -5,9 +5,9 @@
 
 #include <aygshell.h>
 #include <commctrl.h>
-#include <stdio.h>
 #include <strsafe.h>
 
+#include "AmountText.h"
 #include "DialogShell.h"
 #include "ProgramState.h"
 #include "RunDialog.h"
@@ -20,12 +20,15 @@ INT_PTR runDueEditor(HWND owner)
     return runDialog(owner, IDD_DUE_EDITOR, dueEditorDialogProc);
 }
 
-// "%.2lf" of the amount. An amount too large for the buffer is shown in the
-// shortest form that reads back exactly, so the text never overruns and
-// Save without a change keeps the amount.
+// "%.2lf" of the amount, or nothing for an amount of 0 (a new due), so
+// what the user types is the whole amount. An amount too large for the
+// buffer is shown in the shortest form that reads back exactly, so the text
+// never overruns and Save without a change keeps the amount.
 static void formatEditorAmount(double amount, LPWSTR text, size_t size)
 {
-    if (FAILED(StringCchPrintfW(text, size, TEXT("%.2lf"), amount)))
+    if (amount == 0.0)
+        text[0] = 0;
+    else if (FAILED(StringCchPrintfW(text, size, TEXT("%.2lf"), amount)))
         StringCchPrintfW(text, size, TEXT("%.17lg"), amount);
 }
 
@@ -38,6 +41,16 @@ static void makeNotesExpandable(HWND dialog)
         0, 0, dialog, NULL, NULL, NULL);
     SetWindowTextW(expander, TEXT("Notes"));
     SendMessageW(expander, UDM_SETBUDDY, (WPARAM)GetDlgItem(dialog, IDC_NOTES), 0);
+}
+
+// Each field takes what Save keeps of it, so what the user sees is what is
+// stored: a longer text is cut as it arrives.
+static void limitFields(HWND dialog)
+{
+    static const int shortFields[] = { IDC_TITLE, IDC_AMOUNT, IDC_PAY_TO, IDC_ACCOUNT_NO };
+    for (int id : shortFields)
+        SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, 99, 0);
+    SendDlgItemMessageW(dialog, IDC_NOTES, EM_LIMITTEXT, 255, 0);
 }
 
 void fillEditorControls(HWND dialog)
@@ -59,6 +72,7 @@ void fillEditorControls(HWND dialog)
     EnableWindow(picker, TRUE);
 
     SendMessageW(GetDlgItem(dialog, IDC_AMOUNT), EM_SETINPUTMODE, 0, EIM_NUMBERS);
+    limitFields(dialog);
     makeNotesExpandable(dialog);
     SendMessageW(GetDlgItem(dialog, IDC_NOTES), EM_SETEXTENDEDSTYLE, 0, (LPARAM) ~(LPARAM)0xD2);
 
@@ -121,13 +135,11 @@ void readEditorControls(HWND dialog)
 
     WCHAR amountText[100];
     readText(dialog, IDC_AMOUNT, amountText, 100);
-    double amount = 0.0;
     // No number (an emptied field) keeps the amount the editor opened with,
-    // and so does a text that reads as no finite number ("nan", "1e999"):
-    // it would turn every total into nonsense. A finite number minus itself
-    // is 0; NaN and the infinities are not.
-    if (swscanf(amountText, TEXT("%lf"), &amount) == 1 && amount - amount == 0.0)
-        currentDue.amount = amount;
+    // and so does a text that reads as no finite number.
+    AmountFormat format;
+    userAmountFormat(format);
+    readAmountText(amountText, format, currentDue.amount);
 
     readText(dialog, IDC_PAY_TO, currentDue.payTo, 100);
     readText(dialog, IDC_ACCOUNT_NO, currentDue.accountNo, 100);

@@ -3,6 +3,8 @@
 // the date that a series page fixes for exactly one opening.
 #include "DialogScenario.h"
 
+#include <chrono>
+
 namespace {
 
 using Editor = DialogScenario;
@@ -13,7 +15,8 @@ TEST_F(Editor, OpensOnAResetDue)
     choose(Key::Soft1, IDM_NEW_DUE);
     ASSERT_TRUE(dialogShown(IDC_TITLE));
     EXPECT_EQ(text(IDC_TITLE), u"");
-    EXPECT_EQ(text(IDC_AMOUNT), u"0.00");
+    // Empty, so typing gives exactly what is typed.
+    EXPECT_EQ(text(IDC_AMOUNT), u"");
     EXPECT_EQ(text(IDC_PAY_TO), u"");
     EXPECT_EQ(text(IDC_ACCOUNT_NO), u"");
     EXPECT_EQ(text(IDC_NOTES), u"");
@@ -119,6 +122,65 @@ TEST_F(Editor, AmountShowsTwoDecimalsAndAnEmptiedAmountKeepsTheOldValue)
     EXPECT_DOUBLE_EQ(storedDues()[0].amount, 12.3456);
 }
 
+// What the user types in Amount is read in the locale's own format as well
+// as with a point; the locale's reading wins where both take the whole text.
+TEST_F(Editor, AmountsAreReadInTheUsersFormat)
+{
+    enum class Opens { NewDue, Stored1250 };
+    enum class Does { Types, TypesNothing, EmptiesWithHeldBack };
+    struct Case {
+        char const* locale;
+        Opens opens;
+        Does does;
+        char16_t const* typed;
+        double stored;
+    } const cases[] = {
+        { "en-US", Opens::NewDue, Does::Types, u"1234.56", 1234.56 },
+        { "en-US", Opens::NewDue, Does::Types, u"1,234.56", 1234.56 },
+        { "en-US", Opens::NewDue, Does::Types, u"12abc", 12 },
+        { "en-US", Opens::NewDue, Does::TypesNothing, u"", 0 },
+        { "en-US", Opens::Stored1250, Does::EmptiesWithHeldBack, u"", 12.50 },
+        { "de-DE", Opens::NewDue, Does::Types, u"12,50", 12.5 },
+        { "de-DE", Opens::NewDue, Does::Types, u"1.234,50", 1234.5 },
+        { "de-DE", Opens::NewDue, Does::Types, u"12.50", 12.5 },
+        { "fr-FR", Opens::NewDue, Does::Types, u"1\u00a0234,50", 1234.5 },
+        { "fr-FR", Opens::NewDue, Does::Types, u"1 234,50", 1234.5 },
+        { "fr-FR", Opens::NewDue, Does::Types, u"1\u202f234,50", 1234.5 },
+        // A number in neither reading keeps the number it begins with.
+        { "en-US", Opens::NewDue, Does::Types, u"12,50", 12 },
+        { "en-US", Opens::NewDue, Does::Types, u"1,5", 1 },
+    };
+    for (Case const& row : cases) {
+        std::string typed = narrow(row.typed);
+        SCOPED_TRACE(std::string(row.locale) + " \"" + typed + "\"");
+        std::filesystem::remove_all(folder());
+        std::filesystem::create_directories(folder());
+        if (row.opens == Opens::Stored1250)
+            seed({ due(u"Gym", at(2005, 5, 2), 12.50) });
+        start(Device::default_screen_profile(), "2005-05-14T10:30:00", row.locale);
+        if (row.opens == Opens::Stored1250) {
+            selectRow(0);
+            choose(Key::Soft2, IDM_MODIFY);
+            ASSERT_EQ(text(IDC_AMOUNT), u"12.50");
+        } else {
+            choose(Key::Soft1, IDM_NEW_DUE);
+            ASSERT_EQ(text(IDC_AMOUNT), u"");
+        }
+        if (row.does == Does::Types)
+            typeInto(IDC_AMOUNT, row.typed);
+        if (row.does == Does::EmptiesWithHeldBack) {
+            focus(IDC_AMOUNT);
+            device().device().hold_key(VK_TBACK, std::chrono::milliseconds(3000));
+            device().wait_for_idle();
+            ASSERT_EQ(text(IDC_AMOUNT), u"");
+        }
+        press(Key::Soft1);
+        auto dues = storedDues();
+        ASSERT_EQ(dues.size(), 1u);
+        EXPECT_DOUBLE_EQ(dues[0].amount, row.stored);
+    }
+}
+
 TEST_F(Editor, AnAmountThatIsNoFiniteNumberKeepsTheOldValue)
 {
     // "nan" or "1e999" would read as a number and turn the totals into
@@ -150,7 +212,7 @@ TEST_F(Editor, HugeAmountsNeverOverrunTheField)
     EXPECT_DOUBLE_EQ(storedDues()[0].amount, 1e150);
 }
 
-TEST_F(Editor, LongTextsAreCutToTheirFields)
+TEST_F(Editor, LongTextsAreCutToTheirFieldsAsTheyArrive)
 {
     seed({ due(u"Short", at(2005, 5, 2)) });
     start();
@@ -160,6 +222,14 @@ TEST_F(Editor, LongTextsAreCutToTheirFields)
     replaceText(IDC_PAY_TO, repeated(u'p', 130));
     replaceText(IDC_ACCOUNT_NO, repeated(u'a', 101));
     replaceText(IDC_NOTES, repeated(u'n', 300));
+    replaceText(IDC_AMOUNT, repeated(u'1', 110));
+    // Each field takes what Save keeps, as it arrives: what is shown is what
+    // is stored.
+    EXPECT_EQ(text(IDC_TITLE), repeated(u't', 99));
+    EXPECT_EQ(text(IDC_PAY_TO), repeated(u'p', 99));
+    EXPECT_EQ(text(IDC_ACCOUNT_NO), repeated(u'a', 99));
+    EXPECT_EQ(text(IDC_NOTES), repeated(u'n', 255));
+    EXPECT_EQ(text(IDC_AMOUNT), repeated(u'1', 99));
     press(Key::Soft1);
     DueRecord stored = storedDues().at(0);
     EXPECT_EQ(std::u16string(stored.title), repeated(u't', 99));

@@ -103,11 +103,12 @@ protected:
     }
 
     void start(User::ScreenProfile profile = Device::default_screen_profile(),
-        char const* localTime = "2005-05-14T10:30:00")
+        char const* localTime = "2005-05-14T10:30:00", std::string const& locale = "en-US")
     {
         Device::TestDeviceOptions options;
         options.profile = profile;
         options.local_time = localTime;
+        options.locale = locale;
         options.state_folder = m_folder;
         // The phone's "My Documents" folder, where backups go.
         std::filesystem::create_directories(m_folder / "My Documents");
