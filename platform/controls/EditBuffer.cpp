@@ -5,6 +5,16 @@
 
 namespace Controls {
 
+static bool is_high_surrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+static bool is_low_surrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
 void EditBuffer::set_text(std::u16string_view text)
 {
     if (m_mode == LineMode::Single) {
@@ -30,6 +40,14 @@ bool EditBuffer::insert(std::u16string_view typed)
     size_t room = m_limit > m_text.size() - removed ? m_limit - (m_text.size() - removed) : 0;
     if (accepted.size() > room)
         accepted.resize(room);
+    // The limit never keeps half of a surrogate pair: a first half that
+    // would fill it is refused, and so is a second half that arrives alone
+    // after its first was (characters typed one unit at a time).
+    if (!accepted.empty() && accepted.size() == room && is_high_surrogate(accepted.back()))
+        accepted.pop_back();
+    if (!accepted.empty() && is_low_surrogate(accepted.front())
+        && (start == 0 || !is_high_surrogate(m_text[start - 1])))
+        accepted.erase(0, 1);
     if (accepted.empty() && removed == 0)
         return false;
     m_text.replace(start, removed, accepted);

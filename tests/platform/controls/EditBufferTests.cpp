@@ -3,6 +3,8 @@
 #include <controls/EditBuffer.h>
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using Controls::EditBuffer;
 using Controls::LineMode;
@@ -36,6 +38,28 @@ TEST(EditBuffer, TypingInsertsAtTheCaretAndRespectsTheLimit)
     // WM_SETTEXT is not cut by the limit, as with the API.
     buffer.set_text(u"longer than four");
     EXPECT_EQ(buffer.text(), u"longer than four");
+}
+
+TEST(EditBuffer, TheLimitNeverKeepsHalfACharacter)
+{
+    std::u16string const coin = u"\U0001F4B0";
+    struct Case {
+        char const* name;
+        std::vector<std::u16string> typed;
+        std::u16string shown;
+    } const cases[] = {
+        { "a pair cut by the limit", { u"ab" + coin }, u"ab" },
+        { "a pair typed unit by unit at the limit", { u"ab", coin.substr(0, 1), coin.substr(1) }, u"ab" },
+        { "a pair that fits whole", { u"a", coin.substr(0, 1), coin.substr(1) }, u"a" + coin },
+    };
+    for (Case const& row : cases) {
+        SCOPED_TRACE(row.name);
+        EditBuffer buffer(LineMode::Single);
+        buffer.set_limit(3);
+        for (auto const& unit : row.typed)
+            buffer.insert(unit);
+        EXPECT_EQ(buffer.text(), row.shown);
+    }
 }
 
 TEST(EditBuffer, SingleLineDropsLineBreaksMultiLineKeepsThem)
