@@ -163,7 +163,8 @@ test("what is typed into Title is the field's value", async () => {
     await waitForMirror(new RegExp(`textbox "Title": ${typed}\n`));
   }
   const tree = await mirror();
-  assert.match(tree, /textbox "Amount": "0\.00"|textbox "Amount": 0\.00/);
+  // A new due's Amount opens empty, so typing gives exactly what is typed.
+  assert.match(tree, /textbox "Amount"\n/);
   assert.match(tree, /checkbox "Remind Me"/);
   assert.match(tree, /group "Due Date"/);
   await page.keyboard.press("ArrowDown");

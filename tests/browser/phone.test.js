@@ -151,7 +151,7 @@ async function saveAndDump() {
 test("digits and punctuation typed on the PC reach Title and Account No as typed; held Escape empties Amount; Space ticks Paid", async () => {
   await openNewDue();
   await page.keyboard.type("Gas 2");
-  for (let i = 0; i < 3; i++) await page.keyboard.press("ArrowDown"); // Amount, "0.00"
+  for (let i = 0; i < 3; i++) await page.keyboard.press("ArrowDown"); // Amount, empty
   await page.keyboard.down("Escape");
   await page.waitForTimeout(1500); // the phone's own long press and repeat
   await page.keyboard.up("Escape");

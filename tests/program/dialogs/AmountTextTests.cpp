@@ -9,7 +9,8 @@
 
 namespace {
 
-AmountFormat formatOf(char16_t const* decimal, char16_t const* group, std::initializer_list<int> sizes, bool repeats)
+AmountFormat formatOf(
+    char16_t const* decimal, char16_t const* group, std::initializer_list<int> sizes, bool repeats)
 {
     AmountFormat format {};
     lstrcpyW(format.decimalSeparator, decimal);
