@@ -29,18 +29,14 @@
 
 #include <kernel/StateFolder.h>
 
+#include "LoadFrontEnd.h"
 #include "OpenPage.h"
-#include <DesktopReminders.h>
 
 #include <optional>
 #include <utility>
 
 #include <nls/DeviceSettings.h>
 #include <user/Text16.h>
-
-#include <DevicePhone.h>
-#include <KeptToken.h>
-#include <WebServer.h>
 
 #include <csignal>
 #include <fcntl.h>
@@ -230,32 +226,30 @@ int run_phone(CommandLine const& line)
         return exit_success;
     }
 
-    Web::DevicePhone phone(device);
-    Web::WebServer server(phone);
+    // The page and the desktop come with their own libraries, loaded only
+    // here: a headless run never maps them.
+    FrontEnd::Module* front_end = nullptr;
+    std::unique_ptr<FrontEnd::Page> page;
     if (!options.headless) {
-        Web::ServerOptions server_options;
-        if (options.port) {
-            server_options.port = *options.port;
-        } else {
-            server_options.port = Web::default_port;
-            server_options.port_choice = Web::PortChoice::OrAnyFreePort;
-        }
-        auto kept = Web::kept_token(
-            folder, line.has("--new-token") ? Web::TokenRenewal::MakeNew : Web::TokenRenewal::KeepExisting);
-        if (kept.token.empty()) {
+        std::string error;
+        front_end = load_front_end(error);
+        if (!front_end) {
             device.stop();
-            return fail("the page's address cannot be kept: " + kept.error);
+            return fail("the page cannot be served (" + error + "); --headless runs the phone without it");
         }
-        server_options.token = kept.token;
-        if (!server.start(server_options)) {
+        FrontEnd::PageRequest request;
+        request.folder = folder;
+        request.port = options.port;
+        request.new_token = line.has("--new-token");
+        page = front_end->start_page(device, request, error);
+        if (!page) {
             device.stop();
-            return fail(server.start_error()
-                + (options.port ? "; choose another --port, or leave it out for a free one" : ""));
+            return fail(error);
         }
         // The address carries the session token: printed once, never logged,
         // and kept only in the folder's private record for a second start.
-        std::cout << "vantrel: the phone is at " << server.url() << "\n";
-        state_folder.record_url(server.url());
+        std::cout << "vantrel: the phone is at " << page->url() << "\n";
+        state_folder.record_url(page->url());
     }
     std::optional<Device::SingleInstanceListener> listener;
     listener.emplace(folder, [&] { session->show_program(); });
@@ -265,15 +259,15 @@ int run_phone(CommandLine const& line)
     std::cout << "vantrel: press Ctrl-C to stop it\n" << std::flush;
     // Reminders on the desktop: the bus is reached only when one falls due;
     // where none is named at all, that is said at once.
-    std::optional<Desktop::DesktopReminders> desktop_reminders;
-    if (!options.headless) {
+    std::shared_ptr<void> desktop_reminders;
+    if (front_end) {
         auto say = [](std::string const& line) { std::cerr << "vantrel: " << line << "\n"; };
-        if (Desktop::session_bus_is_named())
-            desktop_reminders.emplace(device, say);
+        if (front_end->session_bus_is_named())
+            desktop_reminders = front_end->show_reminders_on_desktop(device, say);
         else
             say("no session bus for desktop notifications; reminders go to the page only");
         if (line.has("--open"))
-            open_page(folder, Kernel::RunningDevice { ::getpid(), server.url() });
+            open_page(folder, Kernel::RunningDevice { ::getpid(), page->url() });
     }
     while (!stop_signals.requested() && device.program_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -281,10 +275,12 @@ int run_phone(CommandLine const& line)
     // A start from now on waits for this one to let the folder go; the open
     // pages hear of the end before anything else is taken down.
     state_folder.record_stopping();
-    server.announce_end("The phone is off.");
+    if (page)
+        page->announce_end("The phone is off.");
     listener.reset();
     desktop_reminders.reset();
-    server.stop();
+    if (page)
+        page->stop();
     ::unlink(page_opener_path(folder).c_str());
     device.stop();
     stop_signals.stopped();

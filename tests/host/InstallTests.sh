@@ -2,8 +2,9 @@
 # `cmake --install` into a temporary prefix, after a build of the program
 # target alone, installs exactly the files the README lists: the program
 # without its debugging data, its man page, the desktop entry and the icons
-# at the hicolor sizes; the installed program answers --version and --help
-# without a device; the man page names every command and option the
+# at the hicolor sizes, the front-end module; the installed program answers
+# --version and --help without a device and serves its page through the
+# installed module; the man page names every command and option the
 # program's help lists.
 #   InstallTests.sh BUILD_DIR SOURCE_DIR
 set -u
@@ -35,6 +36,27 @@ version=$(HOME="$home" XDG_DATA_HOME= "$vantrel" --version) || fail "--version f
 [[ $version =~ ^vantrel\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version said '$version'"
 help=$(HOME="$home" "$vantrel" --help) || fail "--help failed"
 [ -z "$(ls -A "$home")" ] || fail "--version or --help made files: $(ls -A "$home")"
+
+# The page, served by the installed program from the installed module.
+"$vantrel" --device "$home/phone" --port 0 --no-browser --clock 2005-05-14T10:00 --tz UTC --locale en-US \
+  >"$home/run.out" 2>&1 &
+pid=$!
+port=""
+for _ in $(seq 200); do
+  port=$(grep -o -m1 'http://127\.0\.0\.1:[0-9]*' "$home/run.out" | sed 's/.*://')
+  [ -n "$port" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+if [ -z "$port" ]; then
+  fail "the installed program served no page: $(cat "$home/run.out")"
+else
+  grep -q "$prefix/lib/vantrel/vantrel-frontend.so" "/proc/$pid/maps" \
+    || fail "the installed program did not load the installed module"
+  curl -sf "http://127.0.0.1:$port/" | grep -qi "<html" || fail "the installed program's page did not answer"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
 rm -rf "$home"
 
 man="$prefix/share/man/man1/vantrel.1"
@@ -65,10 +87,13 @@ for icon in "$prefix"/share/icons/hicolor/*/apps/vantrel.png; do
   [ "$size" = "$want" ] || fail "the icon in $want is $size"
 done
 
-# The installed program carries no debugging data; the built one keeps it.
+# The installed program and module carry no debugging data; the built ones
+# keep it.
 if command -v readelf >/dev/null; then
-  readelf -S "$prefix/bin/vantrel" | grep -q '\.debug_info' && fail "the installed program keeps its debugging data"
-  readelf -S "$prefix/bin/vantrel" | grep -q '\.symtab' && fail "the installed program keeps its symbol table"
+  for file in bin/vantrel lib/vantrel/vantrel-frontend.so; do
+    readelf -S "$prefix/$file" | grep -q '\.debug_info' && fail "the installed $file keeps its debugging data"
+    readelf -S "$prefix/$file" | grep -q '\.symtab' && fail "the installed $file keeps its symbol table"
+  done
 fi
 
 if [ "$failures" = 0 ]; then echo "all install cases passed"; else exit 1; fi

@@ -1,0 +1,79 @@
+// The front-end module's entry point (FrontEnd.h): the web server on a
+// running device and the desktop notifications of its reminders.
+#include "FrontEnd.h"
+
+#include <DesktopNotifier.h>
+#include <DesktopReminders.h>
+#include <DevicePhone.h>
+#include <KeptToken.h>
+#include <WebServer.h>
+
+namespace {
+
+class ServedPage final : public FrontEnd::Page {
+public:
+    explicit ServedPage(Device::Device& device)
+        : m_phone(device)
+        , m_server(m_phone)
+    {
+    }
+    bool start(FrontEnd::PageRequest const& request, std::string& error)
+    {
+        Web::ServerOptions options;
+        if (request.port) {
+            options.port = *request.port;
+        } else {
+            options.port = Web::default_port;
+            options.port_choice = Web::PortChoice::OrAnyFreePort;
+        }
+        auto kept = Web::kept_token(
+            request.folder, request.new_token ? Web::TokenRenewal::MakeNew : Web::TokenRenewal::KeepExisting);
+        if (kept.token.empty()) {
+            error = "the page's address cannot be kept: " + kept.error;
+            return false;
+        }
+        options.token = kept.token;
+        if (!m_server.start(options)) {
+            error = m_server.start_error()
+                + (request.port ? "; choose another --port, or leave it out for a free one" : "");
+            return false;
+        }
+        return true;
+    }
+
+    std::string url() const override { return m_server.url(); }
+    void announce_end(std::string reason) override { m_server.announce_end(std::move(reason)); }
+    void stop() override { m_server.stop(); }
+
+private:
+    Web::DevicePhone m_phone;
+    Web::WebServer m_server;
+};
+
+class WebAndDesktop final : public FrontEnd::Module {
+public:
+    std::unique_ptr<FrontEnd::Page> start_page(
+        Device::Device& device, FrontEnd::PageRequest const& request, std::string& error) override
+    {
+        auto page = std::make_unique<ServedPage>(device);
+        if (!page->start(request, error))
+            return nullptr;
+        return page;
+    }
+
+    bool session_bus_is_named() const override { return Desktop::session_bus_is_named(); }
+
+    std::shared_ptr<void> show_reminders_on_desktop(
+        Device::Device& device, std::function<void(std::string const&)> say) override
+    {
+        return std::make_shared<Desktop::DesktopReminders>(device, std::move(say));
+    }
+};
+
+}
+
+extern "C" __attribute__((visibility("default"))) FrontEnd::Module& vantrel_front_end()
+{
+    static WebAndDesktop module;
+    return module;
+}
