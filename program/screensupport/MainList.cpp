@@ -35,8 +35,10 @@ void reselectDue(HWND list, CEOID oid)
         SendMessageW(list, LVM_SETSELECTIONMARK, 0, index);
         LVITEMW state;
         ZeroMemory(&state, sizeof(state));
-        state.stateMask = LVIS_SELECTED;
-        state.state = LVIS_SELECTED;
+        // Selected and focused alike, so the arrows move on from the row
+        // that is drawn as selected.
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
         SendMessageW(list, LVM_SETITEMSTATE, index, (LPARAM)&state);
         // The refill before this put the list back at its top; the changed
         // row comes back into view (a row already in view stays put).

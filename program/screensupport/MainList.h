@@ -13,7 +13,7 @@ HWND mainScreenList(HWND mainWindow);
 void refillMainScreenList(HWND mainWindow);
 
 // Selects the row of the due with that oid (the first row when oid is 0 or
-// not listed), gives it the selected state and gives the keyboard focus to
+// not listed), gives it the selected and focused states and gives the keyboard focus to
 // the list's parent window. The row is scrolled into view when it is out
 // of it. An empty list keeps no selection mark.
 void reselectDue(HWND list, CEOID oid);

@@ -3,6 +3,8 @@
 // does not move.
 #include "DialogScenario.h"
 
+#include <functional>
+
 namespace {
 
 constexpr uint32_t selectedColour = 167u << 16 | 194u << 8 | 150u;
@@ -88,6 +90,69 @@ TEST_F(SelectionInView, ARowAlreadyInViewDoesNotMove)
     expectShownSelected(1);
     EXPECT_EQ(topIndex(), 0);
     EXPECT_EQ(stored(oids[1]).paid, 1);
+}
+
+// After every flow the row drawn as selected also has the list's focus,
+// so Down moves on from it rather than from the row selected before.
+TEST_F(SelectionInView, TheArrowsMoveOnFromTheRowAFlowSelected)
+{
+    struct Case {
+        char const* name;
+        int startRow;
+        std::function<void()> flow;
+        int selectedAfter;
+    };
+    Case const cases[] = {
+        { "New > Due > Cancel", 6,
+            [&] {
+                choose(Key::Soft1, IDM_NEW_DUE);
+                press(Key::Soft2);
+            },
+            0 },
+        { "New > Due > Save", 6,
+            [&] {
+                choose(Key::Soft1, IDM_NEW_DUE);
+                typeInto(IDC_TITLE, u"Later");
+                press(Key::Soft1);
+            },
+            0 },
+        { "New > Monthly > Cancel", 6,
+            [&] {
+                choose(Key::Soft1, IDM_NEW_MONTHLY);
+                press(Key::Soft2);
+            },
+            0 },
+        { "Paid", 6, [&] { choose(Key::Soft2, IDM_PAID); }, 6 },
+        { "Modify > Cancel", 6,
+            [&] {
+                choose(Key::Soft2, IDM_MODIFY);
+                press(Key::Soft2);
+            },
+            6 },
+        { "Delete > No", 6,
+            [&] {
+                choose(Key::Soft2, IDM_DELETE);
+                press(Key::Soft2);
+            },
+            0 },
+    };
+    std::vector<DueRecord> dues;
+    for (WORD day = 1; day <= 20; ++day)
+        dues.push_back(due(u"Due", at(2005, 5, day), day));
+    seed(dues);
+    start();
+    for (Case const& row : cases) {
+        SCOPED_TRACE(row.name);
+        selectRow(row.startRow);
+        row.flow();
+        ASSERT_EQ(selectedRow(), row.selectedAfter);
+        EXPECT_EQ(device().on_gui([] {
+            return (int)SendMessageW(mainList(), LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED);
+        }),
+            row.selectedAfter);
+        press(Key::Down);
+        EXPECT_EQ(selectedRow(), row.selectedAfter + 1);
+    }
 }
 
 }
