@@ -3,6 +3,9 @@
 // key through the shell's soft-key bar.
 #include "HomeScreen.h"
 
+#include "DateTimeText.h"
+#include "ReminderPeriod.h"
+
 #include <kernel/CivilTime.h>
 #include <look/Look.h>
 #include <notify/NotificationStore.h>
@@ -24,41 +27,6 @@ namespace {
 
     HWND s_window { nullptr };
     std::function<void()> s_start_program;
-
-    std::optional<Kernel::Ticks> ticks_of(Notify::WallTime const& time)
-    {
-        Kernel::CivilTime civil;
-        civil.year = time.year;
-        civil.month = time.month;
-        civil.day = time.day;
-        civil.hour = time.hour;
-        civil.minute = time.minute;
-        civil.second = time.second;
-        return Kernel::ticks_from_civil(civil);
-    }
-
-    std::u16string formatted(int (*format)(LCID, DWORD, SYSTEMTIME const*, LPCWSTR, LPWSTR, int), DWORD flags,
-        SYSTEMTIME const& time)
-    {
-        WCHAR buffer[128] {};
-        if (format(LOCALE_USER_DEFAULT, flags, &time, nullptr, buffer, 128) <= 0)
-            return {};
-        return buffer;
-    }
-
-    std::u16string date_text(SYSTEMTIME const& time, DWORD flags)
-    {
-        return formatted([](LCID l, DWORD f, SYSTEMTIME const* t, LPCWSTR p, LPWSTR b,
-                             int n) { return GetDateFormatW(l, f, t, p, b, n); },
-            flags, time);
-    }
-
-    std::u16string time_text(SYSTEMTIME const& time)
-    {
-        return formatted([](LCID l, DWORD f, SYSTEMTIME const* t, LPCWSTR p, LPWSTR b,
-                             int n) { return GetTimeFormatW(l, f, t, p, b, n); },
-            TIME_NOSECONDS, time);
-    }
 
     void paint(HWND window)
     {
@@ -236,6 +204,14 @@ void close_home_screen()
     if (s_window && IsWindow(s_window))
         DestroyWindow(s_window);
     s_window = nullptr;
+}
+
+void home_screen_clock_changed()
+{
+    if (!s_window || !IsWindow(s_window))
+        return;
+    InvalidateRect(s_window, nullptr, TRUE);
+    schedule_minute_timer(s_window);
 }
 
 bool home_screen_in_front()

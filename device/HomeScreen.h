@@ -15,6 +15,9 @@ namespace Device {
 void show_home_screen(std::function<void()> start_program);
 void close_home_screen();
 bool home_screen_in_front();
+// GUI thread. The wall clock jumped: the time shown and its minute timer
+// follow at once.
+void home_screen_clock_changed();
 
 // The lines the home screen lists under "Reminders": the next few
 // registered period notifications that are not over and not dismissed, soonest

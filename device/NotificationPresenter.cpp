@@ -1,12 +1,17 @@
 // The notification presenter: the period rules (decide_presentation), the
-// hidden window whose timer looks at the notification store, and the
-// notification dialog, a topmost window of its own class with "Dismiss" and
-// "Snooze" on the soft keys.
+// hidden window whose timer looks at the notification store when something
+// is next due, the line of owed reminders, and the dialog of the one in
+// front, a topmost window of its own class with "Dismiss" and "Snooze" on
+// the soft keys.
 #include "NotificationPresenter.h"
 
-#include <kernel/CivilTime.h>
+#include "DateTimeText.h"
+#include "WatchedMark.h"
+
+#include <kernel/Environment.h>
 #include <kernel/Utf.h>
 #include <look/Look.h>
+#include <notify/RegistrationNotice.h>
 #include <shell/SoftKeyBar.h>
 #include <user/WindowTree.h>
 
@@ -14,8 +19,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <list>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Device {
 
@@ -24,10 +32,11 @@ namespace {
     constexpr char16_t const* host_class = u"VantrelNotificationHost";
     constexpr char16_t const* dialog_class = u"VantrelNotification";
     constexpr UINT_PTR check_timer = 1;
-    constexpr UINT check_interval_ms = 1000;
     // Posted at start, so the first look happens inside the program's message
-    // loop, after its first window has taken the foreground.
-    constexpr UINT first_look_message = WM_APP + 1;
+    // loop, after its first window has taken the foreground; and posted again
+    // when a program changes its registrations.
+    constexpr UINT look_message = WM_APP + 1;
+    constexpr Kernel::Ticks ticks_per_minute = 60 * Kernel::ticks_per_second;
 
     enum Command : UINT {
         DismissCommand = 100,
@@ -36,30 +45,29 @@ namespace {
         SnoozeDayCommand,
     };
 
-    struct ShownNotification {
+    struct OwedReminder {
         uint64_t handle { 0 };
         std::u16string title;
         std::u16string text;
-        HWND window { nullptr };
-        HWND previous_foreground { nullptr };
+        std::u16string missed;
     };
 
     HWND s_host { nullptr };
-    std::vector<ShownNotification*> s_shown; // oldest first
+    bool s_look_posted { false };
+    // Oldest first; the last is in front. Found by handle without a walk, so
+    // a line of thousands costs each answer nothing more than one.
+    std::list<OwedReminder> s_owed;
+    std::unordered_map<uint64_t, std::list<OwedReminder>::iterator> s_owed_by_handle;
+    // The dialog of the reminder in front, and whose it is.
+    HWND s_dialog { nullptr };
+    uint64_t s_dialog_handle { 0 };
+    // What was in front before the first reminder came up.
+    HWND s_previous_foreground { nullptr };
     PresenterObserver s_observer;
-
-    std::optional<Kernel::Ticks> ticks_of(Notify::WallTime const& time)
-    {
-        Kernel::CivilTime civil;
-        civil.year = time.year;
-        civil.month = time.month;
-        civil.day = time.day;
-        civil.hour = time.hour;
-        civil.minute = time.minute;
-        civil.second = time.second;
-        civil.millisecond = time.millisecond;
-        return Kernel::ticks_from_civil(civil);
-    }
+    // Device-local: the time of the last look.
+    std::optional<Kernel::Ticks> s_watched_until;
+    // UTC: what the state folder's mark says.
+    std::optional<Kernel::Ticks> s_mark_written;
 
     Kernel::Ticks local_now()
     {
@@ -67,9 +75,48 @@ namespace {
         return clock.to_local(clock.utc_now());
     }
 
-    ShownNotification* shown_from(HWND window)
+    std::optional<std::filesystem::path> mark_folder()
     {
-        return reinterpret_cast<ShownNotification*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        auto const& folder = Kernel::state_folder();
+        if (folder.empty())
+            return std::nullopt;
+        return folder;
+    }
+
+    // Kept when it moved by a minute or more (or always, at stop): often
+    // enough for the next start to tell what it missed, without a write at
+    // every look.
+    void keep_watched_mark(bool always)
+    {
+        auto folder = mark_folder();
+        if (!folder)
+            return;
+        Kernel::Ticks now = Kernel::clock().utc_now();
+        if (!always && s_mark_written && now >= *s_mark_written && now - *s_mark_written < ticks_per_minute)
+            return;
+        if (write_watched_mark(*folder, now))
+            s_mark_written = now;
+    }
+
+    bool is_notification_dialog(HWND window)
+    {
+        return window && window == s_dialog;
+    }
+
+    OwedReminder const* front()
+    {
+        return s_owed.empty() ? nullptr : &s_owed.back();
+    }
+
+    OwedReminder const* dialog_reminder()
+    {
+        auto found = s_owed_by_handle.find(s_dialog_handle);
+        return s_dialog && found != s_owed_by_handle.end() ? &*found->second : nullptr;
+    }
+
+    PresentedNotification presented(OwedReminder const& owed)
+    {
+        return { owed.handle, owed.title, owed.text, owed.missed };
     }
 
     void paint_dialog(HWND window)
@@ -79,68 +126,154 @@ namespace {
         RECT client;
         GetClientRect(window, &client);
         Look::fill_rect(dc, client, Look::window);
-        if (auto* shown = shown_from(window)) {
+        if (auto const* shown = window == s_dialog ? dialog_reminder() : nullptr) {
             RECT band { client.left, client.top, client.right, client.top + 26 };
             Look::fill_rect(dc, band, Look::focus_band);
             HGDIOBJ old_font = SelectObject(dc, Look::bold_font());
             RECT title { band.left + 6, band.top, band.right - 6, band.bottom };
             Look::draw_text(dc, shown->title, title,
                 DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX, Look::text);
+            int top = band.bottom + 6;
+            if (!shown->missed.empty()) {
+                RECT missed { client.left + 6, top, client.right - 6, top + Look::font_height(dc) + 2 };
+                Look::draw_text(
+                    dc, shown->missed, missed, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX, Look::text);
+                top = missed.bottom + 4;
+            }
             SelectObject(dc, Look::default_font());
-            RECT text { client.left + 6, band.bottom + 6, client.right - 6, client.bottom - 4 };
+            RECT text { client.left + 6, top, client.right - 6, client.bottom - 4 };
             Look::draw_text(dc, shown->text, text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, Look::text);
             SelectObject(dc, old_font);
         }
         EndPaint(window, &paint);
     }
 
-    bool is_notification_dialog(HWND window)
+    HWND create_dialog(OwedReminder const& owed)
     {
-        return std::ranges::any_of(s_shown, [&](auto* shown) { return shown->window == window; });
+        RECT area;
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        HWND window = CreateWindowExW(WS_EX_TOPMOST, dialog_class, owed.title.c_str(), WS_POPUP | WS_CAPTION,
+            area.left, area.top, area.right - area.left, area.bottom - area.top, nullptr, nullptr, nullptr,
+            nullptr);
+        if (!window)
+            return nullptr;
+        HMENU snooze = CreatePopupMenu();
+        AppendMenuW(snooze, MF_STRING, SnoozeFiveMinutesCommand, u"5 minutes");
+        AppendMenuW(snooze, MF_STRING, SnoozeHourCommand, u"1 hour");
+        AppendMenuW(snooze, MF_STRING, SnoozeDayCommand, u"1 day");
+        std::vector<Shell::BarKey> keys(2);
+        keys[0].label = u"Dismiss";
+        keys[0].command = DismissCommand;
+        keys[1].label = u"Snooze";
+        keys[1].popup = snooze;
+        ShowWindow(window, SW_SHOW);
+        SetForegroundWindow(window);
+        SetFocus(window);
+        // The bar goes with the dialog (and the menu with the bar); it stays
+        // above the program's windows as the dialog does.
+        if (HWND bar = Shell::create_soft_key_bar(window, std::move(keys), snooze))
+            SetWindowPos(bar, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return window;
     }
 
-    // The window that was in front before the dialog, or the one before that
-    // if it has gone.
-    void give_foreground_back(HWND previous)
+    // Gives the front reminder its dialog, and the dialog of one no longer
+    // in front goes; with none owed, what was in front before comes back.
+    void bring_front_up()
     {
-        if (!s_shown.empty()) {
-            SetForegroundWindow(s_shown.back()->window);
+        auto const* owed = front();
+        if (owed && s_dialog && s_dialog_handle == owed->handle)
             return;
+        HWND old_dialog = s_dialog;
+        uint64_t old_handle = s_dialog_handle;
+        bool old_in_front = old_dialog && GetForegroundWindow() == old_dialog;
+        if (!old_dialog) {
+            HWND foreground = GetForegroundWindow();
+            s_previous_foreground = is_notification_dialog(foreground) ? nullptr : foreground;
         }
-        if (previous && IsWindow(previous) && IsWindowVisible(previous))
-            SetForegroundWindow(previous);
+        s_dialog = nullptr;
+        s_dialog_handle = 0;
+        // The new dialog comes before the old one goes, so the program's
+        // window never comes to the front in between.
+        // A dialog that cannot be made leaves its reminder owed; the next
+        // look tries again.
+        if (owed) {
+            if (HWND window = create_dialog(*owed)) {
+                s_dialog = window;
+                s_dialog_handle = owed->handle;
+            }
+        }
+        if (old_dialog) {
+            if (s_observer.closed)
+                s_observer.closed(old_handle);
+            if (IsWindow(old_dialog))
+                DestroyWindow(old_dialog);
+        }
+        if (s_dialog) {
+            if (s_observer.shown)
+                s_observer.shown(presented(*dialog_reminder()));
+        } else if (old_in_front) {
+            HWND previous = s_previous_foreground;
+            s_previous_foreground = nullptr;
+            if (previous && IsWindow(previous) && IsWindowVisible(previous))
+                SetForegroundWindow(previous);
+        }
     }
 
-    void close_dialog(ShownNotification* shown)
+    void forget(uint64_t handle)
     {
-        bool was_in_front = GetForegroundWindow() == shown->window;
-        HWND previous = shown->previous_foreground;
-        std::erase(s_shown, shown);
-        if (s_observer.closed)
-            s_observer.closed(shown->handle);
-        if (IsWindow(shown->window))
-            DestroyWindow(shown->window);
-        if (was_in_front)
-            give_foreground_back(previous);
+        auto found = s_owed_by_handle.find(handle);
+        if (found == s_owed_by_handle.end())
+            return;
+        s_owed.erase(found->second);
+        s_owed_by_handle.erase(found);
     }
 
-    void answer(HWND window, UINT command)
+    void owe(Notify::Notification const& notification, std::u16string missed)
     {
-        auto* shown = shown_from(window);
-        if (!shown)
+        OwedReminder owed;
+        owed.handle = notification.handle;
+        if (notification.user) {
+            owed.title = notification.user->title.value_or(u"");
+            owed.text = notification.user->text.value_or(u"");
+        }
+        owed.missed = std::move(missed);
+        s_owed.push_back(std::move(owed));
+        s_owed_by_handle[notification.handle] = std::prev(s_owed.end());
+        // Shown is a hint for the next start; the reminder is owed either way.
+        (void)Notify::set_presentation_state(notification.handle, Notify::PresentationState::Shown);
+    }
+
+    std::u16string missed_note(Notify::Notification const& notification)
+    {
+        auto const& start = notification.trigger.start;
+        SYSTEMTIME due {};
+        due.wYear = start.year;
+        due.wMonth = start.month;
+        due.wDay = start.day;
+        due.wHour = start.hour;
+        due.wMinute = start.minute;
+        return u"Missed: due " + date_text(due, DATE_SHORTDATE) + u" " + time_text(due);
+    }
+
+    void answer(uint64_t handle, UINT command)
+    {
+        if (!s_owed_by_handle.contains(handle))
             return;
         // A failed write leaves the notification's state as it was; the
-        // dialog is answered either way.
+        // reminder is answered either way.
         if (command == DismissCommand || command == IDCANCEL) {
-            (void)Notify::set_presentation_state(shown->handle, Notify::PresentationState::Dismissed);
+            (void)Notify::set_presentation_state(handle, Notify::PresentationState::Dismissed);
         } else {
             SnoozeChoice choice = command == SnoozeFiveMinutesCommand ? SnoozeChoice::FiveMinutes
                 : command == SnoozeHourCommand                        ? SnoozeChoice::OneHour
                                                                       : SnoozeChoice::OneDay;
-            (void)Notify::set_presentation_state(
-                shown->handle, Notify::PresentationState::Snoozed, local_now() + snooze_length(choice));
+            Kernel::Ticks until = local_now() + snooze_length(choice);
+            (void)Notify::set_presentation_state(handle, Notify::PresentationState::Snoozed, until);
         }
-        close_dialog(shown);
+        forget(handle);
+        // The snooze's end needs no wake of its own: it is at least five
+        // minutes away, and the presenter looks at least every minute.
+        bring_front_up();
     }
 
     LRESULT CALLBACK dialog_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -158,21 +291,21 @@ namespace {
             case SnoozeHourCommand:
             case SnoozeDayCommand:
             case IDCANCEL:
-                answer(window, LOWORD(wparam));
+                if (window == s_dialog)
+                    answer(s_dialog_handle, LOWORD(wparam));
                 return 0;
             default:
                 return 0;
             }
         case WM_KEYDOWN:
             // Action takes the left soft key's choice, as on the phone.
-            if (wparam == VK_RETURN)
-                answer(window, DismissCommand);
+            if (wparam == VK_RETURN && window == s_dialog)
+                answer(s_dialog_handle, DismissCommand);
             return 0;
         case WM_NCDESTROY:
-            if (auto* shown = shown_from(window)) {
-                std::erase(s_shown, shown);
-                delete shown;
-                SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            if (window == s_dialog) {
+                s_dialog = nullptr;
+                s_dialog_handle = 0;
             }
             return DefWindowProcW(window, message, wparam, lparam);
         default:
@@ -182,15 +315,24 @@ namespace {
 
     LRESULT CALLBACK host_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     {
-        if ((message == WM_TIMER && wparam == check_timer) || message == first_look_message) {
+        if ((message == WM_TIMER && wparam == check_timer) || message == look_message) {
+            if (message == look_message)
+                s_look_posted = false;
             present_due_notifications();
             // A window the program opened meanwhile does not take the keys from
-            // a notification that is up.
-            if (!s_shown.empty() && !is_notification_dialog(GetForegroundWindow()))
-                SetForegroundWindow(s_shown.back()->window);
+            // a reminder that is up.
+            if (s_dialog && !is_notification_dialog(GetForegroundWindow()))
+                SetForegroundWindow(s_dialog);
             return 0;
         }
         return DefWindowProcW(window, message, wparam, lparam);
+    }
+
+    void look_soon()
+    {
+        if (s_look_posted || !s_host)
+            return;
+        s_look_posted = PostMessageW(s_host, look_message, 0, 0) != FALSE;
     }
 
     void register_class(char16_t const* name, WNDPROC procedure)
@@ -204,85 +346,55 @@ namespace {
         RegisterClassW(&wc);
     }
 
-    void show_dialog(Notify::Notification const& notification)
+    // The next look: when the next reminder or snooze is due, but no later
+    // than the next minute of the clock, when the device wakes anyway for the
+    // title bar's time; the look then keeps the watched mark.
+    void schedule_next_look(std::optional<Kernel::Ticks> next, Kernel::Ticks now)
     {
-        auto* shown = new ShownNotification;
-        shown->handle = notification.handle;
-        if (notification.user) {
-            shown->title = notification.user->title.value_or(u"");
-            shown->text = notification.user->text.value_or(u"");
-        }
-        RECT area;
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-        HWND window = CreateWindowExW(WS_EX_TOPMOST, dialog_class, shown->title.c_str(),
-            WS_POPUP | WS_CAPTION, area.left, area.top, area.right - area.left, area.bottom - area.top,
-            nullptr, nullptr, nullptr, nullptr);
-        if (!window) {
-            delete shown;
+        if (!s_host)
             return;
-        }
-        shown->window = window;
-        HWND foreground = GetForegroundWindow();
-        for (auto* earlier : s_shown) {
-            if (earlier->window == foreground)
-                foreground = earlier->previous_foreground;
-        }
-        shown->previous_foreground = foreground;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(shown));
-        s_shown.push_back(shown);
-
-        HMENU snooze = CreatePopupMenu();
-        AppendMenuW(snooze, MF_STRING, SnoozeFiveMinutesCommand, u"5 minutes");
-        AppendMenuW(snooze, MF_STRING, SnoozeHourCommand, u"1 hour");
-        AppendMenuW(snooze, MF_STRING, SnoozeDayCommand, u"1 day");
-        std::vector<Shell::BarKey> keys(2);
-        keys[0].label = u"Dismiss";
-        keys[0].command = DismissCommand;
-        keys[1].label = u"Snooze";
-        keys[1].popup = snooze;
-        ShowWindow(window, SW_SHOW);
-        SetForegroundWindow(window);
-        SetFocus(window);
-        // The bar goes with the dialog (and the menu with the bar); it stays
-        // above the program's windows as the dialog does.
-        if (HWND bar = Shell::create_soft_key_bar(window, std::move(keys), snooze))
-            SetWindowPos(bar, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        // Shown is a hint for the next start; the dialog is up either way.
-        (void)Notify::set_presentation_state(notification.handle, Notify::PresentationState::Shown);
-        if (s_observer.shown)
-            s_observer.shown({ shown->handle, shown->title, shown->text });
-    }
-
-    ShownNotification* shown_with_handle(uint64_t handle)
-    {
-        auto found = std::ranges::find_if(s_shown, [&](auto* shown) { return shown->handle == handle; });
-        return found == s_shown.end() ? nullptr : *found;
+        Kernel::Ticks wait
+            = ticks_per_minute - (now % ticks_per_minute + ticks_per_minute) % ticks_per_minute;
+        if (next && *next > now)
+            wait = std::min(wait, *next - now);
+        UINT ms = UINT(std::max<Kernel::Ticks>(
+            1, (wait + Kernel::ticks_per_millisecond - 1) / Kernel::ticks_per_millisecond));
+        SetTimer(s_host, check_timer, ms, nullptr);
     }
 
 }
 
-PresenterDecision decide_presentation(
-    Notify::Notification const& notification, Kernel::Ticks now, bool on_screen)
+PresenterDecision decide_presentation(Notify::Notification const& notification, Kernel::Ticks now,
+    bool on_screen, std::optional<Kernel::Ticks> watched_until)
 {
     using Notify::PresentationState;
     if (notification.trigger.type != CNT_PERIOD || !notification.user
         || !(notification.user->action_flags & PUN_DIALOG))
         return on_screen ? PresenterDecision::Close : PresenterDecision::Leave;
-    auto start = ticks_of(notification.trigger.start);
-    auto end = ticks_of(notification.trigger.end);
-    if (!start || !end)
+    auto period = period_of(notification.trigger);
+    if (!period)
         return on_screen ? PresenterDecision::Close : PresenterDecision::Leave;
-    Kernel::Ticks period_end = *end >= *start ? *end : *start + moment_period;
-    bool in_period = now >= *start && now < period_end;
-    // A dialog that is up waits for the user's answer, also past the end of
+    bool in_period = now >= period->start && now < period->end;
+    // An owed reminder waits for the user's answer, also past the end of
     // its period; only its application's handling takes it away.
     if (on_screen)
         return notification.state == PresentationState::Dismissed ? PresenterDecision::Close
                                                                   : PresenterDecision::Leave;
     switch (notification.state) {
     case PresentationState::Pending:
-    case PresentationState::Shown: // shown before the device went off: still owed
-        return in_period ? PresenterDecision::Show : PresenterDecision::Leave;
+    case PresentationState::Shown: {
+        if (in_period)
+            return PresenterDecision::Show;
+        if (now < period->end)
+            return PresenterDecision::Leave;
+        // Over: owed when it was up and never answered (the device went off
+        // under it), or when it ended since the last look, unseen. One that
+        // ended before that was registered after its time: not a reminder
+        // anyone missed.
+        bool was_up = notification.state == PresentationState::Shown;
+        bool ended_unwatched = watched_until && period->end > *watched_until;
+        return was_up || ended_unwatched ? PresenterDecision::ShowMissed : PresenterDecision::Leave;
+    }
     case PresentationState::Snoozed:
         // The user asked to see it again then, so it comes back even when
         // the snooze ends after the period (1 day on a reminder of one day).
@@ -292,6 +404,28 @@ PresenterDecision decide_presentation(
         return PresenterDecision::Leave;
     }
     return PresenterDecision::Leave;
+}
+
+std::optional<Kernel::Ticks> next_presentation(Notify::Notification const& notification, Kernel::Ticks now)
+{
+    using Notify::PresentationState;
+    if (notification.trigger.type != CNT_PERIOD || !notification.user
+        || !(notification.user->action_flags & PUN_DIALOG))
+        return std::nullopt;
+    switch (notification.state) {
+    case PresentationState::Pending:
+    case PresentationState::Shown:
+        if (auto period = period_of(notification.trigger); period && period->start > now)
+            return period->start;
+        return std::nullopt;
+    case PresentationState::Snoozed:
+        if (notification.snoozed_until && *notification.snoozed_until > now)
+            return *notification.snoozed_until;
+        return std::nullopt;
+    case PresentationState::Dismissed:
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 Kernel::Ticks snooze_length(SnoozeChoice choice)
@@ -308,7 +442,7 @@ Kernel::Ticks snooze_length(SnoozeChoice choice)
 }
 
 // A reminder in the window tree: its title is the window's text, its text
-// what the dialog paints under it.
+// (after the missed note, when it has one) what the dialog paints under it.
 static void install_reminder_tree()
 {
     static std::once_flag installed;
@@ -319,8 +453,11 @@ static void install_reminder_tree()
                 if (!is_notification_dialog(window))
                     return;
                 node.accessible.role = "reminder";
-                if (auto* shown = shown_from(window))
-                    node.accessible.value = Kernel::utf8_from_utf16(shown->text);
+                if (auto const* shown = dialog_reminder()) {
+                    std::u16string value
+                        = shown->missed.empty() ? shown->text : shown->missed + u"\n" + shown->text;
+                    node.accessible.value = Kernel::utf8_from_utf16(value);
+                }
             });
         });
     });
@@ -336,53 +473,112 @@ void start_notification_presenter()
     s_host = CreateWindowExW(0, host_class, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     if (!s_host)
         return;
-    SetTimer(s_host, check_timer, check_interval_ms, nullptr);
-    PostMessageW(s_host, first_look_message, 0, 0);
+    s_watched_until.reset();
+    s_mark_written.reset();
+    if (auto folder = mark_folder()) {
+        if (auto mark = read_watched_mark(*folder)) {
+            s_watched_until = Kernel::clock().to_local(*mark);
+            s_mark_written = *mark;
+        }
+    }
+    Notify::set_registration_listener(look_soon);
+    s_look_posted = PostMessageW(s_host, look_message, 0, 0) != FALSE;
 }
 
 void stop_notification_presenter()
 {
-    while (!s_shown.empty())
-        close_dialog(s_shown.back());
+    Notify::set_registration_listener(nullptr);
+    if (s_host && s_watched_until)
+        keep_watched_mark(true);
+    s_owed.clear();
+    s_owed_by_handle.clear();
+    bring_front_up();
     if (s_host && IsWindow(s_host))
         DestroyWindow(s_host);
     s_host = nullptr;
+    s_look_posted = false;
 }
 
 void present_due_notifications()
 {
-    auto all = Notify::all_notifications();
-    if (all.is_error())
-        return;
     Kernel::Ticks now = local_now();
-    // A dialog whose notification the program cleared goes too.
-    for (auto* shown : std::vector(s_shown)) {
-        bool registered
-            = std::ranges::any_of(all.value(), [&](auto const& n) { return n.handle == shown->handle; });
-        if (!registered)
-            close_dialog(shown);
+    auto all = Notify::all_notifications();
+    if (all.is_error()) {
+        schedule_next_look(std::nullopt, now);
+        return;
     }
+    // A reminder whose notification the program cleared goes too.
+    if (!s_owed.empty()) {
+        std::unordered_set<uint64_t> registered;
+        for (auto const& notification : all.value())
+            registered.insert(notification.handle);
+        std::vector<uint64_t> gone;
+        for (auto const& owed : s_owed) {
+            if (!registered.contains(owed.handle))
+                gone.push_back(owed.handle);
+        }
+        for (uint64_t handle : gone)
+            forget(handle);
+    }
+    std::vector<Notify::Notification const*> due;
+    std::vector<Notify::Notification const*> missed;
+    std::optional<Kernel::Ticks> next;
     for (auto const& notification : all.value()) {
-        auto* shown = shown_with_handle(notification.handle);
-        switch (decide_presentation(notification, now, shown != nullptr)) {
+        bool owed = s_owed_by_handle.contains(notification.handle);
+        switch (decide_presentation(notification, now, owed, s_watched_until)) {
         case PresenterDecision::Show:
-            show_dialog(notification);
+            due.push_back(&notification);
+            break;
+        case PresenterDecision::ShowMissed:
+            missed.push_back(&notification);
             break;
         case PresenterDecision::Close:
-            close_dialog(shown);
+            forget(notification.handle);
             break;
         case PresenterDecision::Leave:
+            if (!owed) {
+                if (auto at = next_presentation(notification, now); at && (!next || *at < *next))
+                    next = at;
+            }
             break;
         }
     }
+    // Missed ones come oldest first, so the oldest goes in front of them;
+    // those due now go in front of all.
+    std::ranges::stable_sort(missed, [](auto const* a, auto const* b) {
+        return period_of(a->trigger)->start > period_of(b->trigger)->start;
+    });
+    for (auto const* notification : missed)
+        owe(*notification, missed_note(*notification));
+    for (auto const* notification : due)
+        owe(*notification, {});
+    s_watched_until = now;
+    bring_front_up();
+    keep_watched_mark(false);
+    schedule_next_look(next, now);
+    // The timer counts from the clock as it is now: a clock set while this
+    // look ran would carry the timer past what the look saw, so look again.
+    Kernel::Ticks after = local_now();
+    if (after < now || after - now > Kernel::ticks_per_second)
+        look_soon();
 }
 
-std::vector<PresentedNotification> presented_notifications()
+void notification_clock_changed()
 {
-    std::vector<PresentedNotification> presented;
-    for (auto* shown : s_shown)
-        presented.push_back({ shown->handle, shown->title, shown->text });
-    return presented;
+    if (s_host)
+        present_due_notifications();
+}
+
+std::optional<PresentedNotification> reminder_in_front()
+{
+    if (auto const* shown = dialog_reminder())
+        return presented(*shown);
+    return std::nullopt;
+}
+
+size_t reminders_owed()
+{
+    return s_owed.size();
 }
 
 void set_presenter_observer(PresenterObserver observer)
@@ -392,19 +588,32 @@ void set_presenter_observer(PresenterObserver observer)
 
 bool answer_notification(uint64_t handle, NotificationAnswer answer_given)
 {
-    auto* shown = shown_with_handle(handle);
-    if (!shown)
+    if (!s_owed_by_handle.contains(handle))
         return false;
-    answer(shown->window,
-        answer_given == NotificationAnswer::Dismiss ? DismissCommand : SnoozeFiveMinutesCommand);
+    UINT command = DismissCommand;
+    switch (answer_given) {
+    case NotificationAnswer::Dismiss:
+        command = DismissCommand;
+        break;
+    case NotificationAnswer::SnoozeFiveMinutes:
+        command = SnoozeFiveMinutesCommand;
+        break;
+    case NotificationAnswer::SnoozeOneHour:
+        command = SnoozeHourCommand;
+        break;
+    case NotificationAnswer::SnoozeOneDay:
+        command = SnoozeDayCommand;
+        break;
+    }
+    answer(handle, command);
     return true;
 }
 
 std::vector<uint64_t> notifications_on_screen()
 {
     std::vector<uint64_t> handles;
-    for (auto* shown : s_shown)
-        handles.push_back(shown->handle);
+    for (auto const& owed : s_owed)
+        handles.push_back(owed.handle);
     return handles;
 }
 

@@ -3,6 +3,7 @@
 // keeps dispatching messages (the home screen, notification dialogs) until
 // the user starts the program again or the device stops.
 #include "PhoneSession.h"
+#include "ClockChangeWatch.h"
 #include "HomeScreen.h"
 #include "NotificationPresenter.h"
 
@@ -104,6 +105,14 @@ int PhoneSession::gui_main()
     m_device.set_home_key_handler([this] { show_home(); });
     m_device.set_rollback_handler([this](std::string const& reason) { restart_after_rollback(reason); });
     start_notification_presenter();
+    // A jump of the wall clock (a suspend, a clock set) is seen at once, not
+    // at the next timeout of a wait that slept through it.
+    ClockChangeWatch clock_watch([this] {
+        m_device.post_to_gui_thread([] {
+            notification_clock_changed();
+            home_screen_clock_changed();
+        });
+    });
     m_start_requested = true;
     for (;;) {
         if (m_start_requested) {

@@ -16,8 +16,10 @@ ShownContent read_shown_content()
     content.soft1_label = std::move(labels.left);
     content.soft2_label = std::move(labels.right);
     content.input_mode = focused_input_mode();
-    for (auto& shown : presented_notifications())
-        content.reminders.push_back({ shown.handle, std::move(shown.title), std::move(shown.text) });
+    if (auto shown = reminder_in_front())
+        content.reminder = ShownReminder { shown->handle, std::move(shown->title), std::move(shown->text),
+            std::move(shown->missed) };
+    content.reminder_count = reminders_owed();
     content.tree_json = User::window_tree_to_json(User::build_window_tree());
     return content;
 }

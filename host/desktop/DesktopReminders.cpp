@@ -29,8 +29,8 @@ DesktopReminders::DesktopReminders(Device::Device& device, std::function<void(st
     m_device.run_on_gui_thread([=] {
         Device::set_presenter_observer({ show, [notifier](uint64_t handle) { notifier->withdraw(handle); } });
         // A reminder already up when the watch begins (due at start).
-        for (auto const& shown : Device::presented_notifications())
-            show(shown);
+        if (auto shown = Device::reminder_in_front())
+            show(*shown);
     });
 }
 

@@ -44,9 +44,10 @@ PhoneFrame DevicePhone::page_frame(Device::ShownScreen const& shown)
     frame.soft1_label = Kernel::utf8_from_utf16(content.soft1_label);
     frame.soft2_label = Kernel::utf8_from_utf16(content.soft2_label);
     frame.input_mode = content.input_mode;
-    for (auto const& reminder : content.reminders)
-        frame.reminders.push_back({ reminder.handle, Kernel::utf8_from_utf16(reminder.title),
-            Kernel::utf8_from_utf16(reminder.text) });
+    if (auto const& reminder = content.reminder)
+        frame.reminder = PhoneReminder { reminder->handle, Kernel::utf8_from_utf16(reminder->title),
+            Kernel::utf8_from_utf16(reminder->text), Kernel::utf8_from_utf16(reminder->missed) };
+    frame.reminder_count = content.reminder_count;
     frame.tree_json = content.tree_json;
     return frame;
 }

@@ -14,11 +14,12 @@
 
 namespace Web {
 
-// A reminder whose dialog is up on the phone.
+// The reminder whose dialog is up on the phone.
 struct PhoneReminder {
     uint64_t id { 0 };
     std::string title; // UTF-8
     std::string text;
+    std::string missed; // "Missed: due ..." for a missed reminder, else empty
 };
 
 struct PhoneFrame {
@@ -26,7 +27,10 @@ struct PhoneFrame {
     std::string png;
     std::string soft1_label; // UTF-8, empty when the key has no label
     std::string soft2_label;
-    std::vector<PhoneReminder> reminders; // oldest first
+    // The reminder in front and how many are owed with it: the page shows
+    // one at a time, so thousands waiting cost the event nothing.
+    std::optional<PhoneReminder> reminder;
+    size_t reminder_count { 0 };
     // The focused text field's input mode ("abc", "123"); empty when no
     // text field has the focus.
     std::string input_mode;

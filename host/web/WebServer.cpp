@@ -59,16 +59,13 @@ namespace {
     // there (an idle stream sends nothing else until the frame changes).
     constexpr std::chrono::seconds stream_keep_alive { 15 };
 
-    std::string reminders_json(std::vector<PhoneReminder> const& reminders)
+    std::string reminder_json(std::optional<PhoneReminder> const& reminder)
     {
-        std::string json = "[";
-        for (auto const& reminder : reminders) {
-            if (json.size() > 1)
-                json += ",";
-            json += "{\"id\":" + std::to_string(reminder.id) + ",\"title\":" + json_string(reminder.title)
-                + ",\"text\":" + json_string(reminder.text) + "}";
-        }
-        return json + "]";
+        if (!reminder)
+            return "null";
+        return "{\"id\":" + std::to_string(reminder->id) + ",\"title\":" + json_string(reminder->title)
+            + ",\"text\":" + json_string(reminder->text) + ",\"missed\":" + json_string(reminder->missed)
+            + "}";
     }
 
     // The tree as a member of the frame's JSON, on the event's one data line:
@@ -89,9 +86,9 @@ namespace {
     {
         return "event: frame\ndata: {\"sequence\":" + std::to_string(frame.sequence)
             + ",\"soft1\":" + json_string(frame.soft1_label) + ",\"soft2\":" + json_string(frame.soft2_label)
-            + ",\"reminders\":" + reminders_json(frame.reminders)
-            + ",\"mode\":" + json_string(frame.input_mode) + tree_member(frame.tree_json) + ",\"png\":\""
-            + base64(frame.png) + "\"}\n\n";
+            + ",\"reminder\":" + reminder_json(frame.reminder) + ",\"reminderCount\":"
+            + std::to_string(frame.reminder_count) + ",\"mode\":" + json_string(frame.input_mode)
+            + tree_member(frame.tree_json) + ",\"png\":\"" + base64(frame.png) + "\"}\n\n";
     }
 
     std::string end_event(std::string const& reason)

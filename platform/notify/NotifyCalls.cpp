@@ -3,6 +3,7 @@
 // CeClearUserNotification and CeHandleAppNotifications. Checks arguments,
 // copies strings in and lays the CeGetUserNotification buffer out.
 #include "NotificationStore.h"
+#include "RegistrationNotice.h"
 
 #include <kernel/CivilTime.h>
 
@@ -223,6 +224,7 @@ HANDLE WINAPI CeSetUserNotificationEx(
         SetLastError(stored.error());
         return nullptr;
     }
+    Notify::registrations_changed();
     return handle_of(stored.value());
 }
 
@@ -288,6 +290,7 @@ BOOL WINAPI CeClearUserNotification(HANDLE hNotification)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    Notify::registrations_changed();
     return TRUE;
 }
 
@@ -303,6 +306,7 @@ BOOL WINAPI CeHandleAppNotifications(TCHAR* pwszAppName)
         SetLastError(handled.error());
         return FALSE;
     }
+    Notify::registrations_changed();
     return TRUE;
 }
 

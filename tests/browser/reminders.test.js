@@ -71,11 +71,13 @@ test("a due reminder changes the tab's title and icon and comes as a browser not
     await page.screenshot({ path: path.join(shots, "browser-reminder-missing.png") });
     throw new Error(`${error.message}\nvantrel said:\n${phone.output()}`);
   }
-  assert.match(await page.title(), /Reminder/);
+  // Named after the bill, as the desktop notification is.
+  assert.match(await page.title(), /^Reminder: Phone bill - \$[0-9.]+ \u2013 Vantrel phone$/);
   assert.match(await page.locator("#favicon").getAttribute("href"), /^data:image\/png/);
   await page.waitForFunction(() => window.shownNotifications.length === 1, null, { timeout: 5000 });
   const shown = await page.evaluate(() => window.shownNotifications.map(({ title, body, tag }) => ({ title, body, tag })));
-  assert.match(shown[0].body, /Phone bill/);
+  assert.match(shown[0].title, /^Phone bill - \$[0-9.]+$/);
+  assert.match(shown[0].body, /^5\/14\/\d+ \d+:\d\d [AP]M$/, "its date and time");
   // A click on it brings the page forward and gives the keys to the phone.
   await page.evaluate(() => { document.getElementById("zoom").focus(); window.shownNotifications[0].notification.onclick(); });
   assert.equal(await page.evaluate(() => document.activeElement.id), "phone");

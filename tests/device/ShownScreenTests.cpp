@@ -16,6 +16,7 @@
 
 using Device::DialogTemplateBuilder;
 using Device::ShownContent;
+using Device::ShownReminder;
 using Device::TestDevice;
 using namespace std::chrono_literals;
 
@@ -91,14 +92,14 @@ TEST(ShownScreen, EachPartMovesTheSequenceWhenItAloneChanges)
         { "the input mode", [](auto& c) { c.input_mode = "123"; } },
         { "a reminder coming up",
             [](auto& c) {
-                c.reminders.push_back({ 7, u"Orlowen Alarm", u"Rent" });
+                c.reminder = ShownReminder { 7, u"Orlowen Alarm", u"Rent", {} };
+                c.reminder_count = 1;
             } },
-        { "a reminder's text", [](auto& c) { c.reminders[0].text = u"Phone bill"; } },
-        { "a second reminder",
-            [](auto& c) {
-                c.reminders.push_back({ 8, u"Orlowen Alarm", u"Gas" });
-            } },
-        { "a reminder answered", [](auto& c) { c.reminders.erase(c.reminders.begin()); } },
+        { "a reminder's text", [](auto& c) { c.reminder->text = u"Phone bill"; } },
+        { "a reminder marked missed",
+            [](auto& c) { c.reminder->missed = u"Missed: due 5/14/2005 10:00 AM"; } },
+        { "a second reminder behind it", [](auto& c) { c.reminder_count = 2; } },
+        { "a reminder answered", [](auto& c) { c.reminder->handle = 8, c.reminder_count = 1; } },
         { "the window tree", [](auto& c) { c.tree_json = "{\"windows\":[]}"; } },
     };
     for (auto const& c : cases) {

@@ -11,7 +11,7 @@
   const allow = document.getElementById("allow-notifications");
   const shown = new Map(); // reminder id -> Notification
   let dueIcon = null;
-  let latest = [];
+  let latest = { reminder: null, count: 0 };
 
   // The program's icon with a red dot, drawn once.
   function makeDueIcon() {
@@ -44,44 +44,52 @@
   }
   allow.addEventListener("click", () => {
     // Reminders already due come as notifications as soon as it is allowed.
-    const allowed = () => { offerPermission(); show(latest); };
+    const allowed = () => { offerPermission(); show(latest.reminder, latest.count); };
     Notification.requestPermission().then(allowed, offerPermission);
     document.getElementById("phone").focus({ preventScroll: true });
   });
 
-  async function show(reminders) {
-    const due = reminders || [];
-    latest = due;
-    document.documentElement.dataset.reminders = String(due.length);
-    if (due.length) {
-      const first = due[due.length - 1];
-      document.title = (due.length > 1 ? `(${due.length}) ` : "") + `Reminder: ${first.title} \u2013 ${baseTitle}`;
+  // The reminder's first line names the bill ("Phone bill - $45.90"); the
+  // rest is its date and time, or for a missed one when it was due.
+  function texts(reminder) {
+    const [first, ...rest] = String(reminder.text || "").split("\n");
+    const summary = first || reminder.title;
+    const when = rest.join(" ").trim();
+    return { summary, body: reminder.missed || when };
+  }
+
+  // Only the reminder in front travels with the frame, with the count of
+  // those owed: the page shows one at a time, as the phone does.
+  async function show(reminder, count) {
+    latest = { reminder, count };
+    document.documentElement.dataset.reminders = String(reminder ? count : 0);
+    if (reminder) {
+      const { summary } = texts(reminder);
+      const missed = reminder.missed ? "Missed reminder" : "Reminder";
+      document.title = (count > 1 ? `(${count}) ` : "") + `${missed}: ${summary} \u2013 ${baseTitle}`;
       dueIcon = dueIcon || await makeDueIcon();
       favicon.setAttribute("href", dueIcon);
     } else {
       document.title = baseTitle;
       favicon.setAttribute("href", baseIcon);
     }
-    const ids = new Set(due.map((reminder) => String(reminder.id)));
-    for (const [id, notification] of shown) {
-      if (!ids.has(id)) { notification.close(); shown.delete(id); }
+    const id = reminder ? String(reminder.id) : null;
+    for (const [shownId, notification] of shown) {
+      if (shownId !== id) { notification.close(); shown.delete(shownId); }
     }
-    if (!canNotify()) return;
-    for (const reminder of due) {
-      const id = String(reminder.id);
-      if (shown.has(id)) continue;
-      const notification = new Notification(reminder.title, {
-        body: reminder.text, tag: "vantrel-reminder-" + id, requireInteraction: true, icon: baseIcon,
-      });
-      notification.onclick = () => {
-        window.focus();
-        document.getElementById("phone").focus({ preventScroll: true });
-        notification.close();
-      };
-      shown.set(id, notification);
-    }
+    if (!reminder || !canNotify() || shown.has(id)) return;
+    const { summary, body } = texts(reminder);
+    const notification = new Notification(summary, {
+      body, tag: "vantrel-reminder-" + id, requireInteraction: true, icon: baseIcon,
+    });
+    notification.onclick = () => {
+      window.focus();
+      document.getElementById("phone").focus({ preventScroll: true });
+      notification.close();
+    };
+    shown.set(id, notification);
   }
 
-  document.addEventListener("phoneframe", (event) => show(event.detail.reminders));
+  document.addEventListener("phoneframe", (event) => show(event.detail.reminder || null, event.detail.reminderCount || 0));
   offerPermission();
 })();

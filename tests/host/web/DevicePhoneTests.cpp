@@ -48,21 +48,25 @@ TEST(DevicePhone, AReminderDueAtTheMinuteReachesThePageWithoutAKey)
     phone.device().wait_for_idle();
     auto shown = page.wait_for_frame(0, 5s);
     ASSERT_TRUE(shown);
-    EXPECT_TRUE(shown->reminders.empty());
+    EXPECT_FALSE(shown->reminder);
+    EXPECT_EQ(shown->reminder_count, 0u);
 
-    // From here only the phone's own clock and timers move it.
+    // From here only the phone's own clock and timers move it. Setting the
+    // clock is a jump of the wall clock, which the device is told of.
     auto& clock = phone.device().clock();
     // A fifth of a second before the minute: the phone must wake by itself,
     // and the test need not wait long for it.
     clock.set_local_time(*Device::DeviceClock::parse_local_time("2005-05-14T10:30:59"));
     clock.advance(8'000'000);
     clock.run();
+    phone.device().device().wake();
     auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (shown->reminders.empty() && std::chrono::steady_clock::now() < deadline)
+    while (!shown->reminder && std::chrono::steady_clock::now() < deadline)
         shown = page.wait_for_frame(shown->sequence, 1s);
-    ASSERT_EQ(shown->reminders.size(), 1u);
-    EXPECT_EQ(shown->reminders[0].title, "Orlowen Alarm");
-    EXPECT_EQ(shown->reminders[0].text, "Phone bill");
+    ASSERT_TRUE(shown->reminder);
+    EXPECT_EQ(shown->reminder->title, "Orlowen Alarm");
+    EXPECT_EQ(shown->reminder->text, "Phone bill");
+    EXPECT_EQ(shown->reminder_count, 1u);
     EXPECT_NE(shown->tree_json.find("10:31"), std::string::npos) << "the title bar's clock moved on too";
 }
 

@@ -70,7 +70,7 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    Web::PhoneFrame m_frame { 1, "\x89PNG", "Menu", "Back", {}, {} };
+    Web::PhoneFrame m_frame { 1, "\x89PNG", "Menu", "Back", {}, 0, {} };
     std::vector<std::string> m_received;
     bool m_released { false };
 };

@@ -45,6 +45,8 @@ struct DecisionCase {
     Kernel::Ticks now;
     bool on_screen;
     PresenterDecision expected;
+    // When the presenter looked last, before this look.
+    std::optional<Kernel::Ticks> watched_until { at(14, 10, 0) };
 };
 
 TEST(PresenterRules, ShowOncePerPeriodUntilDismissed)
@@ -68,16 +70,28 @@ TEST(PresenterRules, ShowOncePerPeriodUntilDismissed)
             PresenterDecision::Leave },
         { "shown before the device went off", period(may14(11, 0), may14(23, 59), PresentationState::Shown),
             at(14, 12, 0), false, PresenterDecision::Show },
-        { "at its end", period(may14(11, 0), may14(23, 59)), at(14, 23, 59), false,
-            PresenterDecision::Leave },
+        { "at its end, registered then", period(may14(11, 0), may14(23, 59)), at(14, 23, 59), false,
+            PresenterDecision::Leave, at(14, 23, 59) },
         { "up when its end comes: it waits for the user",
             period(may14(11, 0), may14(23, 59), PresentationState::Shown), at(14, 23, 59), true,
             PresenterDecision::Leave },
         { "up and handled by its application",
             period(may14(11, 0), may14(23, 59), PresentationState::Dismissed), at(14, 12, 0), true,
             PresenterDecision::Close },
-        { "after its end", period(may14(11, 0), may14(23, 59)), at(15, 9, 0), false,
-            PresenterDecision::Leave },
+        { "after its end, registered when it was over already", period(may14(11, 0), may14(23, 59)),
+            at(15, 9, 0), false, PresenterDecision::Leave, at(15, 8, 0) },
+        { "ended since the last look (the phone was off, the machine slept)",
+            period(may14(11, 0), may14(23, 59)), at(16, 9, 0), false, PresenterDecision::ShowMissed,
+            at(14, 9, 0) },
+        { "ended while the phone was off, unanswered on its screen",
+            period(may14(11, 0), may14(23, 59), PresentationState::Shown), at(16, 9, 0), false,
+            PresenterDecision::ShowMissed, at(15, 9, 0) },
+        { "ended unseen, and no mark of when the phone last looked", period(may14(11, 0), may14(23, 59)),
+            at(16, 9, 0), false, PresenterDecision::Leave, std::nullopt },
+        { "ended unseen but dismissed", period(may14(11, 0), may14(23, 59), PresentationState::Dismissed),
+            at(16, 9, 0), false, PresenterDecision::Leave, at(14, 9, 0) },
+        { "a moment that passed unseen", period(may14(11, 0), may14(9, 0)), at(14, 11, 5), false,
+            PresenterDecision::ShowMissed, at(14, 10, 59) },
         { "dismissed", period(may14(11, 0), may14(23, 59), PresentationState::Dismissed), at(14, 12, 0),
             false, PresenterDecision::Leave },
         { "snoozed, before the snooze ends", snoozed(at(14, 12, 0)), at(14, 11, 59), false,
@@ -88,14 +102,41 @@ TEST(PresenterRules, ShowOncePerPeriodUntilDismissed)
             PresenterDecision::Show },
         { "end before start: at the start", period(may14(11, 0), may14(9, 0)), at(14, 11, 0), false,
             PresenterDecision::Show },
-        { "end before start: long after", period(may14(11, 0), may14(9, 0)), at(14, 11, 5), false,
-            PresenterDecision::Leave },
+        { "end before start: long after, watched through", period(may14(11, 0), may14(9, 0)), at(14, 11, 5),
+            false, PresenterDecision::Leave, at(14, 11, 2) },
         { "no dialog asked for", not_dialog, at(14, 12, 0), false, PresenterDecision::Leave },
         { "not a period", timed, at(14, 12, 0), false, PresenterDecision::Leave },
         { "a date the calendar lacks", bad_date, at(14, 12, 0), false, PresenterDecision::Leave },
     };
     for (auto const& c : cases)
-        EXPECT_EQ(Device::decide_presentation(c.notification, c.now, c.on_screen), c.expected) << c.name;
+        EXPECT_EQ(
+            Device::decide_presentation(c.notification, c.now, c.on_screen, c.watched_until), c.expected)
+            << c.name;
+}
+
+// The presenter sleeps until the next of these moments (or the minute).
+TEST(PresenterRules, TheNextMomentToWakeFor)
+{
+    struct Case {
+        char const* name;
+        Notify::Notification notification;
+        std::optional<Kernel::Ticks> expected;
+    };
+    auto not_dialog = period(may14(11, 0), may14(23, 59));
+    not_dialog.user->action_flags = PUN_LED;
+    Case const cases[] = {
+        { "a period to come: its start", period(may14(11, 0), may14(23, 59)), at(14, 11, 0) },
+        { "a period running: nothing more", period(may14(10, 0), may14(23, 59)), std::nullopt },
+        { "snoozed: its end", period(may14(10, 0), may14(23, 59), PresentationState::Snoozed, at(14, 10, 35)),
+            at(14, 10, 35) },
+        { "snoozed, due already",
+            period(may14(10, 0), may14(23, 59), PresentationState::Snoozed, at(14, 10, 0)), std::nullopt },
+        { "dismissed before its start", period(may14(11, 0), may14(23, 59), PresentationState::Dismissed),
+            std::nullopt },
+        { "no dialog asked for", not_dialog, std::nullopt },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(Device::next_presentation(c.notification, at(14, 10, 30)), c.expected) << c.name;
 }
 
 TEST(Presenter, AppearsAtItsStartOverTheProgramAndDismissKeepsItAway)
