@@ -8,6 +8,7 @@
 #include "DueList.h"
 #include "DueOperations.h"
 #include "MainList.h"
+#include "NotStoredMessage.h"
 #include "ProgramState.h"
 #include "SeriesOperations.h"
 #include "resource.h"
@@ -37,8 +38,11 @@ void newDueFlow(HWND mainWindow)
 {
     resetDue(currentDue);
     if (runDueEditor(mainWindow) == IDM_SAVE) {
-        addDue(currentDue);
+        CEOID added = addDue(currentDue);
         refillMainScreenList(mainWindow);
+        // What the user typed is lost; saying so beats closing as if saved.
+        if (added == 0)
+            showNotStoredMessage(mainWindow, 0, 1);
     }
     SetFocus(mainWindow);
     reselectDue(mainScreenList(mainWindow), currentDue.oid);

@@ -153,8 +153,7 @@ TEST_F(Editor, AmountsAreReadInTheUsersFormat)
     for (Case const& row : cases) {
         std::string typed = narrow(row.typed);
         SCOPED_TRACE(std::string(row.locale) + " \"" + typed + "\"");
-        std::filesystem::remove_all(folder());
-        std::filesystem::create_directories(folder());
+        wipe();
         if (row.opens == Opens::Stored1250)
             seed({ due(u"Gym", at(2005, 5, 2), 12.50) });
         start(Device::default_screen_profile(), "2005-05-14T10:30:00", row.locale);

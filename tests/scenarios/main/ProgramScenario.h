@@ -79,6 +79,16 @@ protected:
         std::filesystem::remove_all(m_folder, ignored);
     }
 
+    // Ends the device and empties the state folder, for a test that starts
+    // afresh more than once.
+    void wipe()
+    {
+        m_device.reset();
+        m_session.reset();
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+    }
+
     // Stores dues (with their reminders) before the program starts, as a
     // previous run of the program would have left them.
     std::vector<CEOID> seed(std::vector<DueRecord> const& dues)
