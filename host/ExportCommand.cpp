@@ -5,8 +5,8 @@
 // to standard output.
 #include "HostCommand.h"
 
-#include <Calendar.h>
 #include <ExportMonth.h>
+#include <KeptCalendar.h>
 #include <Spreadsheet.h>
 #include <StoredDues.h>
 #include <objectstore/ObjectStore.h>
@@ -96,10 +96,23 @@ int run_export(CommandLine const& line)
         return exit_failure;
     }
     auto dues = Export::dues_in_month(reading.dues, month);
-    std::string text = ics
-        ? Export::write_calendar(dues, Export::host_utc_now())
-        : Export::write_csv(
+    std::string text;
+    if (ics) {
+        // The calendar keeps its event stamps in the folder (and its lock
+        // there), so that a calendar reloading the file sees only changes.
+        auto calendar = Export::export_calendar(folder, dues,
+            month ? Export::Coverage::SomeDues : Export::Coverage::EveryDue, Export::host_utc_now());
+        if (calendar.text.empty()) {
+            std::cerr << command_name << ": " << calendar.error << "\n";
+            return exit_failure;
+        }
+        if (!calendar.warning.empty())
+            std::cerr << command_name << ": the events' stamps are not kept: " << calendar.warning << "\n";
+        text = std::move(calendar.text);
+    } else {
+        text = Export::write_csv(
             dues, line.has("--raw-text") ? Export::FormulaGuard::Raw : Export::FormulaGuard::Guarded);
+    }
 
     if (line.arguments.empty() || line.arguments[0] == "-") {
         std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -14,6 +14,7 @@
 #include "HostCommand.h"
 #include "StopSignals.h"
 
+#include <FeedToken.h>
 #include <TerminalText.h>
 
 #include <Device.h>
@@ -250,6 +251,10 @@ int run_phone(CommandLine const& line)
         // and kept only in the folder's private record for a second start.
         std::cout << "vantrel: the phone is at " << page->url() << "\n";
         state_folder.record_url(page->url());
+        std::error_code absent;
+        if (!page->serves_feed() && std::filesystem::exists(Export::feed_token_path(folder), absent))
+            std::cerr << "vantrel: the folder's usual port is busy, so the calendar feed is not served in "
+                         "this run\n";
     }
     std::optional<Device::SingleInstanceListener> listener;
     listener.emplace(folder, [&] { session->show_program(); });

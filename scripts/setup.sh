@@ -68,6 +68,7 @@ packages=(
   libbenchmark-dev
   chromium                            # browser tests
   dbus-daemon                         # a private session bus for the desktop notification tests
+  python3-icalendar                   # the calendar tests read the feed with a real iCalendar parser
 )
 
 # Node.js may come from elsewhere than Debian; only install Debian's when the

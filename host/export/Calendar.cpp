@@ -36,6 +36,8 @@ namespace {
             m_text += fold_line(line);
         }
         void add_text(std::string_view name, std::string_view utf8) { add(name, escape_text(utf8)); }
+        // Lines folded already (another ContentLines' text).
+        void add_folded(std::string_view text) { m_text += text; }
         std::string take() { return std::move(m_text); }
 
     private:
@@ -68,13 +70,40 @@ namespace {
         return text;
     }
 
-    void add_event(ContentLines& lines, StoredDue const& stored, std::string const& stamp)
+    // "-P3DT5H30M": a negative duration of whole seconds.
+    std::string before_start(long long seconds)
     {
-        DueRecord const& due = stored.due;
+        std::string value = "-P";
+        long long const day = 24 * 60 * 60;
+        if (seconds >= day)
+            value += std::to_string(seconds / day) + "D";
+        seconds %= day;
+        if (seconds != 0) {
+            value += "T";
+            if (seconds >= 3600)
+                value += std::to_string(seconds / 3600) + "H";
+            if (seconds % 3600 >= 60)
+                value += std::to_string(seconds % 3600 / 60) + "M";
+            if (seconds % 60 != 0)
+                value += std::to_string(seconds % 60) + "S";
+        }
+        return value;
+    }
+
+    void add_alarm(ContentLines& lines, std::string const& description, std::string const& trigger)
+    {
+        lines.add("BEGIN", "VALARM");
+        lines.add("ACTION", "DISPLAY");
+        lines.add_text("DESCRIPTION", description);
+        lines.add("TRIGGER;RELATED=START", trigger);
+        lines.add("END", "VALARM");
+    }
+
+    // The event's lines after its stamps: what a change of the due changes.
+    std::string event_content(DueRecord const& due, CalendarSettings const& settings)
+    {
+        ContentLines lines;
         std::string summary = summary_of(due);
-        lines.add("BEGIN", "VEVENT");
-        lines.add("UID", "due-" + std::to_string(stored.record_oid) + "@vantrel.invalid");
-        lines.add("DTSTAMP", stamp);
         lines.add("DTSTART", date_time_value(due.dueDate, false));
         lines.add_text("SUMMARY", summary);
         lines.add_text("DESCRIPTION", description_of(due));
@@ -90,12 +119,31 @@ namespace {
         // As on the device: a reminder at the due time for an unpaid due with
         // "Remind Me".
         if (due.remind == 1 && due.paid == 0) {
-            lines.add("BEGIN", "VALARM");
-            lines.add("ACTION", "DISPLAY");
-            lines.add_text("DESCRIPTION", summary);
-            lines.add("TRIGGER;RELATED=START", "PT0S");
-            lines.add("END", "VALARM");
+            add_alarm(lines, summary, "PT0S");
+            if (auto const& notice = settings.advance_notice) {
+                SYSTEMTIME at = advance_notice_time(due.dueDate, *notice);
+                long long seconds = minutes_between(at, due.dueDate) * 60 + due.dueDate.wSecond;
+                std::string days = std::to_string(notice->days) + (notice->days == 1 ? " day" : " days");
+                add_alarm(lines, "Due in " + days + ": " + summary, before_start(seconds));
+            }
         }
+        return lines.take();
+    }
+
+    void add_event(ContentLines& lines, StoredDue const& stored, CalendarSettings const& settings,
+        EventStamps& stamps, SYSTEMTIME const& now)
+    {
+        std::string content = event_content(stored.due, settings);
+        EventStamp const& stamp = stamps.stamp(stored.record_oid, content, now);
+        std::string changed = date_time_value(stamp.changed, true);
+        lines.add("BEGIN", "VEVENT");
+        lines.add("UID",
+            "due-" + std::to_string(stored.record_oid) + "@" + settings.device_identifier
+                + ".vantrel.invalid");
+        lines.add("DTSTAMP", changed);
+        lines.add("LAST-MODIFIED", changed);
+        lines.add("SEQUENCE", std::to_string(stamp.sequence));
+        lines.add_folded(content);
         lines.add("END", "VEVENT");
     }
 
@@ -154,17 +202,22 @@ std::string fold_line(std::string_view line)
     return out;
 }
 
-std::string write_calendar(std::span<StoredDue const> dues, SYSTEMTIME const& stamp)
+std::string write_calendar(std::span<StoredDue const> dues, CalendarSettings const& settings,
+    EventStamps& stamps, SYSTEMTIME const& now)
 {
     ContentLines lines;
     lines.add("BEGIN", "VCALENDAR");
     lines.add("VERSION", "2.0");
     lines.add("PRODID", "-//Orlowen//Vantrel//EN");
     lines.add("CALSCALE", "GREGORIAN");
+    // The calendar's name and how often to fetch it again, in the standard
+    // properties and in the older ones that many calendar programs read.
+    lines.add("NAME", "Vantrel dues");
     lines.add("X-WR-CALNAME", "Vantrel dues");
-    std::string stamp_value = date_time_value(stamp, true);
+    lines.add("REFRESH-INTERVAL;VALUE=DURATION", calendar_refresh_interval);
+    lines.add("X-PUBLISHED-TTL", calendar_refresh_interval);
     for (auto const& stored : dues)
-        add_event(lines, stored, stamp_value);
+        add_event(lines, stored, settings, stamps, now);
     lines.add("END", "VCALENDAR");
     return lines.take();
 }

@@ -29,6 +29,9 @@ public:
     // The address to open, with the token in its fragment: print it once,
     // never log it.
     virtual std::string url() const = 0;
+    // Whether the calendar feed is served: only on the folder's usual port,
+    // which another program may hold.
+    virtual bool serves_feed() const = 0;
     // Tells the open pages the phone goes off (their stream ends with
     // `reason`) and refuses new key presses; stop() then ends serving.
     virtual void announce_end(std::string reason) = 0;

@@ -33,6 +33,11 @@ public:
             return false;
         }
         options.token = kept.token;
+        // The calendar feed keeps one address: the port a start on this
+        // folder normally takes.
+        options.state_folder = request.folder;
+        options.feed_port = request.port.value_or(Web::default_port);
+        m_feed_port = options.feed_port;
         if (!m_server.start(options)) {
             error = m_server.start_error()
                 + (request.port ? "; choose another --port, or leave it out for a free one" : "");
@@ -42,12 +47,14 @@ public:
     }
 
     std::string url() const override { return m_server.url(); }
+    bool serves_feed() const override { return m_server.port() == m_feed_port; }
     void announce_end(std::string reason) override { m_server.announce_end(std::move(reason)); }
     void stop() override { m_server.stop(); }
 
 private:
     Web::DevicePhone m_phone;
     Web::WebServer m_server;
+    int m_feed_port { 0 };
 };
 
 class WebAndDesktop final : public FrontEnd::Module {

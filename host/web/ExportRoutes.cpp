@@ -7,8 +7,8 @@
 #include "HttpRoutes.h"
 #include "PhoneLink.h"
 
-#include <Calendar.h>
 #include <ExportMonth.h>
+#include <KeptCalendar.h>
 #include <Spreadsheet.h>
 
 #include <memory>
@@ -39,7 +39,8 @@ namespace {
         response.set_content(text, "text/plain; charset=utf-8");
     }
 
-    void serve(DueSource* source, Format format, HttpRequest const& request, HttpResponse& response)
+    void serve(DueSource* source, std::filesystem::path const& folder, Format format,
+        HttpRequest const& request, HttpResponse& response)
     {
         std::optional<Export::Month> month;
         std::string month_text;
@@ -49,7 +50,7 @@ namespace {
             if (!month)
                 return answer(response, 400, "Bad request: month must look like 2005-05.\n");
         }
-        if (!source)
+        if (!source || (format == Format::Calendar && folder.empty()))
             return answer(response, 503, "The phone offers no dues to export.\n");
         auto reading = source->read_dues();
         if (reading.error)
@@ -58,9 +59,12 @@ namespace {
         // month_text passed parse_month: digits and a dash only.
         std::string file_name = "vantrel-dues" + (month ? "-" + month_text : std::string());
         if (format == Format::Calendar) {
+            auto calendar = Export::export_calendar(folder, dues,
+                month ? Export::Coverage::SomeDues : Export::Coverage::EveryDue, Export::host_utc_now());
+            if (calendar.text.empty())
+                return answer(response, 500, "The calendar could not be made: " + calendar.error + "\n");
             set_download_headers(response, file_name + ".ics");
-            response.set_content(
-                Export::write_calendar(dues, Export::host_utc_now()), "text/calendar; charset=utf-8");
+            response.set_content(std::move(calendar.text), "text/calendar; charset=utf-8");
         } else {
             set_download_headers(response, file_name + ".csv");
             response.set_content(Export::write_csv(dues, Export::FormulaGuard::Guarded),
@@ -84,14 +88,14 @@ Export::DueReading read_dues_through(std::function<void(std::function<void()>)> 
     return std::move(**result);
 }
 
-void install_export_routes(HttpRoutes& routes, PhoneLink& phone)
+void install_export_routes(HttpRoutes& routes, PhoneLink& phone, std::filesystem::path const& state_folder)
 {
     DueSource* source = dynamic_cast<DueSource*>(&phone);
-    routes.get("/export.ics", [source](HttpRequest const& request, HttpResponse& response) {
-        serve(source, Format::Calendar, request, response);
+    routes.get("/export.ics", [source, state_folder](HttpRequest const& request, HttpResponse& response) {
+        serve(source, state_folder, Format::Calendar, request, response);
     });
-    routes.get("/export.csv", [source](HttpRequest const& request, HttpResponse& response) {
-        serve(source, Format::Spreadsheet, request, response);
+    routes.get("/export.csv", [source, state_folder](HttpRequest const& request, HttpResponse& response) {
+        serve(source, state_folder, Format::Spreadsheet, request, response);
     });
 }
 

@@ -3,13 +3,16 @@
 // checks as every route (the server checks every head first).
 #pragma once
 
+#include <filesystem>
+
 namespace Web {
 
 class HttpRoutes;
 class PhoneLink;
 
 // The dues come from `phone` when it is also a Web::DueSource (DueSource.h);
-// otherwise the downloads answer 503.
-void install_export_routes(HttpRoutes&, PhoneLink& phone);
+// otherwise the downloads answer 503. The calendar keeps its event stamps in
+// `state_folder`; without one it cannot be made (503).
+void install_export_routes(HttpRoutes&, PhoneLink& phone, std::filesystem::path const& state_folder);
 
 }

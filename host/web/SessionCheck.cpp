@@ -62,6 +62,11 @@ Verdict check_request(RequestHead const& request, SessionExpectations const& ser
     return Verdict::Allowed;
 }
 
+bool host_names_this_server(std::string_view host, int port)
+{
+    return names_this_server(host, "", std::to_string(port));
+}
+
 bool carries_credential(RequestHead const& request, SessionExpectations const& server)
 {
     return tokens_equal(bearer_token(request.authorization), server.token);

@@ -52,6 +52,10 @@ struct Refusal {
     char const* challenge; // for WWW-Authenticate, or null
 };
 
+// Whether a Host header names this server: 127.0.0.1 or localhost with its
+// port.
+bool host_names_this_server(std::string_view host, int port);
+
 // The answer to give when the verdict is a refusal.
 std::optional<Refusal> refusal(Verdict);
 

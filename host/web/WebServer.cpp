@@ -5,6 +5,8 @@
 #include "WebServer.h"
 
 #include "ExportRoutes.h"
+#include "FeedAccess.h"
+#include "FeedRoutes.h"
 #include "FrameBroadcast.h"
 #include "HttpServer.h"
 #include "PageAssets.h"
@@ -199,6 +201,8 @@ bool WebServer::start(ServerOptions const& options)
         sock = std::get<0>(listening);
     }
     m_port = local_port(sock);
+    m_state_folder = options.state_folder;
+    m_feed_port = options.state_folder.empty() ? 0 : options.feed_port;
     install_routes();
     HttpLimits limits;
     limits.body = options.max_body_bytes;
@@ -265,6 +269,8 @@ std::optional<HttpResponse> WebServer::check_head(HttpRequest const& request, St
         .host = request.header("Host"),
         .origin = request.header("Origin"),
         .authorization = request.header("Authorization") };
+    if (head.path == feed_path)
+        return check_feed_head(request, head, standing);
     SessionExpectations const expected { .port = m_port, .token = m_token };
     if (auto refused = refusal(check_request(head, expected))) {
         standing = Standing::Refused;
@@ -275,6 +281,38 @@ std::optional<HttpResponse> WebServer::check_head(HttpRequest const& request, St
     }
     standing = carries_credential(head, expected) ? Standing::Authorised : Standing::Anonymous;
     return std::nullopt;
+}
+
+std::optional<HttpResponse> WebServer::check_feed_head(
+    HttpRequest const& request, RequestHead const& head, Standing& standing) const
+{
+    standing = Standing::Refused;
+    // Read at each request, so that a feed token renewed by the command
+    // works (and the old one stops) at once.
+    std::string token;
+    if (m_feed_port != 0 && m_feed_port == m_port)
+        token = Export::existing_feed_token(m_state_folder);
+    FeedExpectations const feed { .port = m_port, .feed_port = m_feed_port, .token = token };
+    switch (check_feed_request(head, request.query_value(feed_token_parameter), feed)) {
+    case FeedVerdict::Allowed:
+        standing = Standing::Anonymous;
+        return std::nullopt;
+    case FeedVerdict::WrongHost:
+        return refusal_answer(403, "Forbidden: this server answers only to its own loopback address.\n");
+    case FeedVerdict::NotServedHere:
+        return refusal_answer(404,
+            "Not found: the calendar feed is served only on the phone's usual port; `vantrel feed` prints "
+            "its "
+            "address.\n");
+    case FeedVerdict::ReadOnly: {
+        auto answer = refusal_answer(405, "The calendar feed is read-only.\n");
+        answer.set_header("Allow", "GET, HEAD");
+        return answer;
+    }
+    case FeedVerdict::NoCredential:
+        return refusal_answer(401, "Unauthorized: use the feed's address that `vantrel feed` prints.\n");
+    }
+    return refusal_answer(403, "Forbidden.\n");
 }
 
 void WebServer::handle(HttpRequest const& request, HttpResponse& response) const
@@ -313,7 +351,8 @@ void WebServer::install_routes()
         };
     });
 
-    install_export_routes(routes, m_phone);
+    install_export_routes(routes, m_phone, m_state_folder);
+    install_feed_routes(routes, m_phone, FeedPlace { m_state_folder, m_port, m_feed_port });
 
     routes.get("/frame.png", [this](HttpRequest const&, HttpResponse& response) {
         set_security_headers(response);

@@ -10,6 +10,7 @@
 #include "InputChannel.h"
 #include "PhoneLink.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,7 @@ class ClientConnections;
 class FrameBroadcast;
 class HttpServer;
 enum class Standing;
+struct RequestHead;
 
 // The port served when none is asked for.
 constexpr int default_port = 8765;
@@ -36,6 +38,12 @@ struct ServerOptions {
     // The credential the page must present; a new random one when empty.
     std::string token;
     size_t max_body_bytes { 4096 };
+    // The state folder: where the calendar keeps its stamps and the feed its
+    // token. Without one there is no calendar download and no feed.
+    std::filesystem::path state_folder;
+    // The folder's usual port, the only one the calendar feed is served on;
+    // 0 for no feed.
+    int feed_port { 0 };
 };
 
 class WebServer {
@@ -67,6 +75,7 @@ public:
 private:
     void install_routes();
     std::optional<HttpResponse> check_head(HttpRequest const&, Standing&) const;
+    std::optional<HttpResponse> check_feed_head(HttpRequest const&, RequestHead const&, Standing&) const;
     void handle(HttpRequest const&, HttpResponse&) const;
     // Why the pages are told the phone is off, once it is going off.
     std::optional<std::string> end_reason() const;
@@ -78,6 +87,8 @@ private:
     std::unique_ptr<FrameBroadcast> m_frames;
     std::unique_ptr<HttpServer> m_http;
     std::string m_token;
+    std::filesystem::path m_state_folder;
+    int m_feed_port { 0 };
     std::string m_start_error;
     int m_port { 0 };
     mutable std::mutex m_end_mutex;

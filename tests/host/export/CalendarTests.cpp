@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -174,10 +176,20 @@ std::string normalised_breaks(std::string text)
 }
 
 SYSTEMTIME const stamp = date_of(2024, 3, 9, 8, 7, 6);
+std::string const device_a = "0123456789abcdef0123456789abcdef";
+std::string const device_b = "fedcba9876543210fedcba9876543210";
+
+// A first export: every event is new.
+std::string write_calendar(std::span<Export::StoredDue const> dues, SYSTEMTIME const& now,
+    std::optional<Export::AdvanceNotice> notice = std::nullopt, std::string const& device = device_a)
+{
+    Export::EventStamps stamps;
+    return Export::write_calendar(dues, { device, notice }, stamps, now);
+}
 
 TEST(Calendar, AnEmptyStoreGivesAValidCalendarWithoutEvents)
 {
-    std::string text = Export::write_calendar({}, stamp);
+    std::string text = write_calendar({}, stamp);
     Component calendar = parse(text);
     EXPECT_EQ(calendar.kind, "VCALENDAR");
     EXPECT_EQ(calendar.value("VERSION"), "2.0");
@@ -194,7 +206,7 @@ TEST(Calendar, HardTextsComeBackAfterUnfoldingAndUnescaping)
         order.account_no = text;
         order.notes = text + text + text; // long enough to fold
         auto due = make_due(order);
-        Component calendar = parse(Export::write_calendar(std::span(&due, 1), stamp));
+        Component calendar = parse(write_calendar(std::span(&due, 1), stamp));
         ASSERT_EQ(calendar.children.size(), 1u) << text;
         Component const& event = calendar.children.front();
         std::string expected_title = normalised_breaks(text.empty() ? "Due" : text);
@@ -235,12 +247,14 @@ TEST(Calendar, EventsCarryDateStatusAlarmAndSeries)
         order.series_id = c.series;
         order.oid = 42;
         auto due = make_due(order);
-        Component event = parse(Export::write_calendar(std::span(&due, 1), stamp)).children.at(0);
+        Component event = parse(write_calendar(std::span(&due, 1), stamp)).children.at(0);
         EXPECT_EQ(event.kind, "VEVENT") << c.name;
         EXPECT_EQ(event.value("DTSTART"), "20050514T223156")
             << c.name << ": floating local time, no Z, no TZID";
         EXPECT_EQ(event.value("DTSTAMP"), "20240309T080706Z") << c.name;
-        EXPECT_EQ(event.value("UID"), "due-42@vantrel.invalid") << c.name;
+        EXPECT_EQ(event.value("LAST-MODIFIED"), "20240309T080706Z") << c.name;
+        EXPECT_EQ(event.value("SEQUENCE"), "0") << c.name;
+        EXPECT_EQ(event.value("UID"), "due-42@" + device_a + ".vantrel.invalid") << c.name;
         EXPECT_EQ(event.value("STATUS"), "CONFIRMED") << c.name;
         EXPECT_EQ(event.value("CATEGORIES"), c.categories) << c.name;
         EXPECT_EQ(event.values("X-VANTREL-SERIES-ID"),
@@ -274,10 +288,107 @@ TEST(Calendar, UidsAreStableAndDistinctPerRecord)
     // come from the database's identifier.
     dues[0].due.oid = 0;
     dues[1].due.oid = 0;
-    auto once = parse(Export::write_calendar(dues, stamp));
-    auto again = parse(Export::write_calendar(std::span(dues).subspan(1), date_of(2025, 1, 1)));
+    auto once = parse(write_calendar(dues, stamp));
+    auto again = parse(write_calendar(std::span(dues).subspan(1), date_of(2025, 1, 1)));
+    auto other_device = parse(write_calendar(dues, stamp, std::nullopt, device_b));
     EXPECT_NE(once.children.at(0).value("UID"), once.children.at(1).value("UID"));
     EXPECT_EQ(once.children.at(1).value("UID"), again.children.at(0).value("UID"));
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_NE(once.children.at(i).value("UID"), other_device.children.at(i).value("UID"))
+            << "the same record on two phones";
+}
+
+TEST(Calendar, TheCalendarIsNamedAndAsksToBeFetchedAgain)
+{
+    Component calendar = parse(write_calendar({}, stamp));
+    EXPECT_EQ(calendar.value("NAME"), "Vantrel dues");
+    EXPECT_EQ(calendar.value("X-WR-CALNAME"), "Vantrel dues");
+    auto refresh = std::find_if(
+        calendar.lines.begin(), calendar.lines.end(), [](auto& l) { return l.name == "REFRESH-INTERVAL"; });
+    ASSERT_NE(refresh, calendar.lines.end());
+    EXPECT_EQ(refresh->params, ";VALUE=DURATION");
+    EXPECT_EQ(refresh->value, "PT15M");
+}
+
+TEST(Calendar, AnEventReadsTheSameUntilItsDueChanges)
+{
+    Export::StoredDue dues[]
+        = { make_due({ .title = "Rent", .remind = 1, .oid = 3 }), make_due({ .title = "Power", .oid = 5 }) };
+    Export::EventStamps stamps;
+    Export::CalendarSettings settings { device_a, std::nullopt };
+    std::string first = Export::write_calendar(dues, settings, stamps, stamp);
+    std::string second = Export::write_calendar(dues, settings, stamps, date_of(2024, 4, 1, 12, 0, 0));
+    EXPECT_EQ(first, second) << "nothing changed, so nothing may read as changed";
+
+    dues[0].due.paid = 1;
+    auto changed = parse(Export::write_calendar(dues, settings, stamps, date_of(2024, 5, 2, 13, 0, 0)));
+    auto before = parse(first);
+    Component const& paid = changed.children.at(0);
+    EXPECT_EQ(paid.value("DTSTAMP"), "20240502T130000Z");
+    EXPECT_EQ(paid.value("LAST-MODIFIED"), "20240502T130000Z");
+    EXPECT_EQ(paid.value("SEQUENCE"), "1");
+    EXPECT_EQ(changed.children.at(1).lines.size(), before.children.at(1).lines.size());
+    for (size_t i = 0; i < before.children.at(1).lines.size(); ++i)
+        EXPECT_EQ(changed.children.at(1).lines[i].value, before.children.at(1).lines[i].value)
+            << "the unchanged due's " << before.children.at(1).lines[i].name;
+
+    // Turning the advance notice on changes the alarms of the due with a
+    // reminder only; Paid has just taken that one's away.
+    dues[0].due.paid = 0;
+    Export::CalendarSettings noticed { device_a, Export::AdvanceNotice { 3, 9, 0 } };
+    auto with_notice = parse(Export::write_calendar(dues, noticed, stamps, date_of(2024, 6, 1)));
+    EXPECT_EQ(with_notice.children.at(0).value("SEQUENCE"), "2");
+    EXPECT_EQ(with_notice.children.at(1).value("SEQUENCE"), "0");
+}
+
+TEST(Calendar, TheAdvanceNoticeIsASecondAlarmDaysBeforeAtItsTime)
+{
+    struct Case {
+        char const* name;
+        SYSTEMTIME due;
+        Export::AdvanceNotice notice;
+        char const* trigger;
+    };
+    Case const cases[] = {
+        { "later in the day than the notice", date_of(2005, 5, 14, 14, 30, 0), { 3, 9, 0 }, "-P3DT5H30M" },
+        { "earlier in the day than the notice", date_of(2005, 5, 14, 8, 0, 0), { 1, 9, 0 }, "-PT23H" },
+        { "at the notice's time", date_of(2005, 5, 14, 9, 0, 0), { 2, 9, 0 }, "-P2D" },
+        { "with seconds", date_of(2005, 5, 14, 22, 31, 56), { 7, 22, 30 }, "-P7DT1M56S" },
+        { "across a month and a leap day", date_of(2024, 3, 1, 9, 0, 0), { 2, 9, 0 }, "-P2D" },
+        { "a minute after midnight", date_of(2005, 1, 1, 0, 0, 0), { 1, 23, 59 }, "-PT1M" },
+    };
+    for (auto const& c : cases) {
+        auto due = make_due({ .date = c.due, .remind = 1 });
+        Component event = parse(write_calendar(std::span(&due, 1), stamp, c.notice)).children.at(0);
+        ASSERT_EQ(event.children.size(), 2u) << c.name;
+        EXPECT_EQ(event.children[0].value("TRIGGER"), "PT0S") << c.name;
+        EXPECT_EQ(event.children[1].value("TRIGGER"), c.trigger) << c.name;
+        EXPECT_TRUE(unescape(event.children[1].value("DESCRIPTION")).starts_with("Due in ")) << c.name;
+    }
+    auto paid = make_due({ .remind = 1, .paid = 1 });
+    EXPECT_TRUE(parse(write_calendar(std::span(&paid, 1), stamp, Export::AdvanceNotice {}))
+                    .children.at(0)
+                    .children.empty())
+        << "a paid due has no alarm at all";
+}
+
+TEST(Calendar, KeptStampsReadBackAndDamageIsRefused)
+{
+    Export::EventStamps stamps;
+    stamps.stamp(3, "one", stamp);
+    stamps.stamp(4294967295u, "two", date_of(2030, 12, 31, 23, 59, 59));
+    stamps.stamp(3, "changed", date_of(2024, 3, 10));
+    auto text = stamps.text();
+    auto read = Export::EventStamps::parse(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text(), text);
+    EXPECT_EQ(read->stamp(3, "changed", date_of(2031, 1, 1)).sequence, 1u);
+    for (std::string damaged : { text.substr(0, text.size() - 1), std::string("3 zz 20240309T080706Z 0\n"),
+             std::string("3 0000000000000001 20241309T080706Z 0\n"),
+             std::string("3 0000000000000001 20240309T080706Z 0 extra\n"), std::string("\n") })
+        EXPECT_FALSE(Export::EventStamps::parse(damaged)) << damaged;
+    read->keep_only({ 3 });
+    EXPECT_EQ(read->size(), 1u);
 }
 
 TEST(Calendar, FoldingKeepsUtf8SequencesWhole)
