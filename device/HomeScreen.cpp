@@ -1,20 +1,24 @@
-// The home screen window: its painting (date, time, the next reminders), a
-// timer that repaints it on the device clock's minute, and the "Vantrel" soft
-// key through the shell's soft-key bar.
+// The home screen window: its painting (date, time, the next reminders), the
+// same texts in the window tree for the page's text mirror, a timer that
+// repaints it on the device clock's minute, and the "Vantrel" soft key
+// through the shell's soft-key bar.
 #include "HomeScreen.h"
 
 #include "DateTimeText.h"
 #include "ReminderPeriod.h"
 
 #include <kernel/CivilTime.h>
+#include <kernel/Utf.h>
 #include <look/Look.h>
 #include <notify/NotificationStore.h>
 #include <shell/SoftKeyBar.h>
+#include <user/WindowTree.h>
 
 #include <notify.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace Device {
 
@@ -28,6 +32,27 @@ namespace {
     HWND s_window { nullptr };
     std::function<void()> s_start_program;
 
+    constexpr char16_t const* reminders_heading = u"Reminders";
+    constexpr char16_t const* no_reminders = u"No reminders";
+
+    // What the home screen shows, top to bottom.
+    struct ShownText {
+        std::u16string time;
+        std::u16string date;
+        std::vector<std::u16string> reminders; // "No reminders" when there are none
+    };
+
+    ShownText shown_text()
+    {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        ShownText shown { time_text(now), date_text(now, DATE_LONGDATE),
+            upcoming_reminder_lines(reminders_shown) };
+        if (shown.reminders.empty())
+            shown.reminders.push_back(no_reminders);
+        return shown;
+    }
+
     void paint(HWND window)
     {
         using namespace Look;
@@ -36,38 +61,33 @@ namespace {
         RECT client;
         GetClientRect(window, &client);
         fill_rect(dc, client, Look::window);
-        SYSTEMTIME now;
-        GetLocalTime(&now);
+        auto shown = shown_text();
 
         // Each row is as tall as its font's cell and a little more, so the
         // screen keeps its proportions at any dpi.
         HGDIOBJ old_font = SelectObject(dc, large_font());
         RECT time_rect { client.left + 6, client.top + 4, client.right - 6,
             client.top + 4 + 2 * font_height(dc) };
-        draw_text(
-            dc, time_text(now), time_rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX, Look::text);
+        draw_text(dc, shown.time, time_rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX, Look::text);
         SelectObject(dc, default_font());
         RECT date_rect { client.left + 6, time_rect.bottom, client.right - 6,
             time_rect.bottom + font_height(dc) + 4 };
-        draw_text(dc, date_text(now, DATE_LONGDATE), date_rect, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX,
-            Look::text);
+        draw_text(dc, shown.date, date_rect, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX, Look::text);
 
         SelectObject(dc, bold_font());
         RECT band { client.left, date_rect.bottom + 6, client.right,
             date_rect.bottom + 6 + font_height(dc) + 4 };
         fill_rect(dc, band, Look::focus_band);
         RECT heading { band.left + 6, band.top, band.right - 6, band.bottom };
-        draw_text(dc, u"Reminders", heading, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, Look::text);
+        draw_text(dc, reminders_heading, heading, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, Look::text);
         SelectObject(dc, default_font());
         int line_height = font_height(dc) + 2;
         int y = band.bottom + 4;
-        auto lines = upcoming_reminder_lines(reminders_shown);
-        if (lines.empty())
-            lines.push_back(u"No reminders");
+        auto const& lines = shown.reminders;
         for (auto const& line : lines) {
             RECT row { client.left + 6, y, client.right - 6, y + 2 * line_height };
             draw_text(dc, line, row, DT_LEFT | DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX,
-                lines.size() == 1 && line == u"No reminders" ? Look::grey_text : Look::text);
+                lines.size() == 1 && line == no_reminders ? Look::grey_text : Look::text);
             y += 2 * line_height + 2;
         }
         SelectObject(dc, old_font);
@@ -126,8 +146,41 @@ namespace {
         }
     }
 
+    // The home screen in the window tree: its texts as labels in reading
+    // order, which the screen draws and no child window holds.
+    void install_home_tree()
+    {
+        static std::once_flag installed;
+        std::call_once(installed, [] {
+            User::add_tree_extension([](User::WindowTree& tree) {
+                User::for_each_node(tree, [](User::WindowNode& node) {
+                    if (!s_window || node.handle != s_window)
+                        return;
+                    node.accessible.role = "home";
+                    auto shown = shown_text();
+                    auto add = [&](std::u16string const& text) {
+                        User::WindowNode line;
+                        line.class_name = "HomeText";
+                        line.text = Kernel::utf8_from_utf16(text);
+                        line.rect = { node.rect.left, node.rect.top, node.rect.left, node.rect.top };
+                        line.visible = node.visible;
+                        line.enabled = true;
+                        line.accessible.role = "label";
+                        node.children.push_back(std::move(line));
+                    };
+                    add(shown.time);
+                    add(shown.date);
+                    add(reminders_heading);
+                    for (auto const& reminder : shown.reminders)
+                        add(reminder);
+                });
+            });
+        });
+    }
+
     void register_home_class()
     {
+        install_home_tree();
         WNDCLASSW existing;
         if (GetClassInfoW(nullptr, home_class, &existing))
             return;

@@ -13,6 +13,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
 import { exited, findChromium, launchBrowser, shots, startPhone, vantrel } from "./support.js";
+import { mirrorOf, waitForAnnouncement as waitForAnnouncementOf, waitForMirror as waitForMirrorOf } from "./mirror-support.js";
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 const folders = [];
@@ -49,27 +50,9 @@ async function openPhone(clock, seedClock) {
   return started.url;
 }
 
-async function mirror() {
-  return page.locator("#mirror").ariaSnapshot();
-}
-
-async function waitForMirror(pattern) {
-  const deadline = Date.now() + 5000;
-  let last = "";
-  while (Date.now() < deadline) {
-    last = await mirror();
-    if (pattern.test(last)) return last;
-    await page.waitForTimeout(50);
-  }
-  assert.fail(`the mirror never matched ${pattern}:\n${last}`);
-}
-
-async function waitForAnnouncement(pattern) {
-  await page.waitForFunction((source) => new RegExp(source).test(document.getElementById("mirror-status").textContent),
-    pattern.source, { timeout: 5000 }).catch(async () => {
-    assert.fail(`announced "${await page.locator("#mirror-status").textContent()}", not ${pattern}`);
-  });
-}
+const mirror = () => mirrorOf(page);
+const waitForMirror = (pattern) => waitForMirrorOf(page, pattern);
+const waitForAnnouncement = (pattern) => waitForAnnouncementOf(page, pattern);
 
 async function seriousFindings() {
   await page.evaluate(axeSource);

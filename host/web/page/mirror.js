@@ -183,6 +183,52 @@
     return left ? `${left} (left soft key)` : right ? `${right} (right soft key)` : "";
   }
 
+  // A control's value as the screen shows it: what changes while the
+  // focus stays on it.
+  function valueOf(node) {
+    switch (node.role) {
+      case "edit": return `${node.text}\u0000${node.input_mode || ""}`;
+      case "checkbox": return String(Boolean(node.checked));
+      case "datetime": return `${node.value}\u0000${node.field || ""}`;
+      case "list": {
+        const row = selectedRow(node);
+        return row ? `${row.index}:${rowWords(row)}:${node.row_count}` : `none:${node.row_count}`;
+      }
+      default: return node.text || "";
+    }
+  }
+
+  // A screen without a focused control in words: its caption, then what it
+  // shows (the home screen's date and reminders, a page of text).
+  function screenWords(window) {
+    if (!window) return "";
+    const words = [];
+    const walk = (node) => {
+      const children = visibleChildren(node);
+      const names = new Set(children.filter((c) => c.label).map((c) => c.label));
+      for (const child of children) {
+        if ((child.role === "label" && names.has(child.text)) || child.role === "spin") continue;
+        const said = describe(child);
+        if (said) words.push(said);
+        if (!["list", "datetime"].includes(child.role)) walk(child);
+      }
+    };
+    walk(window);
+    return sentences([window.text, ...words]);
+  }
+
+  // Parts said one after another, each ended as a sentence once.
+  function sentences(parts) {
+    return parts.map((part) => (part || "").trim()).filter(Boolean)
+      .map((part) => (/[.!?:]$/.test(part) ? part : `${part}.`)).join(" ");
+  }
+
+  // What the home screen shows besides its clock, which changes every
+  // minute and is not worth saying each time.
+  function homeDetail(window) {
+    return visibleChildren(window).slice(1).map((child) => child.text).join("|");
+  }
+
   // What the screen is about now, and what to say when it changes.
   function stateOf(tree) {
     const window = frontWindow(tree);
@@ -199,10 +245,14 @@
     const message = window && find([window], (node) => node.role === "message");
     if (message) return { kind: "message", key: `message:${message.kind}:${message.text}`, node: message, window, keys };
     const focused = window && find([window], (node) => node.focused);
-    if (!focused) return { kind: "screen", key: `screen:${window ? window.text : ""}`, window, keys };
-    const row = focused.role === "list" ? selectedRow(focused) : null;
-    return { kind: "focus", key: `focus:${focused.class}:${focused.id}:${focused.label || focused.text}`,
-      detail: row ? `${row.index}:${rowWords(row)}` : "", node: focused, window, keys };
+    if (!focused || focused === window) {
+      const detail = window && window.role === "home" ? homeDetail(window) : screenWords(window);
+      return { kind: "screen", key: `screen:${window ? `${window.class}:${window.text}` : ""}`, detail, window, keys };
+    }
+    // The field's own text is its value, not its name: typing stays on it.
+    const name = focused.label || (focused.role === "edit" ? "" : focused.text);
+    return { kind: "focus", key: `focus:${window.text}:${focused.class}:${focused.id}:${name}`,
+      detail: valueOf(focused), node: focused, window, keys };
   }
 
   function announcement(state, previous) {
@@ -218,15 +268,38 @@
       case "focus":
         return describe(state.node);
       default:
-        return state.window ? state.window.text : "";
+        return sentences([screenWords(state.window), answersText(state.keys)]);
     }
   }
 
+  // What is typed into a field (text, or a date's digits) is said once the
+  // typing pauses, not after every character; a change of the field's
+  // mode, or of the part of a date being changed, is said at once.
+  const typingPauseMs = 600;
+  let typingTimer = null;
+
+  function typedOnly(state, previous) {
+    if (!previous || previous.key !== state.key || state.kind !== "focus") return false;
+    if (state.node.role !== "edit" && state.node.role !== "datetime") return false;
+    const [value, part] = state.detail.split("\u0000");
+    const [before, partBefore] = previous.detail.split("\u0000");
+    return value !== before && part === partBefore;
+  }
+
   function say(said) {
-    const text = (said || "").replace(/\s*\n\s*/g, ", ").trim();
+    clearTimeout(typingTimer);
+    typingTimer = null;
+    // A text's line breaks read as pauses.
+    const text = (said || "").replace(/([.!?:])\s*\n\s*/g, "$1 ").replace(/\s*\n\s*/g, ", ").trim();
     if (!text || text === lastSaid) return;
     lastSaid = text;
     status.textContent = text;
+  }
+
+  function sayWhenTypingPauses(node) {
+    clearTimeout(typingTimer);
+    const value = node.role === "edit" ? node.text || "blank" : node.value;
+    typingTimer = setTimeout(() => say(`${node.label || "Field"}: ${value}`), typingPauseMs);
   }
 
   function render(tree, state) {
@@ -262,7 +335,10 @@
     const state = stateOf(tree);
     render(tree, state);
     const changed = !lastState || lastState.key !== state.key || lastState.detail !== state.detail;
-    if (changed) say(announcement(state, lastState));
+    if (changed) {
+      if (typedOnly(state, lastState)) sayWhenTypingPauses(state.node);
+      else say(announcement(state, lastState));
+    }
     lastState = state;
   }
 

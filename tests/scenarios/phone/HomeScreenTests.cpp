@@ -91,6 +91,32 @@ TEST(HomeScreen, ListsTheNextRemindersSoonestFirst)
     EXPECT_EQ(lines, (std::vector<std::u16string> { u"Rent", u"Water" }));
     phone.session().show_home();
     phone.shot("phone-home");
+
+    // The window tree reads what the screen shows, in its order, for the
+    // page's text mirror.
+    auto tree = phone.device().tree();
+    auto const* home = User::find_node(tree, [](auto const& node) { return node.accessible.role == "home"; });
+    ASSERT_NE(home, nullptr) << phone.device().tree_json();
+    std::vector<std::string> texts;
+    for (auto const& child : home->children)
+        texts.push_back(child.text);
+    ASSERT_EQ(texts.size(), 5u) << phone.device().tree_json();
+    EXPECT_EQ(texts[0], "10:30 AM");
+    EXPECT_EQ(texts[1], "Saturday, May 14, 2005");
+    EXPECT_EQ(texts[2], "Reminders");
+    EXPECT_EQ(std::vector(texts.begin() + 3, texts.end()), (std::vector<std::string> { "Rent", "Water" }));
+}
+
+TEST(HomeScreen, WithoutRemindersTheTreeSaysSo)
+{
+    Phone phone;
+    phone.session().show_home();
+    phone.device().wait_for_idle();
+    auto tree = phone.device().tree();
+    auto const* home = User::find_node(tree, [](auto const& node) { return node.accessible.role == "home"; });
+    ASSERT_NE(home, nullptr);
+    ASSERT_FALSE(home->children.empty());
+    EXPECT_EQ(home->children.back().text, "No reminders");
 }
 
 TEST(HomeScreen, AfterExitVantrelStartsTheProgramAfresh)
