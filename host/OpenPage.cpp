@@ -17,23 +17,31 @@ std::filesystem::path page_opener_path(std::filesystem::path const& folder)
     return folder / "open-phone.html";
 }
 
-std::string open_page_in_browser(std::filesystem::path const& folder, std::string const& url)
+std::string open_page_in_browser(std::filesystem::path const& folder, std::string const& url, std::string const& key)
 {
-    // The address is ours (http://127.0.0.1:PORT/#token=HEX); checked all
-    // the same, since it goes into HTML and a script.
+    // The address and the key are ours (http://127.0.0.1:PORT/#token=HEX,
+    // HEX); checked all the same, since they go into HTML and a script.
     for (char c : url) {
         bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
             || std::strchr(":/?#=.&-_", c);
         if (!allowed)
             return "the page's address has an unexpected character";
     }
+    // The page gets its key through the tab's name, not in the address it
+    // goes to: the browser keeps that address in its history, its session
+    // and its icon databases.
+    auto const address = url.substr(0, url.find('#'));
+    for (char c : key) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return "the page's key has an unexpected character";
+    }
     auto path = page_opener_path(folder);
     int fd = Kernel::recreate_private_file(AT_FDCWD, path.c_str(), O_WRONLY);
     if (fd < 0)
         return "cannot write " + path.string() + ": " + std::strerror(errno);
     std::string html = "<!doctype html><meta charset=\"utf-8\"><title>Vantrel phone</title>"
-                       "<meta http-equiv=\"refresh\" content=\"0;url="
-        + url + "\"><script>location.replace(\"" + url + "\")</script>\n";
+                       "<script>window.name = \"vantrel-key="
+        + key + "\"; location.replace(\"" + address + "\")</script>\n";
     bool written = ::write(fd, html.data(), html.size()) == ssize_t(html.size());
     ::close(fd);
     if (!written)

@@ -1,14 +1,16 @@
-// Opens the phone's page in the desktop's browser. The address carries the
-// page's credential, so no command line ever holds it: the browser is given
-// a private file in the state folder that sends it on to the address.
+// Opens the phone's page in the desktop's browser. The page's credential is
+// in no command line and no address: the browser is given a private file
+// in the state folder that hands the page its key through the tab's name and
+// sends it on to the address without its token.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 // Writes the forwarding file into `folder` and hands it to xdg-open, which
-// runs on its own. Empty on success, else why not.
-std::string open_page_in_browser(std::filesystem::path const& folder, std::string const& url);
+// runs on its own. `key`: the page's key for the address's origin
+// (FrontEnd::Module::page_key). Empty on success, else why not.
+std::string open_page_in_browser(std::filesystem::path const& folder, std::string const& url, std::string const& key);
 
 // The forwarding file's path in a state folder (removed when the phone
 // stops).

@@ -84,7 +84,8 @@ bool hand_over_to_running_device(std::filesystem::path const& folder)
 }
 
 // --open: the page in the desktop's browser, when there is a desktop.
-void open_page(std::filesystem::path const& folder, std::optional<Kernel::RunningDevice> const& running)
+void open_page(FrontEnd::Module& front_end, std::filesystem::path const& folder,
+    std::optional<Kernel::RunningDevice> const& running)
 {
     if (!running || running->url.empty()) {
         std::cerr << "vantrel: the phone has no page to open\n";
@@ -96,7 +97,8 @@ void open_page(std::filesystem::path const& folder, std::optional<Kernel::Runnin
         std::cerr << "vantrel: no desktop to open the page on; open the address above in a browser\n";
         return;
     }
-    if (auto error = open_page_in_browser(folder, running->url); !error.empty())
+    if (auto error = open_page_in_browser(folder, running->url, front_end.page_key(running->url));
+        !error.empty())
         std::cerr << "vantrel: cannot open the page (" << error << "); open the address above in a browser\n";
 }
 
@@ -161,9 +163,35 @@ int run_phone(CommandLine const& line)
         std::error_code ignored;
         auto canonical = std::filesystem::canonical(folder, ignored);
         auto const& held = canonical.empty() ? folder : canonical;
+        auto running = Kernel::running_device(held);
+        bool const serving = running && !running->stopping && !running->url.empty();
+        FrontEnd::Module* front_end = nullptr;
+        std::string error;
+        if (serving && (line.has("--new-token") || line.has("--open")))
+            front_end = load_front_end(error);
+        if (line.has("--new-token")) {
+            // Every address printed before stops working, or the start says
+            // why not: a running phone is not left with the old one unsaid.
+            if (!serving)
+                return fail("the running phone serves no page to give a new address");
+            if (!front_end)
+                return fail("the page's module cannot be loaded (" + error + ")");
+            if (auto refused = front_end->renew_token(running->url); !refused.empty())
+                return fail("the running phone keeps its address: " + refused);
+        }
         if (hand_over_to_running_device(held)) {
-            if (line.has("--open"))
-                open_page(held, Kernel::running_device(held));
+            if (line.has("--open") && front_end) {
+                // A page already open on the phone is the one to use: no
+                // second tab.
+                auto url = Kernel::running_device(held);
+                auto open = url ? front_end->open_pages(url->url) : std::nullopt;
+                if (open && *open > 0)
+                    std::cout << "vantrel: the phone's page is open already\n";
+                else
+                    open_page(*front_end, held, url);
+            } else if (line.has("--open")) {
+                std::cerr << "vantrel: the phone has no page to open\n";
+            }
             return exit_success;
         }
         // It began to go off as it was asked: start once it has.
@@ -242,6 +270,7 @@ int run_phone(CommandLine const& line)
         request.folder = folder;
         request.port = options.port;
         request.new_token = line.has("--new-token");
+        request.address_changed = [&state_folder](std::string const& url) { state_folder.record_url(url); };
         page = front_end->start_page(device, request, error);
         if (!page) {
             device.stop();
@@ -272,7 +301,7 @@ int run_phone(CommandLine const& line)
         else
             say("no session bus for desktop notifications; reminders go to the page only");
         if (line.has("--open"))
-            open_page(folder, Kernel::RunningDevice { ::getpid(), page->url() });
+            open_page(*front_end, folder, Kernel::RunningDevice { ::getpid(), page->url() });
     }
     while (!stop_signals.requested() && device.program_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -20,6 +20,9 @@ struct PageRequest {
     std::filesystem::path folder; // the state folder, which keeps the page's token
     std::optional<int> port; // exactly this port; none: the usual one or any free one
     bool new_token { false }; // every address printed before stops working
+    // A running phone's address changed (a later start asked for a new
+    // token): called on a server thread with the new address, to record.
+    std::function<void(std::string const& url)> address_changed;
 };
 
 // A page being served. Its calls come from the thread that started it.
@@ -56,6 +59,14 @@ public:
     virtual std::shared_ptr<void> show_reminders_on_desktop(
         Device::Device& device, std::function<void(std::string const&)> say)
         = 0;
+    // The key a page on `url`'s origin proves, made from its token: what
+    // the opening file hands the page instead of the token.
+    virtual std::string page_key(std::string const& url) const = 0;
+    // A second start's questions to the phone that serves `url` in another
+    // process: how many pages are open on it (nullopt: no answer), and a new
+    // token (empty on success, else why not).
+    virtual std::optional<size_t> open_pages(std::string const& url) const = 0;
+    virtual std::string renew_token(std::string const& url) const = 0;
 
 protected:
     ~Module() = default;

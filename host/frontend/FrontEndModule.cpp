@@ -6,6 +6,8 @@
 #include <DesktopReminders.h>
 #include <DevicePhone.h>
 #include <KeptToken.h>
+#include <PageProof.h>
+#include <RunningPhone.h>
 #include <WebServer.h>
 
 namespace {
@@ -38,6 +40,9 @@ public:
         options.state_folder = request.folder;
         options.feed_port = request.port.value_or(Web::default_port);
         m_feed_port = options.feed_port;
+        m_server.set_renewal(
+            { [folder = request.folder] { return Web::kept_token(folder, Web::TokenRenewal::MakeNew).token; },
+                request.address_changed });
         if (!m_server.start(options)) {
             error = m_server.start_error()
                 + (request.port ? "; choose another --port, or leave it out for a free one" : "");
@@ -74,6 +79,27 @@ public:
         Device::Device& device, std::function<void(std::string const&)> say) override
     {
         return std::make_shared<Desktop::DesktopReminders>(device, std::move(say));
+    }
+
+    std::string page_key(std::string const& url) const override
+    {
+        auto fragment = url.find("#token=");
+        if (fragment == url.npos)
+            return {};
+        auto origin = url.substr(0, fragment);
+        if (origin.ends_with("/"))
+            origin.pop_back();
+        return Web::origin_key(url.substr(fragment + 7), origin);
+    }
+
+    std::optional<size_t> open_pages(std::string const& url) const override
+    {
+        return Web::open_pages_of_running_phone(url);
+    }
+
+    std::string renew_token(std::string const& url) const override
+    {
+        return Web::renew_token_of_running_phone(url);
     }
 };
 

@@ -11,6 +11,7 @@ public:
     int socket { -1 };
     bool authorised { false };
     bool dropped { false };
+    bool upgraded { false };
     // While it waits for a request's head: by when it must have come.
     std::optional<Clock::time_point> head_deadline;
     std::list<Entry>::iterator self;
@@ -69,9 +70,36 @@ void ClientConnections::request_done(Entry* entry)
 {
     {
         std::lock_guard lock(m_mutex);
-        entry->head_deadline = Clock::now() + m_limits.next_head_time;
+        if (!entry->upgraded)
+            entry->head_deadline = Clock::now() + m_limits.next_head_time;
     }
     m_changed.notify_all();
+}
+
+void ClientConnections::upgraded(Entry* entry)
+{
+    std::lock_guard lock(m_mutex);
+    entry->upgraded = true;
+    entry->head_deadline.reset();
+    // One upgraded as the server stops would keep its protocol running.
+    if (m_upgraded_dropped)
+        drop(*entry);
+}
+
+void ClientConnections::authorised(Entry* entry)
+{
+    std::lock_guard lock(m_mutex);
+    entry->authorised = true;
+}
+
+void ClientConnections::drop_upgraded()
+{
+    std::lock_guard lock(m_mutex);
+    m_upgraded_dropped = true;
+    for (auto& entry : m_entries) {
+        if (entry.upgraded && !entry.dropped)
+            drop(entry);
+    }
 }
 
 size_t ClientConnections::anonymous_count() const

@@ -48,6 +48,13 @@ public:
     void head_received(Entry*, bool authorised);
     // The request is answered; the connection waits for the next head.
     void request_done(Entry*);
+    // The connection speaks another protocol now: it waits for no head any
+    // more. It stays anonymous until `authorised`.
+    void upgraded(Entry*);
+    void authorised(Entry*);
+    // Drops every upgraded connection at once, and any upgraded later (the
+    // server is stopping).
+    void drop_upgraded();
 
     size_t anonymous_count() const;
     size_t dropped_count() const;
@@ -65,6 +72,7 @@ private:
     std::list<Entry> m_entries; // oldest first
     size_t m_dropped { 0 };
     bool m_stopping { false };
+    bool m_upgraded_dropped { false };
     std::thread m_watch;
 };
 

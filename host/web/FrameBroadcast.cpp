@@ -99,9 +99,10 @@ std::optional<FrameBroadcast::Event> FrameBroadcast::Subscription::next(std::chr
 {
     std::unique_lock lock(m_broadcast.m_mutex);
     bool const came = m_broadcast.m_changed.wait_for(lock, patience, [&] {
-        return m_broadcast.m_stopping || (m_broadcast.m_latest && m_broadcast.m_latest->number > m_seen);
+        return m_broadcast.m_stopping || m_cancelled
+            || (m_broadcast.m_latest && m_broadcast.m_latest->number > m_seen);
     });
-    if (!came || m_broadcast.m_stopping)
+    if (!came || m_broadcast.m_stopping || m_cancelled)
         return std::nullopt;
     m_seen = m_broadcast.m_latest->number;
     return m_broadcast.m_latest;
@@ -110,7 +111,16 @@ std::optional<FrameBroadcast::Event> FrameBroadcast::Subscription::next(std::chr
 bool FrameBroadcast::Subscription::stopped() const
 {
     std::lock_guard lock(m_broadcast.m_mutex);
-    return m_broadcast.m_stopping;
+    return m_broadcast.m_stopping || m_cancelled;
+}
+
+void FrameBroadcast::Subscription::cancel()
+{
+    {
+        std::lock_guard lock(m_broadcast.m_mutex);
+        m_cancelled = true;
+    }
+    m_broadcast.m_changed.notify_all();
 }
 
 }

@@ -49,10 +49,14 @@ public:
         // passes first, or the broadcast stops (then ended() is true).
         std::optional<Event> next(std::chrono::milliseconds patience);
         bool stopped() const;
+        // Ends this subscription's wait, now or to come, with nullopt: its
+        // reader is going. Any thread.
+        void cancel();
 
     private:
         FrameBroadcast& m_broadcast;
         uint64_t m_seen { 0 };
+        bool m_cancelled { false }; // under the broadcast's lock
     };
 
     // Every stream's wait ends now, and no event comes any more. Any thread.

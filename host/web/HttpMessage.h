@@ -2,6 +2,7 @@
 // route fills in. Plain values: nothing here knows the HTTP library.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,16 +34,31 @@ struct HttpRequest {
     bool has_query(std::string_view name) const { return field_value(query, name).has_value(); }
 };
 
+// A connection handed over to another protocol after a 101 answer.
+struct UpgradedConnection {
+    int socket { -1 }; // blocking; closed by the server once the protocol returns
+    std::string_view early_bytes; // sent by the client after the head, before the answer
+    // Counts the connection as the page's from now on: it proved the
+    // session's credential in the protocol.
+    std::function<void()> mark_authorised;
+};
+
 struct HttpResponse {
     int status { 200 };
     HttpFields headers;
     std::string content_type; // none when empty
     std::string body;
     // A body sent as it comes: called again and again on the connection's
-    // own thread, it returns the next piece (never an empty one; it waits
-    // for one itself) or null at the end of the body. Shared, so that a
-    // piece sent on many connections is not copied for each.
-    std::function<std::shared_ptr<std::string const>()> stream;
+    // own thread, it returns the next piece (never an empty one), null at
+    // the end of the body, or nullopt when none came within `patience` (the
+    // server then looks whether the client is still there and asks again).
+    // Shared, so that a piece sent on many connections is not copied for
+    // each.
+    using Piece = std::shared_ptr<std::string const>;
+    std::function<std::optional<Piece>(std::chrono::milliseconds patience)> stream;
+    // For a 101 answer: runs the protocol on the connection's own thread,
+    // for as long as it lasts.
+    std::function<void(UpgradedConnection&)> upgrade;
 
     // Replaces a header of that name.
     void set_header(std::string name, std::string value);

@@ -6,8 +6,10 @@
 #include <microhttpd.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +21,10 @@ struct HttpServer::Connection {
     // The request line's target as sent (with its query), which the
     // library strips before the access handler sees it.
     size_t target_length { 0 };
+    int socket { -1 };
+    // The protocol the connection is handed over to, once a route answers
+    // with 101.
+    std::function<void(UpgradedConnection&)> upgrade;
 };
 
 struct HttpServer::Request {
@@ -30,10 +36,23 @@ namespace {
     // A streamed body: where its pieces come from, the last one and how
     // much of it is sent.
     struct Stream {
-        std::function<std::shared_ptr<std::string const>()> next;
+        decltype(HttpResponse::stream) next;
+        int socket { -1 };
         std::shared_ptr<std::string const> piece;
         size_t sent { 0 };
     };
+
+    // How long a stream waits for its next piece before it looks whether
+    // its client has gone: a closed stream's thread ends within it.
+    constexpr std::chrono::milliseconds stream_patience { 250 };
+
+    // The client closed its end (or the connection broke): nothing it is
+    // sent will be read.
+    bool client_gone(int socket)
+    {
+        pollfd watched { socket, POLLRDHUP, 0 };
+        return ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR));
+    }
 
 }
 
@@ -56,6 +75,7 @@ namespace {
             int yes = 1;
             ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
             auto* state = new HttpServer::Connection;
+            state->socket = socket;
             state->entry = server.connections().opened(socket);
             *socket_context = state;
         } else if (auto* state = static_cast<HttpServer::Connection*>(*socket_context)) {
@@ -89,9 +109,14 @@ namespace {
 
     ssize_t read_stream(void* stream_pointer, uint64_t, char* buffer, size_t room)
     {
-        auto& [next, piece, sent] = *static_cast<Stream*>(stream_pointer);
+        auto& [next, socket, piece, sent] = *static_cast<Stream*>(stream_pointer);
         if (!piece || sent == piece->size()) {
-            piece = next();
+            std::optional<HttpResponse::Piece> came;
+            while (!(came = next(stream_patience))) {
+                if (client_gone(socket))
+                    return MHD_CONTENT_READER_END_WITH_ERROR;
+            }
+            piece = std::move(*came);
             sent = 0;
             if (!piece)
                 return MHD_CONTENT_READER_END_OF_STREAM;
@@ -110,11 +135,38 @@ namespace {
         delete static_cast<Stream*>(stream_pointer);
     }
 
-    MHD_Result answer(MHD_Connection* connection, HttpResponse& response)
+    void on_upgraded(void* server_pointer, MHD_Connection* connection, void*, char const* early_bytes,
+        size_t early_size, MHD_socket socket, MHD_UpgradeResponseHandle* handle)
+    {
+        auto& server = *static_cast<HttpServer*>(server_pointer);
+        if (auto* state = connection_of(connection); state && state->upgrade) {
+            auto* entry = state->entry;
+            server.connections().upgraded(entry);
+            // The library hands the socket over as it kept it; the protocol
+            // reads and writes it on this thread, waiting as it needs.
+            int flags = ::fcntl(socket, F_GETFL);
+            if (flags >= 0)
+                ::fcntl(socket, F_SETFL, flags & ~O_NONBLOCK);
+            UpgradedConnection upgraded { socket, std::string_view(early_bytes, early_size),
+                [&server, entry] { server.connections().authorised(entry); } };
+            auto run = std::move(state->upgrade);
+            run(upgraded);
+        }
+        MHD_upgrade_action(handle, MHD_UPGRADE_ACTION_CLOSE);
+    }
+
+    MHD_Result answer(MHD_Connection* connection, HttpResponse& response, HttpServer* server = nullptr)
     {
         MHD_Response* made = nullptr;
-        if (response.stream) {
-            auto* stream = new Stream { std::move(response.stream), nullptr, 0 };
+        if (response.upgrade && server) {
+            auto* state = connection_of(connection);
+            if (!state)
+                return MHD_NO;
+            state->upgrade = std::move(response.upgrade);
+            made = MHD_create_response_for_upgrade(on_upgraded, server);
+        } else if (response.stream) {
+            auto* state = connection_of(connection);
+            auto* stream = new Stream { std::move(response.stream), state ? state->socket : -1, nullptr, 0 };
             made = MHD_create_response_from_callback(
                 MHD_SIZE_UNKNOWN, 32 * 1024, read_stream, stream, free_stream);
             if (!made)
@@ -243,7 +295,7 @@ namespace {
         }
         HttpResponse response;
         server.service().handle(request, response);
-        return answer(connection, response);
+        return answer(connection, response, &server);
     }
 
 }
@@ -266,9 +318,9 @@ bool HttpServer::start(int listen_socket)
     // The inter-thread channel lets the listening socket be taken back at
     // the stop, and makes the library leave new connections queued in the
     // kernel, rather than accept and drop them, while it is at its limit.
-    m_daemon = MHD_start_daemon(
-        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ITC, 0,
-        nullptr, nullptr, on_request, this, MHD_OPTION_LISTEN_SOCKET, listen_socket,
+    m_daemon = MHD_start_daemon(MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL
+            | MHD_USE_ITC | MHD_ALLOW_UPGRADE,
+        0, nullptr, nullptr, on_request, this, MHD_OPTION_LISTEN_SOCKET, listen_socket,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, m_limits.connection_memory, MHD_OPTION_CONNECTION_LIMIT,
         m_limits.connections, MHD_OPTION_CONNECTION_TIMEOUT, m_limits.idle_seconds,
         MHD_OPTION_NOTIFY_CONNECTION, on_connection, this, MHD_OPTION_NOTIFY_COMPLETED, on_request_done, this,
@@ -285,8 +337,11 @@ void HttpServer::stop()
 {
     if (!m_daemon)
         return;
-    // Nobody new comes in while the open connections are closed.
+    // Nobody new comes in while the open connections are closed; the
+    // protocols running on upgraded ones end first, as the library waits
+    // for their threads.
     MHD_quiesce_daemon(m_daemon);
+    m_connections.drop_upgraded();
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
     ::close(m_listen_socket);

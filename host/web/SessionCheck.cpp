@@ -54,6 +54,10 @@ Verdict check_request(RequestHead const& request, SessionExpectations const& ser
     if (!names_this_server(request.host, "", port))
         return Verdict::WrongHost;
     bool const reads = request.method == "GET" || request.method == "HEAD";
+    if (request.path == page_socket_path)
+        return request.method == "GET" && names_this_server(request.origin, "http://", port)
+            ? Verdict::Allowed
+            : Verdict::ForeignOrigin;
     if (!(reads && is_page_file(request.path))
         && !tokens_equal(bearer_token(request.authorization), server.token))
         return Verdict::NoCredential;

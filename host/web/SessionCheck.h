@@ -37,9 +37,15 @@ enum class Verdict {
     ForeignOrigin, // 403: a change that does not come from the page itself
 };
 
-// The checks in order: Host; then, for anything but a GET or HEAD of one of
-// the page's own files, the bearer token (compared in constant time); then,
-// for anything but GET and HEAD, a POST from the page's own origin.
+// Where the page opens its WebSocket. It is opened with no credential (the
+// page proves the token inside it, see PageProof.h) and only from the
+// page's own origin.
+constexpr std::string_view page_socket_path = "/socket";
+
+// The checks in order: Host; then, for the page's socket, a GET from the
+// page's own origin; for anything else but a GET or HEAD of one of the
+// page's own files, the bearer token (compared in constant time); then, for
+// anything but GET and HEAD, a POST from the page's own origin.
 Verdict check_request(RequestHead const&, SessionExpectations const&);
 
 // Whether the request presents the session's bearer token, whatever it asks

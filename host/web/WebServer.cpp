@@ -10,8 +10,11 @@
 #include "FrameBroadcast.h"
 #include "HttpServer.h"
 #include "PageAssets.h"
+#include "PageProof.h"
+#include "PageSocket.h"
 #include "SessionCheck.h"
 #include "Token.h"
+#include "WebSocketCodec.h"
 
 #include <TerminalText.h>
 
@@ -84,13 +87,20 @@ namespace {
         return member;
     }
 
+    // What the page shows beside the picture, as JSON members without the
+    // closing brace.
+    std::string frame_members(PhoneFrame const& frame)
+    {
+        return "{\"sequence\":" + std::to_string(frame.sequence)
+            + ",\"soft1\":" + json_string(frame.soft1_label) + ",\"soft2\":" + json_string(frame.soft2_label)
+            + ",\"reminder\":" + reminder_json(frame.reminder)
+            + ",\"reminderCount\":" + std::to_string(frame.reminder_count)
+            + ",\"mode\":" + json_string(frame.input_mode) + tree_member(frame.tree_json);
+    }
+
     std::string frame_event(PhoneFrame const& frame)
     {
-        return "event: frame\ndata: {\"sequence\":" + std::to_string(frame.sequence)
-            + ",\"soft1\":" + json_string(frame.soft1_label) + ",\"soft2\":" + json_string(frame.soft2_label)
-            + ",\"reminder\":" + reminder_json(frame.reminder) + ",\"reminderCount\":"
-            + std::to_string(frame.reminder_count) + ",\"mode\":" + json_string(frame.input_mode)
-            + tree_member(frame.tree_json) + ",\"png\":\"" + base64(frame.png) + "\"}\n\n";
+        return "event: frame\ndata: " + frame_members(frame) + ",\"png\":\"" + base64(frame.png) + "\"}\n\n";
     }
 
     std::string end_event(std::string const& reason)
@@ -98,10 +108,49 @@ namespace {
         return "event: ended\ndata: " + json_string(reason) + "\n\n";
     }
 
+    // The page's socket carries the picture as it is, beside its head.
+    std::string frame_message(PhoneFrame const& frame)
+    {
+        return page_frame_message(frame_members(frame) + "}", frame.png);
+    }
+
+    std::string end_message(std::string const& reason)
+    {
+        return page_end_message(json_string(reason));
+    }
+
+    // The page's socket's opening: an upgrade to WebSocket version 13 with a
+    // well-formed key; the answer, or the refusal.
+    HttpResponse socket_answer(HttpRequest const& request)
+    {
+        HttpResponse response;
+        auto key = request.header("Sec-WebSocket-Key");
+        if (request.method != "GET" || !WebSocket::header_lists(request.header("Upgrade"), "websocket")
+            || !WebSocket::header_lists(request.header("Connection"), "upgrade")
+            || !WebSocket::valid_client_key(key)) {
+            response.status = 400;
+            response.set_content(
+                "Bad Request: this address takes a WebSocket.\n", "text/plain; charset=utf-8");
+            return response;
+        }
+        if (request.header("Sec-WebSocket-Version") != "13") {
+            response.status = 426;
+            response.set_header("Sec-WebSocket-Version", "13");
+            response.set_content("Upgrade Required: WebSocket version 13.\n", "text/plain; charset=utf-8");
+            return response;
+        }
+        response.status = 101;
+        response.set_header("Upgrade", "websocket");
+        response.set_header("Connection", "Upgrade");
+        response.set_header("Sec-WebSocket-Accept", WebSocket::accept_key(key));
+        return response;
+    }
+
     void set_security_headers(HttpResponse& response)
     {
         response.set_header("Content-Security-Policy",
-            "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src "
+            "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; "
+            "connect-src "
             "'self'; "
             "frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
         response.set_header("X-Frame-Options", "DENY");
@@ -168,7 +217,76 @@ std::string WebServer::url() const
 {
     // In the fragment, which a browser sends to no server and puts in no
     // Referer; the page takes it from there.
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/#token=" + m_token;
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/#token=" + token();
+}
+
+std::string WebServer::token() const
+{
+    std::lock_guard lock(m_token_mutex);
+    return m_token;
+}
+
+void WebServer::set_renewal(Renewal renewal)
+{
+    m_renewal = std::move(renewal);
+}
+
+bool WebServer::renew_token()
+{
+    auto made = m_renewal.make_token ? m_renewal.make_token() : make_token();
+    if (made.empty())
+        return false;
+    {
+        std::lock_guard lock(m_token_mutex);
+        m_token = std::move(made);
+    }
+    {
+        // A page's proof was made with the old token: it must prove the
+        // new one, which only a new address gives it.
+        std::lock_guard lock(m_pages_mutex);
+        for (auto* page : m_pages)
+            page->close(4001, "this page's address is no longer valid");
+    }
+    if (m_renewal.renewed)
+        m_renewal.renewed(url());
+    return true;
+}
+
+size_t WebServer::open_pages() const
+{
+    std::lock_guard lock(m_pages_mutex);
+    return m_pages.size();
+}
+
+WebServer::InputAnswer WebServer::apply_input_batch(std::string_view body)
+{
+    if (end_reason())
+        return { 409, "the phone is off" };
+    auto batch = parse_input_batch(body);
+    if (!batch)
+        return { 400, "not an input batch" };
+    bool known = true;
+    auto outcome = m_input_order.deliver(batch->channel, batch->sequence, [&] {
+        // A bad batch keeps its place in the order and applies nothing.
+        known = !batch->error && m_phone.apply_input(batch->events);
+    });
+    switch (outcome) {
+    case InputSequencer::Outcome::Applied:
+        if (!known)
+            return { 400, batch->error.value_or("unknown key") };
+        return { 204, {} };
+    case InputSequencer::Outcome::AlreadyApplied:
+        return { 204, {} };
+    case InputSequencer::Outcome::Gap:
+        break;
+    }
+    return { 409, "an earlier batch of this channel never came" };
+}
+
+void WebServer::run_page_socket(UpgradedConnection& connection, std::string origin)
+{
+    PageSocket socket(connection, std::move(origin), *m_socket_host);
+    socket.run();
 }
 
 bool WebServer::start(ServerOptions const& options)
@@ -217,6 +335,31 @@ bool WebServer::start(ServerOptions const& options)
     service.own_answer_headers = set_security_headers;
     m_frames = std::make_unique<FrameBroadcast>(
         m_phone, FrameBroadcast::Formats { frame_event, end_event, [this] { return end_reason(); } });
+    m_socket_frames = std::make_unique<FrameBroadcast>(
+        m_phone, FrameBroadcast::Formats { frame_message, end_message, [this] { return end_reason(); } });
+    m_socket_host = std::make_unique<PageSocketHost>();
+    m_socket_host->origin_key = [this](std::string_view origin) { return origin_key(token(), origin); };
+    m_socket_host->frames = m_socket_frames.get();
+    m_socket_host->input = [this](std::string_view body) { return apply_input_batch(body).status; };
+    m_socket_host->download = [this](std::string const& path) {
+        HttpRequest request;
+        request.method = "GET";
+        request.path = path;
+        HttpResponse response;
+        if (path.starts_with("/export."))
+            handle(request, response);
+        else
+            response = refusal_answer(404, "Not found.\n");
+        return response;
+    };
+    m_socket_host->joined = [this](PageSocket& page) {
+        std::lock_guard lock(m_pages_mutex);
+        m_pages.insert(&page);
+    };
+    m_socket_host->left = [this](PageSocket& page) {
+        std::lock_guard lock(m_pages_mutex);
+        m_pages.erase(&page);
+    };
     m_http = std::make_unique<HttpServer>(limits, std::move(service));
     if (!m_http->start(sock)) {
         m_http.reset();
@@ -255,10 +398,14 @@ void WebServer::stop()
     // every connection.
     if (m_frames)
         m_frames->stop();
+    if (m_socket_frames)
+        m_socket_frames->stop();
     m_input_order.release_waits();
     if (m_http)
         m_http->stop();
     m_http.reset();
+    m_socket_host.reset();
+    m_socket_frames.reset();
     m_frames.reset();
 }
 
@@ -271,7 +418,8 @@ std::optional<HttpResponse> WebServer::check_head(HttpRequest const& request, St
         .authorization = request.header("Authorization") };
     if (head.path == feed_path)
         return check_feed_head(request, head, standing);
-    SessionExpectations const expected { .port = m_port, .token = m_token };
+    auto const token = this->token();
+    SessionExpectations const expected { .port = m_port, .token = token };
     if (auto refused = refusal(check_request(head, expected))) {
         standing = Standing::Refused;
         auto answer = refusal_answer(refused->status, refused->text);
@@ -340,12 +488,22 @@ void WebServer::install_routes()
         // Until the stream's end, whatever the library does with the answer.
         auto subscription = std::make_shared<FrameBroadcast::Subscription>(*m_frames);
         static auto const still_here = std::make_shared<std::string const>(": still here\n\n");
-        response.stream = [subscription, ended = false]() mutable -> std::shared_ptr<std::string const> {
+        response.stream
+            = [subscription, ended = false, quiet = std::chrono::milliseconds(0)](
+                  std::chrono::milliseconds patience) mutable -> std::optional<HttpResponse::Piece> {
             if (ended)
                 return nullptr;
-            auto event = subscription->next(stream_keep_alive);
-            if (!event)
-                return subscription->stopped() ? nullptr : still_here;
+            auto event = subscription->next(patience);
+            if (!event) {
+                if (subscription->stopped())
+                    return nullptr;
+                quiet += patience;
+                if (quiet < stream_keep_alive)
+                    return std::nullopt;
+                quiet = std::chrono::milliseconds(0);
+                return still_here;
+            }
+            quiet = std::chrono::milliseconds(0);
             ended = event->last;
             return event->text;
         };
@@ -382,35 +540,32 @@ void WebServer::install_routes()
     // in the page's order, however the requests overtake each other.
     routes.post("/input", [this](HttpRequest const& request, HttpResponse& response) {
         set_security_headers(response);
-        if (end_reason()) {
-            response.status = 409;
+        auto answer = apply_input_batch(request.body);
+        response.status = answer.status;
+        // A refusal for the phone being off says nothing, as before.
+        if (!answer.text.empty() && !end_reason())
+            response.set_content(answer.text + "\n", "text/plain");
+    });
+
+    routes.get(std::string(page_socket_path), [this](HttpRequest const& request, HttpResponse& response) {
+        response = socket_answer(request);
+        set_security_headers(response);
+        if (response.status != 101)
             return;
-        }
-        auto batch = parse_input_batch(request.body);
-        if (!batch) {
-            response.status = 400;
-            response.set_content("not an input batch\n", "text/plain");
-            return;
-        }
-        bool known = true;
-        auto outcome = m_input_order.deliver(batch->channel, batch->sequence, [&] {
-            // A bad batch keeps its place in the order and applies nothing.
-            known = !batch->error && m_phone.apply_input(batch->events);
-        });
-        switch (outcome) {
-        case InputSequencer::Outcome::Applied:
-            response.status = known ? 204 : 400;
-            if (!known)
-                response.set_content(batch->error.value_or("unknown key") + "\n", "text/plain");
-            break;
-        case InputSequencer::Outcome::AlreadyApplied:
-            response.status = 204;
-            break;
-        case InputSequencer::Outcome::Gap:
-            response.status = 409;
-            response.set_content("an earlier batch of this channel never came\n", "text/plain");
-            break;
-        }
+        response.upgrade = [this, origin = std::string(request.header("Origin"))](
+                               UpgradedConnection& connection) { run_page_socket(connection, origin); };
+    });
+
+    // A second start with --new-token, which read the token of now from the
+    // state folder.
+    routes.post("/token", [this](HttpRequest const&, HttpResponse& response) {
+        set_security_headers(response);
+        response.status = renew_token() ? 204 : 500;
+    });
+
+    routes.get("/pages", [this](HttpRequest const&, HttpResponse& response) {
+        set_security_headers(response);
+        response.set_content("{\"open\":" + std::to_string(open_pages()) + "}\n", "application/json");
     });
 
     routes.post("/type", [this](HttpRequest const& request, HttpResponse& response) {

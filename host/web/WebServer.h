@@ -11,9 +11,11 @@
 #include "PhoneLink.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace Web {
@@ -21,6 +23,8 @@ namespace Web {
 class ClientConnections;
 class FrameBroadcast;
 class HttpServer;
+class PageSocket;
+struct PageSocketHost;
 enum class Standing;
 struct RequestHead;
 
@@ -66,7 +70,21 @@ public:
     // The address to open, with the token in its fragment; printed once,
     // never logged.
     std::string url() const;
-    std::string const& token() const { return m_token; }
+    std::string token() const;
+
+    // How a running server makes a new token (kept where the next start
+    // finds it), and hears of it once it is in force. Set before start().
+    struct Renewal {
+        std::function<std::string()> make_token; // empty on failure
+        std::function<void(std::string const& url)> renewed;
+    };
+    void set_renewal(Renewal);
+    // The new token is in force: every address and proof made before stops
+    // working, and the open pages are told so. False when none was made.
+    bool renew_token();
+
+    // How many pages are open on the phone (their sockets proved the token).
+    size_t open_pages() const;
 
     // The connections held, for the tests of the bounds; valid while the
     // server runs.
@@ -80,15 +98,29 @@ private:
     // Why the pages are told the phone is off, once it is going off.
     std::optional<std::string> end_reason() const;
 
+    struct InputAnswer {
+        int status; // as POST /input answers
+        std::string text;
+    };
+    InputAnswer apply_input_batch(std::string_view body);
+    void run_page_socket(struct UpgradedConnection&, std::string origin);
+
     PhoneLink& m_phone;
     InputSequencer m_input_order;
     HttpRoutes m_routes;
-    // Before the server, which holds the streams, so it outlives them.
+    // Before the server, which holds the streams and sockets, so they
+    // outlive them.
     std::unique_ptr<FrameBroadcast> m_frames;
+    std::unique_ptr<FrameBroadcast> m_socket_frames;
+    std::unique_ptr<PageSocketHost> m_socket_host;
     std::unique_ptr<HttpServer> m_http;
+    mutable std::mutex m_token_mutex;
     std::string m_token;
     std::filesystem::path m_state_folder;
     int m_feed_port { 0 };
+    Renewal m_renewal;
+    mutable std::mutex m_pages_mutex;
+    std::set<PageSocket*> m_pages;
     std::string m_start_error;
     int m_port { 0 };
     mutable std::mutex m_end_mutex;

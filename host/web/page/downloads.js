@@ -1,6 +1,7 @@
 // The page's downloads (the dues as a calendar or a spreadsheet). A plain
-// link cannot carry the session token, so a click fetches the file with it
-// and saves what came through an object URL under the server's file name.
+// link would need the session token, which the page never sends, so a click
+// asks for the file on the page's socket and saves what came through an
+// object URL under the server's file name.
 "use strict";
 
 (() => {
@@ -12,8 +13,8 @@
   }
 
   // The file name of "attachment; filename=\"...\"", else the link's own.
-  function fileName(response, link) {
-    const disposition = response.headers.get("Content-Disposition") || "";
+  function fileName(answer, link) {
+    const disposition = answer.disposition || "";
     const match = disposition.match(/filename="([^"\/\\]+)"/);
     if (match) return match[1];
     return new URL(link.href).pathname.split("/").pop();
@@ -21,25 +22,25 @@
 
   async function download(link) {
     say("");
-    let response;
+    if (!PhoneSession.hasKey()) {
+      say(PhoneSession.noTokenText);
+      return;
+    }
+    let answer;
     try {
-      response = await PhoneSession.fetch(link.getAttribute("href"));
+      answer = await PhoneSocket.download(link.getAttribute("href"));
     } catch {
       say("The phone does not answer. Is vantrel still running?");
       return;
     }
-    if (PhoneSession.refused(response)) {
-      say(PhoneSession.hasToken() ? PhoneSession.staleText : PhoneSession.noTokenText);
+    if (answer.status < 200 || answer.status > 299) {
+      say("The download failed: " + new TextDecoder().decode(answer.body).trim());
       return;
     }
-    if (!response.ok) {
-      say("The download failed: " + (await response.text()).trim());
-      return;
-    }
-    const url = URL.createObjectURL(await response.blob());
+    const url = URL.createObjectURL(new Blob([answer.body], { type: answer.type }));
     const save = document.createElement("a");
     save.href = url;
-    save.download = fileName(response, link);
+    save.download = fileName(answer, link);
     save.hidden = true;
     document.body.append(save);
     save.click();

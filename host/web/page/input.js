@@ -1,7 +1,8 @@
 // The page's input to the phone: phone keys pressed and released (by mouse
 // on the skin or on the PC keyboard) and text typed or pasted, in the order
-// the user gave them. One request is in flight at a time; what the user does
-// meanwhile waits in a queue and goes as the next batch. Each batch carries
+// the user gave them. One batch is in flight at a time on the page's socket
+// (socket.js); what the user does meanwhile waits in a queue and goes as the
+// next batch. Each batch carries
 // this page's channel and a number, and the server applies batches strictly
 // in that order, so no key overtakes another under any timing.
 //
@@ -16,7 +17,6 @@ const PhoneInput = (() => {
   // The server takes a few kilobytes a request: long text goes in pieces.
   const maxBatchBytes = 3000;
   const maxTextCodePoints = 200;
-  const retryDelaysMs = [100, 300, 1000];
   let sequence = 0;
   let queue = [];
   let sending = false;
@@ -33,30 +33,40 @@ const PhoneInput = (() => {
     const lines = queue.splice(0, count);
     sequence += 1;
     sending = true;
-    send(`${channel} ${sequence}\n${lines.join("\n")}`, 0);
+    send(`${channel} ${sequence}\n${lines.join("\n")}`);
   }
 
-  function send(body, attempt) {
-    PhoneSession.fetch("/input", { method: "POST", body, headers: { "Content-Type": "text/plain" } })
-      .then((response) => {
-        if (PhoneSession.refused(response))
-          options.showProblem(PhoneSession.staleText);
-        done();
-      })
-      .catch(() => {
-        // The same batch again: the server applies a number only once.
-        if (attempt < retryDelaysMs.length) {
-          setTimeout(() => send(body, attempt + 1), retryDelaysMs[attempt]);
-          return;
-        }
-        options.showProblem("The phone does not answer. Is vantrel still running?");
-        done();
-      });
+  // A batch goes on the page's socket once it is open; a batch taken
+  // nowhere before the socket closed goes again on the next one (the server
+  // applies a number only once).
+  let inFlight = null;
+
+  function send(body) {
+    inFlight = { body, sequence };
+    if (PhoneSocket.isOpen()) PhoneSocket.sendInput(body);
+  }
+
+  function answered(message) {
+    if (!inFlight || message.input !== inFlight.sequence) return;
+    if (message.status === 400) options.showProblem("The phone did not take a key: it does not know it.");
+    done();
   }
 
   function done() {
+    inFlight = null;
     sending = false;
     pump();
+  }
+
+  function socketOpened() {
+    if (inFlight) PhoneSocket.sendInput(inFlight.body);
+  }
+
+  // What was pressed while the phone went off is not kept for its return.
+  function phoneWentOff() {
+    queue = [];
+    inFlight = null;
+    sending = false;
   }
 
   function push(line) {
@@ -166,5 +176,5 @@ const PhoneInput = (() => {
     window.addEventListener("pagehide", releaseAll);
   }
 
-  return { start, typeText };
+  return { start, typeText, answered, socketOpened, phoneWentOff };
 })();
