@@ -17,7 +17,8 @@ std::filesystem::path page_opener_path(std::filesystem::path const& folder)
     return folder / "open-phone.html";
 }
 
-std::string open_page_in_browser(std::filesystem::path const& folder, std::string const& url, std::string const& key)
+std::string open_page_in_browser(
+    std::filesystem::path const& folder, std::string const& url, std::string const& key)
 {
     // The address and the key are ours (http://127.0.0.1:PORT/#token=HEX,
     // HEX); checked all the same, since they go into HTML and a script.

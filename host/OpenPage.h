@@ -10,7 +10,8 @@
 // Writes the forwarding file into `folder` and hands it to xdg-open, which
 // runs on its own. `key`: the page's key for the address's origin
 // (FrontEnd::Module::page_key). Empty on success, else why not.
-std::string open_page_in_browser(std::filesystem::path const& folder, std::string const& url, std::string const& key);
+std::string open_page_in_browser(
+    std::filesystem::path const& folder, std::string const& url, std::string const& key);
 
 // The forwarding file's path in a state folder (removed when the phone
 // stops).

@@ -1,14 +1,16 @@
 // The page's credential: the token comes in the address's fragment, the
-// page keeps it per origin and sends it only as a bearer header, so no
-// other page or local server can make the browser present it. Two phones
-// on two ports share one browser without disturbing each other; the event
-// stream and the downloads carry the token too.
+// page keeps only a key made from it for its own origin, and proves that
+// key on its socket only to a server that proved it first: no server, and
+// no program that took the port, ever receives the token or a proof it can
+// use. Two phones on two ports share one browser without disturbing each
+// other; the downloads go on the socket too.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, rmSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { vantrel, shots, launchBrowser, startPhone, stopPhone } from "./support.js";
+import { vantrel, shots, launchBrowser, startPhone, stopPhone, freePort } from "./support.js";
+import { squat } from "./squatter.js";
 
 let browser, context;
 const phones = [];
@@ -47,10 +49,12 @@ after(async () => {
   for (const device of devices) rmSync(device, { recursive: true, force: true });
 });
 
-test("the token leaves the address bar, lasts through a reload, and is in no URL, cookie or Referer", async () => {
+test("the token leaves the address bar, lasts through a reload, and goes to no server in any form", async () => {
   const page = await context.newPage();
   const requests = [];
+  const sent = [];
   page.on("request", (request) => requests.push(request));
+  page.on("websocket", (socket) => socket.on("framesent", (frame) => sent.push(String(frame.payload))));
   const token = tokenOf(phones[0].url);
   await openPhone(page, phones[0]);
   assert.equal(new URL(page.url()).hash, "", "the fragment is taken out of the address bar");
@@ -59,8 +63,11 @@ test("the token leaves the address bar, lasts through a reload, and is in no URL
   await page.waitForSelector("#screen[data-sequence]", { timeout: 10000 });
   await keysWork(page);
 
-  assert.ok(requests.some((r) => new URL(r.url()).pathname === "/events" && r.resourceType() === "fetch"),
-    "the event stream is read through fetch()");
+  assert.ok(sent.some((text) => text.startsWith("proof ")), "the page proved its key on its socket");
+  for (const text of sent) assert.ok(!text.includes(token), `the page sent the token on its socket: ${text}`);
+  const key = await page.evaluate(() => sessionStorage.getItem("vantrel-key"));
+  assert.match(key, /^[0-9a-f]{64}$/);
+  assert.notEqual(key, token, "the page keeps a key made from the token, not the token");
   for (const request of requests) {
     const url = request.url();
     const headers = await request.allHeaders();
@@ -69,10 +76,7 @@ test("the token leaves the address bar, lasts through a reload, and is in no URL
     assert.ok(!url.includes(token), `the token is in ${url}`);
     assert.equal(headers.cookie, undefined, `${pathname} carries a cookie`);
     assert.ok(!(headers.referer || "").includes(token), `${pathname} has the token in its Referer`);
-    if (["/events", "/input", "/export.csv", "/export.ics", "/frame.png"].includes(pathname))
-      assert.equal(headers.authorization, "Bearer " + token, `${pathname} carries the token`);
-    else
-      assert.equal(headers.authorization, undefined, `${pathname} is a page file and needs no token`);
+    assert.equal(headers.authorization, undefined, `${pathname} carries a credential`);
   }
   // The navigation itself never sends the fragment.
   for (const request of requests.filter((r) => r.isNavigationRequest()))
@@ -99,35 +103,49 @@ test("what a browser sends by itself, a cookie or the token in the query, is ref
   await page.close();
 });
 
-// The stream as the server writes it, in one piece: frames, a keep-alive
-// comment, line ends of either kind, and the end with its reason.
-test("the event stream read through fetch delivers its frames and its end", async () => {
+// A program takes the port when the phone stops; the open page keeps
+// trying it. Relaying what the page says to the real phone, started again on
+// another port with the same token, gets it nowhere: the page hears a proof
+// made for another origin and says no more.
+test("a program on the stopped phone's port receives nothing it can use, even relaying to the phone", async () => {
+  const device = mkdtempSync(path.join(tmpdir(), "vantrel-squat-"));
+  const oldPort = await freePort();
+  let phone = await startPhone(device, ["--port", String(oldPort)]);
+  const token = tokenOf(phone.url);
   const page = await context.newPage();
-  const png = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
-  const frame = (sequence, soft1) => JSON.stringify({ sequence, soft1, soft2: "Right", reminders: [], mode: "", png });
-  const streams = [];
-  await page.route("**/events", (route) => {
-    streams.push(route.request().headers().authorization);
-    // The stream after the end is the real phone's again.
-    if (streams.length > 1) return route.continue();
-    return route.fulfill({ status: 200, contentType: "text/event-stream",
-      body: `event: frame\ndata: ${frame(7, "First")}\n\n: still here\n\n`
-        + `event: frame\r\ndata: ${frame(8, "Second")}\r\n\r\n`
-        + `event: ended\ndata: "The phone was switched off here."\n\n` });
-  });
-  const frames = [];
-  await page.exposeFunction("sawFrame", (soft1) => frames.push(soft1));
-  await page.addInitScript(() =>
-    document.addEventListener("phoneframe", (event) => window.sawFrame(event.detail.soft1)));
-  await page.goto(phones[0].url);
-  await page.waitForFunction(() => document.getElementById("notice").textContent === "The phone was switched off here.",
-    null, { timeout: 5000 });
-  assert.deepEqual(frames.slice(0, 2), ["First", "Second"]);
-  assert.equal(streams[0], "Bearer " + tokenOf(phones[0].url));
-  // It comes back by itself on the real stream.
-  await page.waitForSelector("#notice[hidden]", { state: "attached", timeout: 5000 });
-  await keysWork(page);
-  await page.close();
+  try {
+    await openPhone(page, phone);
+    const key = await page.evaluate(() => sessionStorage.getItem("vantrel-key"));
+    await stopPhone(phone);
+    phone = await startPhone(device, ["--port", "0"]);
+    const realPort = Number(new URL(phone.url).port);
+    assert.equal(tokenOf(phone.url), token, "the phone keeps its token across the restart");
+    for (const relay of [null, { port: realPort, origin: `http://127.0.0.1:${realPort}` },
+      { port: realPort, origin: `http://127.0.0.1:${oldPort}` }]) {
+      const squatter = await squat(oldPort, relay);
+
+      // The page tries the port every half second: a few tries.
+      const deadline = Date.now() + 10000;
+      while (squatter.texts.filter((t) => t.startsWith("hello ")).length < 3 && Date.now() < deadline)
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      await squatter.close();
+      const received = squatter.received().toString("latin1");
+      assert.ok(squatter.texts.some((t) => t.startsWith("hello ")), "the page came to the squatter");
+      // The phone answers a relay that names its own origin, and refuses
+      // one that names the page's.
+      const relayedChallenge = squatter.relayed.some((t) => t.includes("challenge"));
+      assert.equal(relayedChallenge, relay !== null && relay.origin.endsWith(`:${realPort}`));
+      assert.deepEqual(squatter.texts.filter((t) => !t.startsWith("hello ")), [], "the page said more than hello");
+      assert.ok(!received.includes(token), "the squatter received the token");
+      assert.ok(!received.includes(key), "the squatter received the page's key");
+      assert.ok(!/authorization:/i.test(received), "the squatter received a credential header");
+      assert.match(await page.locator("#notice").textContent(), /no longer valid|phone is off/);
+    }
+  } finally {
+    await page.close();
+    await stopPhone(phone);
+    rmSync(device, { recursive: true, force: true });
+  }
 });
 
 test("two phones on two ports in one browser both keep working", async () => {
@@ -136,9 +154,12 @@ test("two phones on two ports in one browser both keep working", async () => {
   await openPhone(second, phones[1]);
   await keysWork(first);
   await keysWork(second);
-  // Each page keeps its own phone's token, in its own origin's storage.
-  assert.equal(await first.evaluate(() => sessionStorage.getItem("vantrel-token")), tokenOf(phones[0].url));
-  assert.equal(await second.evaluate(() => sessionStorage.getItem("vantrel-token")), tokenOf(phones[1].url));
+  // Each page keeps its own phone's key, in its own origin's storage.
+  const keys = [await first.evaluate(() => sessionStorage.getItem("vantrel-key")),
+    await second.evaluate(() => sessionStorage.getItem("vantrel-key"))];
+  assert.match(keys[0], /^[0-9a-f]{64}$/);
+  assert.match(keys[1], /^[0-9a-f]{64}$/);
+  assert.notEqual(keys[0], keys[1]);
   await second.reload();
   await second.waitForSelector("#screen[data-sequence]", { timeout: 10000 });
   await keysWork(first);

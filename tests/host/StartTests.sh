@@ -71,8 +71,9 @@ grep -q "did not answer" "$scratch/waiting.out" && fail "the waiting start gave 
 start default "${common[@]}" --device "$scratch/default" || fail "no start without --port"
 [ -n "$started_port" ] || fail "no port printed without --port"
 
-# --open hands the browser a private file that forwards to the address, its
-# token in the fragment (a stand-in for xdg-open keeps what it is given).
+# --open hands the browser a private file that forwards to the address with
+# no token in it: the page's key goes in the tab's name (a stand-in for
+# xdg-open keeps what it is given).
 mkdir "$scratch/bin"
 printf '#!/bin/sh\ncp "$1" "%s/opened.html"\n' "$scratch" >"$scratch/bin/xdg-open"
 chmod +x "$scratch/bin/xdg-open"
@@ -81,8 +82,10 @@ PATH="$scratch/bin:$PATH" DISPLAY=:99 start opening --clock 2005-05-14T10:00:00 
 address=$(grep -o -m1 'http://127\.0\.0\.1:[0-9]*/#token=[0-9a-f]*' "$scratch/opening.out")
 [ -n "$address" ] || fail "the address has no token in its fragment: $(cat "$scratch/opening.out")"
 for _ in $(seq 100); do [ -s "$scratch/opened.html" ] && break; sleep 0.05; done
-grep -qF "url=$address\"" "$scratch/opened.html" \
-  || fail "the browser was not sent to $address: $(cat "$scratch/opening.out" "$scratch/opened.html" 2>&1)"
+grep -qF "location.replace(\"${address%%#*}\")" "$scratch/opened.html" \
+  || fail "the browser was not sent to ${address%%#*}: $(cat "$scratch/opening.out" "$scratch/opened.html" 2>&1)"
+grep -qF "${address##*#token=}" "$scratch/opened.html" && fail "the forwarding file holds the token"
+grep -qE 'window.name = "vantrel-key=[0-9a-f]{64}"' "$scratch/opened.html" || fail "the forwarding file gives no key"
 grep -q "cannot open the page" "$scratch/opening.out" && fail "--open said: $(cat "$scratch/opening.out")"
 
 if [ "$failures" = 0 ]; then echo "all start cases passed"; else exit 1; fi
