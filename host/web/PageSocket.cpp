@@ -230,8 +230,9 @@ void PageSocket::take_text(std::string_view text)
             send(WebSocket::frame(Opcode::Text,
                 "{\"input\":" + (sequence.empty() ? std::string("0") : sequence)
                     + ",\"status\":" + std::to_string(status) + "}"));
-        } else if (verb == "download" && !argument.empty()) {
-            auto answer = m_host.download(std::string(argument));
+        } else if (auto path_at = argument.find(' '); verb == "request" && path_at != argument.npos) {
+            auto answer = m_host.request(
+                std::string(argument.substr(0, path_at)), std::string(argument.substr(path_at + 1)));
             auto disposition = field_value(answer.headers, "Content-Disposition").value_or("");
             std::string head = "{\"status\":" + std::to_string(answer.status)
                 + ",\"type\":" + Export::json_string(answer.content_type)

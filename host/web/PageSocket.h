@@ -6,12 +6,13 @@
 //     hello NONCE                     opens the proof
 //     proof PROOF                     the page's proof, after the server's
 //     input\nCHANNEL SEQ\nLINES...    an input batch (InputChannel.h)
-//     download PATH                   one of the export downloads
+//     request METHOD PATH             one of the page's data routes (the
+//                                     downloads, the calendar feed's address)
 //
 // and from the server: JSON texts {"challenge","proof"}, {"welcome"},
 // {"input","status"} for each batch, {"ended"} when the phone goes off; and
-// binary messages that begin with one letter, "F" a frame, "D" a
-// download, then a 4-byte big-endian length of a JSON head, the head and the
+// binary messages that begin with one letter, "F" a frame, "D" the answer
+// to a request (in the order asked), then a 4-byte big-endian length of a JSON head, the head and the
 // bytes (the frame's PNG, the file).
 //
 // Nothing but the proofs is taken before the page has proved the token, and
@@ -41,8 +42,9 @@ struct PageSocketHost {
     // Applies one input batch's text; returns the status a POST /input would
     // answer with.
     std::function<int(std::string_view batch)> input;
-    // One of the downloads, as its route answers it.
-    std::function<HttpResponse(std::string const& path)> download;
+    // One of the page's data routes, as it answers; the host refuses what
+    // the page may not ask for on its socket.
+    std::function<HttpResponse(std::string const& method, std::string const& path)> request;
     // The socket's proof held and it is now the page's (or it is gone).
     std::function<void(class PageSocket&)> joined;
     std::function<void(class PageSocket&)> left;

@@ -341,12 +341,19 @@ bool WebServer::start(ServerOptions const& options)
     m_socket_host->origin_key = [this](std::string_view origin) { return origin_key(token(), origin); };
     m_socket_host->frames = m_socket_frames.get();
     m_socket_host->input = [this](std::string_view body) { return apply_input_batch(body).status; };
-    m_socket_host->download = [this](std::string const& path) {
+    m_socket_host->request = [this](std::string const& method, std::string const& path) {
+        // What the page asks for with its data: the routes a bearer token
+        // opens, less the streams and the ones for a second start.
+        static constexpr std::string_view page_routes[][2] = { { "GET", "/export.csv" },
+            { "GET", "/export.ics" }, { "GET", "/calendar-feed" }, { "POST", "/calendar-feed/renew" } };
         HttpRequest request;
-        request.method = "GET";
+        request.method = method;
         request.path = path;
         HttpResponse response;
-        if (path.starts_with("/export."))
+        bool allowed = false;
+        for (auto const& [route_method, route_path] : page_routes)
+            allowed = allowed || (method == route_method && path == route_path);
+        if (allowed)
             handle(request, response);
         else
             response = refusal_answer(404, "Not found.\n");

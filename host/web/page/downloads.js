@@ -28,7 +28,7 @@
     }
     let answer;
     try {
-      answer = await PhoneSocket.download(link.getAttribute("href"));
+      answer = await PhoneSocket.request("GET", link.getAttribute("href"));
     } catch {
       say("The phone does not answer. Is vantrel still running?");
       return;

@@ -115,9 +115,11 @@ const PhoneSocket = (() => {
     },
     isOpen: () => socket !== null && proved,
     sendInput: (batch) => send("input\n" + batch),
-    download(path) {
+    // One of the phone's data routes (the downloads, the calendar feed's
+    // address): resolves with { status, type, disposition, body }.
+    request(method, path) {
       return new Promise((resolve, reject) => {
-        if (!send("download " + path)) {
+        if (!send(`request ${method} ${path}`)) {
           reject(new Error("the phone does not answer"));
           return;
         }
