@@ -202,16 +202,17 @@ namespace {
                 s_dialog_handle = owed->handle;
             }
         }
+        // The observer hears of the new one first, so what shows it outside
+        // the phone can put it in the old one's place.
+        if (s_dialog && s_observer.shown)
+            s_observer.shown(presented(*dialog_reminder()));
         if (old_dialog) {
             if (s_observer.closed)
                 s_observer.closed(old_handle);
             if (IsWindow(old_dialog))
                 DestroyWindow(old_dialog);
         }
-        if (s_dialog) {
-            if (s_observer.shown)
-                s_observer.shown(presented(*dialog_reminder()));
-        } else if (old_in_front) {
+        if (!s_dialog && old_in_front) {
             HWND previous = s_previous_foreground;
             s_previous_foreground = nullptr;
             if (previous && IsWindow(previous) && IsWindowVisible(previous))

@@ -82,8 +82,9 @@ size_t reminders_owed();
 
 // Told on the GUI thread when a reminder comes to the front and when it
 // leaves it (answered, cleared by its program, covered by a newer one, or
-// the presenter stops), so the reminder can be shown outside the phone too.
-// Set or cleared on the GUI thread.
+// the presenter stops), so the reminder can be shown outside the phone too;
+// a new one in front is told before the one it covers. Set or cleared on
+// the GUI thread.
 struct PresenterObserver {
     std::function<void(PresentedNotification const&)> shown;
     std::function<void(uint64_t handle)> closed;

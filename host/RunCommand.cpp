@@ -296,8 +296,13 @@ int run_phone(CommandLine const& line)
     std::shared_ptr<void> desktop_reminders;
     if (front_end) {
         auto say = [](std::string const& line) { std::cerr << "vantrel: " << line << "\n"; };
+        // A click on the notification opens the page (the browser brings
+        // its window forward with it).
+        auto show_page = [folder, url = page->url()] {
+            open_page(folder, Kernel::RunningDevice { ::getpid(), url });
+        };
         if (front_end->session_bus_is_named())
-            desktop_reminders = front_end->show_reminders_on_desktop(device, say);
+            desktop_reminders = front_end->show_reminders_on_desktop(device, say, show_page);
         else
             say("no session bus for desktop notifications; reminders go to the page only");
         if (line.has("--open"))

@@ -1,8 +1,17 @@
 // Reminders as desktop notifications: org.freedesktop.Notifications on the
-// session bus, through GIO's GDBus. A notification carries the reminder's
-// title and text and the actions "Dismiss" and "Snooze 5 minutes"; closing
-// it does nothing. The bus is reached on the first reminder, on a thread of
-// the notifier's own, never on the way to the phone's first frame.
+// session bus, through GIO's GDBus. One notification shows the reminder in
+// front, named after the bill (its summary the reminder's first line, its
+// body the date and time); a newer reminder replaces it in place rather than
+// adding another. When the service has actions it offers Dismiss and the
+// phone's three snoozes, and its default action brings the page forward;
+// without them the notification only informs and says to answer on the
+// page. It is critical (it stays until answered) and of the category
+// x-vantrel.reminder.due. The notifier follows the service's owner: when
+// another process takes the name (the service restarted), the old ids are
+// forgotten and the reminder is sent to the new one; no call ever names an
+// id the current owner did not issue. The bus is reached on the first
+// reminder, on a thread of the notifier's own, never on the way to the
+// phone's first frame.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +24,18 @@ namespace Desktop {
 enum class ReminderAnswer {
     Dismiss,
     SnoozeFiveMinutes,
+    SnoozeOneHour,
+    SnoozeOneDay,
+    ShowPage, // the notification itself was clicked
+};
+
+// What the notification says of one reminder (UTF-8).
+struct DesktopReminder {
+    uint64_t handle { 0 };
+    std::string summary;
+    std::string body;
+
+    bool operator==(DesktopReminder const&) const = default;
 };
 
 // A cheap look (no bus is reached): false when the environment names no
@@ -28,14 +49,16 @@ public:
     // can be reached (once, however often that happens).
     DesktopNotifier(std::function<void(uint64_t handle, ReminderAnswer)> answer,
         std::function<void(std::string const&)> say);
-    // Withdraws every notification still shown, then ends the thread.
+    // Withdraws the notification still shown, then ends the thread.
     ~DesktopNotifier();
 
     DesktopNotifier(DesktopNotifier const&) = delete;
     DesktopNotifier& operator=(DesktopNotifier const&) = delete;
 
-    // Any thread; neither waits for the bus. `handle` names the reminder.
-    void show(uint64_t handle, std::string const& title, std::string const& text);
+    // Any thread; neither waits for the bus. `show` puts this reminder in
+    // the notification (replacing the one shown); `withdraw` takes it away
+    // when it is the one shown.
+    void show(DesktopReminder);
     void withdraw(uint64_t handle);
 
 private:

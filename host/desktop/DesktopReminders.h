@@ -1,7 +1,7 @@
-// The phone's reminders on the desktop: each notification dialog the
-// presenter brings up is also a desktop notification, whose "Dismiss" and
-// "Snooze 5 minutes" answer the dialog as its soft keys do, and which goes
-// when the dialog goes.
+// The phone's reminders on the desktop: the reminder in front on the phone
+// is the desktop notification, whose actions answer it as the dialog's soft
+// keys do, whose click brings the page forward, and which goes when no
+// reminder is owed.
 #pragma once
 
 #include "DesktopNotifier.h"
@@ -12,15 +12,25 @@
 
 namespace Device {
 class Device;
+struct PresentedNotification;
 }
 
 namespace Desktop {
 
+// The notification's texts for a reminder: the summary is its text's first
+// line (the bill, "Phone bill - $45.90"), the body the rest (its date and
+// time), or for a missed reminder the note of when it was due. UTF-16 in,
+// UTF-8 out.
+DesktopReminder desktop_reminder(Device::PresentedNotification const&);
+
 class DesktopReminders {
 public:
     // Watches the presenter of `device`, which runs. `say` gets the single
-    // line for the user when no notification service can be reached.
-    DesktopReminders(Device::Device&, std::function<void(std::string const&)> say);
+    // line for the user when no notification service can be reached;
+    // `show_page` runs (on the notifier's thread) when the notification is
+    // clicked.
+    DesktopReminders(
+        Device::Device&, std::function<void(std::string const&)> say, std::function<void()> show_page = {});
     // Stops watching and withdraws what it showed; before the device stops.
     ~DesktopReminders();
 

@@ -55,9 +55,10 @@ public:
     virtual bool session_bus_is_named() const = 0;
     // Shows the reminders of `device` as desktop notifications until the
     // returned owner goes, which must be before the device stops. `say`
-    // gets the line for the user when no notification service answers.
+    // gets the line for the user when no notification service answers;
+    // `show_page` runs when the user clicks the notification.
     virtual std::shared_ptr<void> show_reminders_on_desktop(
-        Device::Device& device, std::function<void(std::string const&)> say)
+        Device::Device& device, std::function<void(std::string const&)> say, std::function<void()> show_page)
         = 0;
     // The key a page on `url`'s origin proves, made from its token: what
     // the opening file hands the page instead of the token.

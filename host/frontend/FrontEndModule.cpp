@@ -75,10 +75,10 @@ public:
 
     bool session_bus_is_named() const override { return Desktop::session_bus_is_named(); }
 
-    std::shared_ptr<void> show_reminders_on_desktop(
-        Device::Device& device, std::function<void(std::string const&)> say) override
+    std::shared_ptr<void> show_reminders_on_desktop(Device::Device& device,
+        std::function<void(std::string const&)> say, std::function<void()> show_page) override
     {
-        return std::make_shared<Desktop::DesktopReminders>(device, std::move(say));
+        return std::make_shared<Desktop::DesktopReminders>(device, std::move(say), std::move(show_page));
     }
 
     std::string page_key(std::string const& url) const override

@@ -1,270 +1,24 @@
-// Reminders as desktop notifications, over a private session bus (Debian's
-// dbus-daemon, started here) with a small notification service of the
-// test's own that records the calls and invokes actions: a due reminder is
-// sent with its title, text and the two actions; "Snooze 5 minutes" and
-// "Dismiss" act on the phone's dialog as its soft keys do; closing the
-// notification leaves the dialog; a dialog answered on the phone withdraws
-// its notification; without a bus one line says reminders go to the page.
+// Reminders as desktop notifications, over a private session bus with a
+// notification service of the test's own: the notification is named after
+// the bill and carries its date; with actions it offers Dismiss, the three
+// snoozes and a click that shows the page, and each acts on the phone's
+// dialog as its soft keys do; without actions it only informs; it is
+// critical and of the vendor's category; a newer reminder replaces it in
+// place; closing it leaves the dialog; a dialog answered on the phone
+// withdraws it; a restarted service gets the reminder again and never hears
+// of the old one's ids; without a bus one line says reminders go to the page.
+#include "NotificationServiceFixture.h"
 #include "PhoneSessionFixture.h"
 
 #include <DesktopReminders.h>
 
-#include <gio/gio.h>
-
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <mutex>
-#include <signal.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
+#include <atomic>
 
 using namespace PhoneTest;
+using namespace DesktopTest;
 using Device::Key;
 
 namespace {
-
-// A dbus-daemon of the test's own, for as long as the object lives.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        char pattern[] = "/tmp/vantrel-bus-XXXXXX";
-        if (!::mkdtemp(pattern))
-            return;
-        m_folder = pattern;
-        std::string config = m_folder + "/bus.conf";
-        if (FILE* file = std::fopen(config.c_str(), "w")) {
-            std::fprintf(file,
-                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                "<busconfig><type>session</type><listen>unix:dir=%s</listen>"
-                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n",
-                m_folder.c_str());
-            std::fclose(file);
-        }
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            ::execlp("dbus-daemon", "dbus-daemon", "--config-file", config.c_str(), "--print-address=1",
-                "--nofork", "--nopidfile", nullptr);
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        char buffer[512];
-        std::string line;
-        ssize_t got;
-        while (line.find('\n') == std::string::npos && (got = ::read(out[0], buffer, sizeof buffer)) > 0)
-            line.append(buffer, size_t(got));
-        ::close(out[0]);
-        if (auto end = line.find('\n'); end != std::string::npos)
-            m_address = line.substr(0, end);
-    }
-    ~PrivateBus()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (!m_folder.empty())
-            std::filesystem::remove_all(m_folder);
-    }
-    std::string const& address() const { return m_address; }
-
-private:
-    std::string m_folder;
-    std::string m_address;
-    pid_t m_pid { -1 };
-};
-
-struct NotifyCall {
-    uint32_t id;
-    std::string summary;
-    std::string body;
-    std::vector<std::string> actions;
-    int expire_timeout;
-};
-
-// org.freedesktop.Notifications for the test: records Notify and
-// CloseNotification, and sends ActionInvoked and NotificationClosed.
-class FakeNotificationService {
-public:
-    explicit FakeNotificationService(std::string const& address, bool body_markup = false)
-        : m_body_markup(body_markup)
-    {
-        m_context = g_main_context_new();
-        m_loop = g_main_loop_new(m_context, FALSE);
-        std::mutex ready_mutex;
-        std::condition_variable ready_changed;
-        bool ready = false;
-        m_thread = std::thread([&, address] {
-            g_main_context_push_thread_default(m_context);
-            m_connection = g_dbus_connection_new_for_address_sync(address.c_str(),
-                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                    | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                nullptr, nullptr, nullptr);
-            if (m_connection) {
-                static GDBusInterfaceVTable const vtable { on_call, nullptr, nullptr, {} };
-                GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection, nullptr);
-                g_dbus_connection_register_object(m_connection, "/org/freedesktop/Notifications",
-                    node->interfaces[0], &vtable, this, nullptr, nullptr);
-                g_dbus_node_info_unref(node);
-                GVariant* owned = g_dbus_connection_call_sync(m_connection, "org.freedesktop.DBus",
-                    "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                    g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"),
-                    G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-                if (owned)
-                    g_variant_unref(owned);
-            }
-            {
-                std::lock_guard lock(ready_mutex);
-                ready = true;
-            }
-            ready_changed.notify_all();
-            g_main_loop_run(m_loop);
-            if (m_connection)
-                g_object_unref(m_connection);
-            g_main_context_pop_thread_default(m_context);
-        });
-        std::unique_lock lock(ready_mutex);
-        ready_changed.wait(lock, [&] { return ready; });
-    }
-    ~FakeNotificationService()
-    {
-        g_main_context_invoke(
-            m_context,
-            [](gpointer loop) {
-                g_main_loop_quit(static_cast<GMainLoop*>(loop));
-                return G_SOURCE_REMOVE;
-            },
-            m_loop);
-        m_thread.join();
-        g_main_loop_unref(m_loop);
-        g_main_context_unref(m_context);
-    }
-
-    bool connected() const { return m_connection != nullptr; }
-
-    // Waits until `count` Notify calls have come; true when they have. The
-    // bound is generous: a loaded machine under the sanitizers is slow.
-    bool wait_for_notifies(size_t count)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_notifies.size() >= count; });
-    }
-    bool wait_for_closes(size_t count)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_closed.size() >= count; });
-    }
-    std::vector<NotifyCall> notifies()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_notifies;
-    }
-    std::vector<uint32_t> closed()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_closed;
-    }
-
-    void invoke_action(uint32_t id, std::string const& action)
-    {
-        g_dbus_connection_emit_signal(m_connection, nullptr, "/org/freedesktop/Notifications",
-            "org.freedesktop.Notifications", "ActionInvoked", g_variant_new("(us)", id, action.c_str()),
-            nullptr);
-        g_dbus_connection_flush_sync(m_connection, nullptr, nullptr);
-    }
-    void close_by_user(uint32_t id)
-    {
-        g_dbus_connection_emit_signal(m_connection, nullptr, "/org/freedesktop/Notifications",
-            "org.freedesktop.Notifications", "NotificationClosed", g_variant_new("(uu)", id, 2u), nullptr);
-        g_dbus_connection_flush_sync(m_connection, nullptr, nullptr);
-    }
-
-private:
-    static constexpr char const* introspection
-        = "<node><interface name='org.freedesktop.Notifications'>"
-          "<method name='Notify'><arg type='s' direction='in'/><arg type='u' direction='in'/><arg type='s' "
-          "direction='in'/>"
-          "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='as' direction='in'/>"
-          "<arg type='a{sv}' direction='in'/><arg type='i' direction='in'/><arg type='u' "
-          "direction='out'/></method>"
-          "<method name='CloseNotification'><arg type='u' direction='in'/></method>"
-          "<method name='GetCapabilities'><arg type='as' direction='out'/></method>"
-          "<method name='GetServerInformation'><arg type='s' direction='out'/><arg type='s' direction='out'/>"
-          "<arg type='s' direction='out'/><arg type='s' direction='out'/></method>"
-          "<signal name='ActionInvoked'><arg type='u'/><arg type='s'/></signal>"
-          "<signal name='NotificationClosed'><arg type='u'/><arg type='u'/></signal>"
-          "</interface></node>";
-
-    static void on_call(GDBusConnection*, gchar const*, gchar const*, gchar const*, gchar const* method,
-        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
-    {
-        auto& self = *static_cast<FakeNotificationService*>(data);
-        std::string name = method;
-        if (name == "GetCapabilities") {
-            GVariantBuilder capabilities;
-            g_variant_builder_init(&capabilities, G_VARIANT_TYPE("as"));
-            g_variant_builder_add(&capabilities, "s", "actions");
-            g_variant_builder_add(&capabilities, "s", "body");
-            if (self.m_body_markup)
-                g_variant_builder_add(&capabilities, "s", "body-markup");
-            g_dbus_method_invocation_return_value(invocation, g_variant_new("(as)", &capabilities));
-        } else if (name == "GetServerInformation") {
-            g_dbus_method_invocation_return_value(
-                invocation, g_variant_new("(ssss)", "fake", "test", "1", "1.2"));
-        } else if (name == "Notify") {
-            gchar const *app, *icon, *summary, *body;
-            guint32 replaces;
-            GVariantIter* actions;
-            GVariant* hints;
-            gint32 expire;
-            g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &summary, &body,
-                &actions, &hints, &expire);
-            NotifyCall call { 0, summary, body, {}, expire };
-            gchar* action;
-            while (g_variant_iter_loop(actions, "s", &action))
-                call.actions.emplace_back(action);
-            g_variant_iter_free(actions);
-            g_variant_unref(hints);
-            {
-                std::lock_guard lock(self.m_mutex);
-                call.id = ++self.m_next_id;
-                self.m_notifies.push_back(call);
-            }
-            self.m_changed.notify_all();
-            g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", call.id));
-        } else if (name == "CloseNotification") {
-            guint32 id;
-            g_variant_get(parameters, "(u)", &id);
-            {
-                std::lock_guard lock(self.m_mutex);
-                self.m_closed.push_back(id);
-            }
-            self.m_changed.notify_all();
-            g_dbus_method_invocation_return_value(invocation, nullptr);
-        }
-    }
-
-    bool m_body_markup;
-    GMainContext* m_context { nullptr };
-    GMainLoop* m_loop { nullptr };
-    GDBusConnection* m_connection { nullptr };
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<NotifyCall> m_notifies;
-    std::vector<uint32_t> m_closed;
-    uint32_t m_next_id { 0 };
-};
 
 class DesktopNotificationTest : public testing::Test {
 protected:
@@ -288,6 +42,17 @@ protected:
         return false;
     }
 
+    // Waits until `predicate` holds on the GUI side, or gives up.
+    template<typename Predicate> static bool eventually(Predicate predicate)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            if (predicate())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
     std::unique_ptr<PrivateBus> m_bus;
     std::vector<std::string> m_said;
     std::mutex m_said_mutex;
@@ -300,65 +65,154 @@ protected:
     }
 };
 
-TEST_F(DesktopNotificationTest, ADueReminderIsSentAndItsActionsAnswerTheDialog)
+constexpr char16_t const* phone_bill = u"Phone bill - $45.90\n5/14/05 11:00 AM";
+
+TEST_F(DesktopNotificationTest, TheNotificationIsNamedAfterTheBillAndEachActionAnswersTheDialog)
+{
+    struct Case {
+        char const* action;
+        std::optional<int> back_after_minutes; // nullopt: dismissed for good
+    };
+    Case const cases[] = {
+        { "snooze-5", 5 },
+        { "snooze-60", 60 },
+        { "snooze-1440", 24 * 60 },
+        { "dismiss", std::nullopt },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.action);
+        FakeNotificationService service(m_bus->address());
+        ASSERT_TRUE(service.connected());
+        Phone phone;
+        Desktop::DesktopReminders reminders(phone.device().device(), say());
+        phone.notify(wall(2005, 5, 14, 11, 0), wall(2005, 5, 14, 23, 59), phone_bill);
+        phone.clock_at("2005-05-14T11:00:00");
+        ASSERT_EQ(phone.on_screen(), 1u);
+        ASSERT_TRUE(service.wait_for_notifies(1));
+        auto first = service.notifies().at(0);
+        EXPECT_EQ(first.summary, "Phone bill - $45.90");
+        EXPECT_EQ(first.body, "5/14/05 11:00 AM");
+        EXPECT_EQ(first.actions,
+            (std::vector<std::string> { "default", "Show the phone", "dismiss", "Dismiss", "snooze-5",
+                "Snooze 5 minutes", "snooze-60", "Snooze 1 hour", "snooze-1440", "Snooze 1 day" }));
+        EXPECT_EQ(first.urgency, 2) << "critical: it stays until answered";
+        EXPECT_EQ(first.category, "x-vantrel.reminder.due");
+        EXPECT_EQ(first.expire_timeout, 0);
+        EXPECT_EQ(first.replaces_id, 0u);
+
+        service.invoke_action(first.id, c.action);
+        ASSERT_TRUE(wait_for_on_screen(phone, 0));
+        if (!c.back_after_minutes) {
+            phone.advance_minutes(2 * 24 * 60);
+            EXPECT_EQ(phone.on_screen(), 0u) << "dismissed for good";
+            EXPECT_EQ(service.notifies().size(), 1u);
+            continue;
+        }
+        phone.advance_minutes(*c.back_after_minutes - 1);
+        EXPECT_EQ(phone.on_screen(), 0u) << "not before the snooze ends";
+        phone.advance_minutes(1);
+        ASSERT_EQ(phone.on_screen(), 1u) << "back when it ends";
+        ASSERT_TRUE(service.wait_for_notifies(2));
+        EXPECT_EQ(service.notifies().at(1).summary, "Phone bill - $45.90");
+    }
+}
+
+TEST_F(DesktopNotificationTest, AClickShowsThePageAndLeavesTheReminderUp)
 {
     FakeNotificationService service(m_bus->address());
-    ASSERT_TRUE(service.connected());
+    Phone phone;
+    std::atomic<int> pages_shown { 0 };
+    Desktop::DesktopReminders reminders(phone.device().device(), say(), [&] { ++pages_shown; });
+    phone.notify(wall(2005, 5, 14, 11, 0), wall(2005, 5, 14, 23, 59), phone_bill);
+    phone.clock_at("2005-05-14T11:00:00");
+    ASSERT_TRUE(service.wait_for_notifies(1));
+    service.invoke_action(service.notifies().at(0).id, "default");
+    ASSERT_TRUE(eventually([&] { return pages_shown == 1; }));
+    EXPECT_EQ(phone.on_screen(), 1u) << "the reminder waits for its answer";
+    EXPECT_TRUE(service.closed().empty());
+}
+
+TEST_F(DesktopNotificationTest, WithoutActionsTheNotificationOnlyInforms)
+{
+    ServiceOptions options;
+    options.actions = false;
+    FakeNotificationService service(m_bus->address(), options);
     Phone phone;
     Desktop::DesktopReminders reminders(phone.device().device(), say());
-    phone.notify(
-        wall(2005, 5, 14, 11, 0), wall(2005, 5, 14, 23, 59), u"Rent is due today: $500.00 <to Ann & Bo>");
+    phone.notify(wall(2005, 5, 14, 11, 0), wall(2005, 5, 14, 23, 59), phone_bill);
     phone.clock_at("2005-05-14T11:00:00");
-    ASSERT_EQ(phone.on_screen(), 1u);
     ASSERT_TRUE(service.wait_for_notifies(1));
-    auto first = service.notifies().at(0);
-    EXPECT_EQ(first.summary, "Orlowen Alarm");
-    EXPECT_EQ(first.body, "Rent is due today: $500.00 <to Ann & Bo>")
-        << "a service without markup gets the text as it is";
-    EXPECT_EQ(
-        first.actions, (std::vector<std::string> { "dismiss", "Dismiss", "snooze-5", "Snooze 5 minutes" }));
-    EXPECT_EQ(first.expire_timeout, 0) << "a reminder stays until it is answered";
+    auto call = service.notifies().at(0);
+    EXPECT_TRUE(call.actions.empty());
+    EXPECT_EQ(call.summary, "Phone bill - $45.90");
+    EXPECT_EQ(call.body, "5/14/05 11:00 AM\nAnswer it on the phone's page.");
+    EXPECT_EQ(call.urgency, 2);
+}
 
-    // "Snooze 5 minutes" is the soft key's first snooze choice.
-    service.invoke_action(first.id, "snooze-5");
-    ASSERT_TRUE(wait_for_on_screen(phone, 0));
-    phone.advance_minutes(4);
-    EXPECT_EQ(phone.on_screen(), 0u);
-    phone.advance_minutes(1);
-    ASSERT_EQ(phone.on_screen(), 1u) << "back after five minutes";
+TEST_F(DesktopNotificationTest, ANewerReminderReplacesTheNotificationInPlace)
+{
+    FakeNotificationService service(m_bus->address());
+    Phone phone;
+    Desktop::DesktopReminders reminders(phone.device().device(), say());
+    phone.notify(wall(2005, 5, 14, 11, 0), wall(2005, 5, 14, 23, 59), phone_bill);
+    phone.notify(wall(2005, 5, 14, 11, 5), wall(2005, 5, 14, 23, 59), u"Gas - $30.00\n5/14/05 11:05 AM");
+    phone.clock_at("2005-05-14T11:00:00");
+    ASSERT_TRUE(service.wait_for_notifies(1));
+    uint32_t id = service.notifies().at(0).id;
+    phone.clock_at("2005-05-14T11:05:00");
     ASSERT_TRUE(service.wait_for_notifies(2));
-    auto second = service.notifies().at(1);
-    EXPECT_NE(second.id, first.id);
-
-    // Closing the notification leaves the reminder on the phone.
-    service.close_by_user(second.id);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(phone.on_screen(), 1u);
-    // Snoozed on the phone, it comes back as a new notification.
-    phone.device().press(Key::Soft2);
-    phone.device().press(Key::Action);
-    ASSERT_EQ(phone.on_screen(), 0u);
-    phone.advance_minutes(5);
+    auto gas = service.notifies().at(1);
+    EXPECT_EQ(gas.summary, "Gas - $30.00");
+    EXPECT_EQ(gas.replaces_id, id) << "one notification, not two";
+    phone.device().press(Key::Soft1); // Dismiss Gas on the phone: the phone bill is in front again
     ASSERT_TRUE(service.wait_for_notifies(3));
-    auto third = service.notifies().at(2);
+    auto again = service.notifies().at(2);
+    EXPECT_EQ(again.summary, "Phone bill - $45.90");
+    EXPECT_EQ(again.replaces_id, id);
+    EXPECT_TRUE(service.closed().empty());
+    phone.device().press(Key::Soft1);
+    ASSERT_TRUE(service.wait_for_closes(1));
+    EXPECT_EQ(service.closed().at(0), id);
+}
 
-    service.invoke_action(third.id, "dismiss");
-    ASSERT_TRUE(wait_for_on_screen(phone, 0));
-    phone.advance_minutes(60);
-    EXPECT_EQ(phone.on_screen(), 0u) << "dismissed for good";
-    EXPECT_EQ(service.notifies().size(), 3u);
+TEST_F(DesktopNotificationTest, AMissedReminderSaysWhenItWasDue)
+{
+    FakeNotificationService service(m_bus->address());
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-desktop-XXXXXX").string();
+    std::filesystem::path folder = mkdtemp(pattern.data());
+    Device::TestDeviceOptions options;
+    options.state_folder = folder;
+    options.local_time = "2005-05-13T10:00:00";
+    {
+        Phone phone(options);
+        phone.notify(wall(2005, 5, 14, 11, 0), wall(2005, 5, 14, 23, 59), phone_bill);
+        phone.advance_minutes(1);
+    }
+    options.local_time = "2005-05-16T09:00:00";
+    {
+        Phone phone(options);
+        Desktop::DesktopReminders reminders(phone.device().device(), say());
+        ASSERT_TRUE(service.wait_for_notifies(1));
+        auto call = service.notifies().at(0);
+        EXPECT_EQ(call.summary, "Phone bill - $45.90");
+        EXPECT_EQ(call.body.rfind("Missed: due 5/14/", 0), 0u) << call.body;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DesktopNotificationTest, ADialogAnsweredOnThePhoneWithdrawsItsNotification)
 {
-    FakeNotificationService service(m_bus->address(), /*body_markup=*/true);
+    ServiceOptions options;
+    options.body_markup = true;
+    FakeNotificationService service(m_bus->address(), options);
     Phone phone;
     Desktop::DesktopReminders reminders(phone.device().device(), say());
-    phone.notify(wall(2005, 5, 14, 11, 0), wall(2005, 5, 14, 23, 59), u"Water & power <b>");
+    phone.notify(wall(2005, 5, 14, 11, 0), wall(2005, 5, 14, 23, 59), u"Water & power\n<b> & more");
     phone.clock_at("2005-05-14T11:00:00");
     ASSERT_TRUE(service.wait_for_notifies(1));
     auto call = service.notifies().at(0);
-    EXPECT_EQ(call.body, "Water &amp; power &lt;b&gt;") << "a markup body is escaped";
+    EXPECT_EQ(call.summary, "Water & power") << "a summary is plain text";
+    EXPECT_EQ(call.body, "&lt;b&gt; &amp; more") << "a markup body is escaped";
     phone.device().press(Key::Soft1); // Dismiss on the phone
     ASSERT_TRUE(service.wait_for_closes(1));
     EXPECT_EQ(service.closed().at(0), call.id);
@@ -368,6 +222,58 @@ TEST_F(DesktopNotificationTest, ADialogAnsweredOnThePhoneWithdrawsItsNotificatio
     EXPECT_EQ(phone.on_screen(), 0u);
     std::lock_guard lock(m_said_mutex);
     EXPECT_TRUE(m_said.empty());
+}
+
+TEST_F(DesktopNotificationTest, ClosingTheNotificationLeavesTheReminderOnThePhone)
+{
+    FakeNotificationService service(m_bus->address());
+    Phone phone;
+    Desktop::DesktopReminders reminders(phone.device().device(), say());
+    phone.notify(wall(2005, 5, 14, 11, 0), wall(2005, 5, 14, 23, 59), phone_bill);
+    phone.clock_at("2005-05-14T11:00:00");
+    ASSERT_TRUE(service.wait_for_notifies(1));
+    auto first = service.notifies().at(0);
+    service.close_by_user(first.id);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(phone.on_screen(), 1u);
+    EXPECT_EQ(service.notifies().size(), 1u) << "not sent again while it stays in front";
+    // Snoozed on the phone, it comes back as a notification again.
+    phone.device().press(Key::Soft2);
+    phone.device().press(Key::Action);
+    ASSERT_EQ(phone.on_screen(), 0u);
+    phone.advance_minutes(5);
+    ASSERT_TRUE(service.wait_for_notifies(2));
+}
+
+TEST_F(DesktopNotificationTest, ARestartedServiceGetsTheReminderAgainAndNeverHearsOfTheOldIds)
+{
+    auto first_service = std::make_unique<FakeNotificationService>(m_bus->address());
+    Phone phone;
+    Desktop::DesktopReminders reminders(phone.device().device(), say());
+    phone.notify(wall(2005, 5, 14, 11, 0), wall(2005, 5, 14, 23, 59), phone_bill);
+    phone.clock_at("2005-05-14T11:00:00");
+    ASSERT_TRUE(first_service->wait_for_notifies(1));
+    uint32_t old_id = first_service->notifies().at(0).id;
+    first_service.reset();
+
+    // The new service numbers its notifications afresh; its 1 is some other
+    // program's.
+    ServiceOptions options;
+    options.first_id = 40;
+    FakeNotificationService service(m_bus->address(), options);
+    ASSERT_TRUE(service.wait_for_notifies(1)) << "the reminder still up is sent to the new service";
+    auto call = service.notifies().at(0);
+    EXPECT_EQ(call.summary, "Phone bill - $45.90");
+    EXPECT_EQ(call.replaces_id, 0u) << "the old service's id means nothing here";
+    EXPECT_NE(call.id, old_id);
+    // An action on the new service's id of another program does nothing.
+    service.invoke_action(old_id, "dismiss");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(phone.on_screen(), 1u);
+    // Dismissed on the phone, only the new service's own id is closed.
+    phone.device().press(Key::Soft1);
+    ASSERT_TRUE(service.wait_for_closes(1));
+    EXPECT_EQ(service.closed(), (std::vector<uint32_t> { call.id }));
 }
 
 TEST_F(DesktopNotificationTest, WithoutAServiceOneLineSaysRemindersGoToThePageOnly)
