@@ -78,7 +78,9 @@ function(vantrel_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  # A test may look inside the modules it checks.
+  # A test may look inside the modules it checks, and finds the header-only
+  # tools that tests share (the temporary folders) without linking them.
   target_link_libraries(${T_NAME} PRIVATE vantrel_platform_internals)
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

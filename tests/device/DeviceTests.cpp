@@ -5,6 +5,7 @@
 #include <TestDevice.h>
 #include <TitleBar.h>
 
+#include <TemporaryFolder.h>
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -200,8 +201,8 @@ TEST_F(DeviceTest, AStoreThatCannotBeUsedIsToldAndKept)
 {
     // A text file where the object store should be: the phone starts, says
     // so on its screen, and leaves the user's file as it was.
-    auto folder = std::filesystem::temp_directory_path() / ("vantrel-bad-store-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    TemporaryFolder temporary { "bad-store" };
+    auto const& folder = temporary.path();
     std::string junk(4096, 'x');
     {
         std::ofstream out(folder / "objectstore.db", std::ios::binary);
@@ -222,7 +223,6 @@ TEST_F(DeviceTest, AStoreThatCannotBeUsedIsToldAndKept)
     std::ifstream in(folder / "objectstore.db", std::ios::binary);
     std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(after, junk);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DeviceTest, TheDeviceOutlivesItsProgram)

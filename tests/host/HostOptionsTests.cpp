@@ -1,5 +1,6 @@
 // The host's option parser: common options, a command's own options,
 // --help, and the refusals with exit code 2.
+#include <TemporaryFolder.h>
 #include <gtest/gtest.h>
 
 #include "HostCommand.h"
@@ -178,8 +179,8 @@ namespace {
 // process on the same folder is told so and gets exit code 3.
 TEST(HostStateFolder, ASecondDeviceIsToldAndExitsWith3)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-host-XXXXXX").string();
-    std::filesystem::path root = mkdtemp(pattern.data());
+    TemporaryFolder temporary { "host" };
+    std::filesystem::path root = temporary.path();
     Options options;
     options.device = root / "device";
     int code = -1;
@@ -211,7 +212,6 @@ TEST(HostStateFolder, ASecondDeviceIsToldAndExitsWith3)
         << message;
 
     folder.reset();
-    std::filesystem::remove_all(root);
 }
 
 TEST(HostStateFolder, AnUnusableFolderExitsWith1)

@@ -5,6 +5,7 @@
 #include <kernel/Environment.h>
 #include <objectstore/ObjectStore.h>
 
+#include <TemporaryFolder.h>
 #include <gtest/gtest.h>
 
 #include <notify.h>
@@ -22,10 +23,7 @@ class NotificationsCommand : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path()
-            / ("vantrel-notifications-command-" + std::to_string(getpid()));
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
+        m_folder = m_temporary.path();
         Kernel::set_state_folder(m_folder);
         ASSERT_TRUE(ObjectStore::open(ObjectStore::store_file_in(m_folder)));
         CE_NOTIFICATION_TRIGGER trigger {};
@@ -43,7 +41,6 @@ protected:
         ASSERT_TRUE(ObjectStore::commit());
         ObjectStore::close();
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
 
     std::string run(std::vector<std::string> arguments, int& exit_code)
     {
@@ -66,6 +63,7 @@ protected:
         return bytes.str();
     }
 
+    TemporaryFolder m_temporary { "notifications-command" };
     std::filesystem::path m_folder;
 };
 

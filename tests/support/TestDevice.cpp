@@ -16,10 +16,8 @@ TestDevice::TestDevice(TestDeviceOptions const& options)
     if (options.state_folder) {
         m_state_folder = *options.state_folder;
     } else {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-test-XXXXXX").string();
-        if (char* made = mkdtemp(pattern.data()))
-            m_state_folder = made;
-        m_owns_state_folder = true;
+        m_own_state_folder = std::make_unique<TemporaryFolder>("test");
+        m_state_folder = m_own_state_folder->path();
     }
     Nls::configure_device_locale(options.locale, m_state_folder);
     DeviceConfig config;
@@ -35,10 +33,7 @@ TestDevice::TestDevice(TestDeviceOptions const& options)
 TestDevice::~TestDevice()
 {
     m_device.reset();
-    if (m_owns_state_folder && !m_state_folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_state_folder, ignored);
-    }
+    m_own_state_folder.reset();
 }
 
 std::unique_ptr<TestDevice> TestDevice::start(std::function<int()> gui_main, TestDeviceOptions options)

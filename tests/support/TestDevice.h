@@ -11,6 +11,7 @@
 #include "Device.h"
 #include "Keys.h"
 
+#include <TemporaryFolder.h>
 #include <user/DialogTemplateBuilder.h>
 #include <user/WindowTree.h>
 
@@ -93,8 +94,8 @@ public:
 private:
     TestDevice(TestDeviceOptions const&);
 
+    std::unique_ptr<TemporaryFolder> m_own_state_folder; // when no folder was given
     std::filesystem::path m_state_folder;
-    bool m_owns_state_folder { false };
     std::unique_ptr<Device> m_device;
 };
 

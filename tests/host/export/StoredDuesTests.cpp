@@ -8,6 +8,7 @@
 #include <kernel/Environment.h>
 #include <objectstore/ObjectStore.h>
 
+#include <TemporaryFolder.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,18 +22,12 @@ class StoredDuesTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vantrel-export-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_FALSE(m_temporary.path().empty());
+        m_folder = m_temporary.path();
         Kernel::set_state_folder(m_folder);
         ObjectStore::close();
     }
-    void TearDown() override
-    {
-        ObjectStore::close();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
+    void TearDown() override { ObjectStore::close(); }
 
     CEOID store(DueSketch const& order)
     {
@@ -47,6 +42,7 @@ protected:
         return oid;
     }
 
+    TemporaryFolder m_temporary { "export" };
     std::filesystem::path m_folder;
 };
 

@@ -2,6 +2,7 @@
 // a new one on request, and a file anyone else could have touched refused.
 #include "KeptToken.h"
 
+#include <TemporaryFolder.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,13 +15,7 @@ namespace {
 
 class KeptTokenTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vantrel-kept-token-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
+    void SetUp() override { ASSERT_FALSE(m_temporary.path().empty()); }
 
     std::filesystem::path file() const { return Web::kept_token_path(m_folder); }
     void write_file(std::string const& text, mode_t mode)
@@ -29,7 +24,8 @@ protected:
         ::chmod(file().c_str(), mode);
     }
 
-    std::filesystem::path m_folder;
+    TemporaryFolder m_temporary { "kept-token" };
+    std::filesystem::path m_folder { m_temporary.path() };
 };
 
 TEST_F(KeptTokenTest, TheFirstStartMakesAPrivateTokenThatLaterStartsKeep)

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "SecondUser.h"
-#include "TemporaryStateFolder.h"
+#include <TemporaryStateFolder.h>
 #include <kernel/FaultInjection.h>
 #include <kernel/Utf.h>
 

@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <windows.h>
 
-#include "TemporaryStateFolder.h"
+#include <TemporaryStateFolder.h>
 #include <kernel/DevicePath.h>
 
 #include <fstream>

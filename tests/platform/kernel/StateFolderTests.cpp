@@ -6,6 +6,8 @@
 #include <kernel/Environment.h>
 #include <kernel/StateFolder.h>
 
+#include <TemporaryFolder.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
@@ -16,17 +18,8 @@ namespace {
 
 class StateFolderTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-state-XXXXXX").string();
-        m_root = mkdtemp(pattern.data());
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
-    }
-    std::filesystem::path m_root;
+    TemporaryFolder m_temporary { "state" };
+    std::filesystem::path m_root { m_temporary.path() };
 };
 
 mode_t mode_of(std::filesystem::path const& path)

@@ -3,6 +3,7 @@
 // locale and overrides from the command line, the settings file and LANG.
 #include "NlsTestSupport.h"
 
+#include <TemporaryFolder.h>
 #include <nls/DeviceSettings.h>
 
 #include <cstdlib>
@@ -80,17 +81,12 @@ protected:
     void SetUp() override
     {
         NlsTest::SetUp();
-        m_folder = std::filesystem::temp_directory_path()
-            / ("vantrel-nls-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
+        m_folder = m_temporary.path();
         if (char const* lang = std::getenv("LANG"))
             m_saved_lang = lang;
     }
     void TearDown() override
     {
-        std::filesystem::remove_all(m_folder);
         if (m_saved_lang)
             setenv("LANG", m_saved_lang->c_str(), 1);
         else
@@ -99,6 +95,7 @@ protected:
     }
     void write_settings(char const* text) { std::ofstream(m_folder / Nls::settings_file_name) << text; }
 
+    TemporaryFolder m_temporary { "nls" };
     std::filesystem::path m_folder;
     std::optional<std::string> m_saved_lang;
 };

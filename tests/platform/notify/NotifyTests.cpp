@@ -7,6 +7,7 @@
 #include <notify/NotificationStore.h>
 #include <objectstore/ObjectStore.h>
 
+#include <TemporaryFolder.h>
 #include <gtest/gtest.h>
 
 #include <notify.h>
@@ -67,19 +68,11 @@ class NotifyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path()
-            / ("vantrel-notify-" + std::to_string(getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
+        m_folder = m_temporary.path();
         Kernel::set_state_folder(m_folder);
         ASSERT_TRUE(ObjectStore::open(ObjectStore::store_file_in(m_folder)));
     }
-    void TearDown() override
-    {
-        ObjectStore::close();
-        std::filesystem::remove_all(m_folder);
-    }
+    void TearDown() override { ObjectStore::close(); }
     // A new process on the same device: what was committed is all there is.
     void restart()
     {
@@ -111,6 +104,7 @@ protected:
         return buffer;
     }
 
+    TemporaryFolder m_temporary { "notify" };
     std::filesystem::path m_folder;
 };
 

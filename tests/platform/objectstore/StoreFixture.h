@@ -5,6 +5,7 @@
 #include <windbase.h>
 #include <windows.h>
 
+#include <TemporaryFolder.h>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -125,9 +126,8 @@ class StoreFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vantrel-objectstore-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_FALSE(m_temporary.path().empty());
+        m_folder = m_temporary.path();
         Kernel::set_state_folder(m_folder);
         std::string reason;
         ASSERT_TRUE(ObjectStore::open(store_file(), &reason)) << reason;
@@ -137,8 +137,6 @@ protected:
         for (HANDLE handle : m_handles)
             CloseHandle(handle);
         ObjectStore::close();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     std::filesystem::path store_file() const { return ObjectStore::store_file_in(m_folder); }
@@ -191,6 +189,7 @@ protected:
     }
 
 private:
+    TemporaryFolder m_temporary { "objectstore" };
     std::filesystem::path m_folder;
     std::vector<HANDLE> m_handles;
 };

@@ -5,6 +5,7 @@
 #include "FaultRun.h"
 #include "WorkerProcess.h"
 
+#include <TemporaryFolder.h>
 #include <gtest/gtest.h>
 #include <random>
 #include <sqlite3.h>
@@ -56,9 +57,8 @@ class DamageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vantrel-damage-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_FALSE(m_temporary.path().empty());
+        m_folder = m_temporary.path();
         m_file = ObjectStore::store_file_in(m_folder);
         // Made by a process of its own, which closes the store and so leaves
         // it whole in one file.
@@ -73,8 +73,6 @@ protected:
     {
         ObjectStore::close();
         Kernel::set_clock(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     // Puts `damaged` in place of the store, opens it as the device does and
@@ -100,6 +98,7 @@ protected:
         return opened;
     }
 
+    TemporaryFolder m_temporary { "damage" };
     std::filesystem::path m_folder;
     std::filesystem::path m_file;
     Bytes m_good;

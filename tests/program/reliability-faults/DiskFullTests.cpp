@@ -4,6 +4,7 @@
 // once there is room.
 #include "FaultRun.h"
 
+#include <TemporaryFolder.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
@@ -59,9 +60,8 @@ class DiskFullTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vantrel-full-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_FALSE(m_temporary.path().empty());
+        m_folder = m_temporary.path();
     }
     void TearDown() override
     {
@@ -69,9 +69,8 @@ protected:
         Kernel::set_clock(nullptr);
         if (m_mounted)
             umount2(m_folder.c_str(), MNT_DETACH);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
+    TemporaryFolder m_temporary { "full" };
     std::filesystem::path m_folder;
     bool m_mounted { false };
 };

@@ -8,6 +8,7 @@
 
 #include <kernel/FaultInjection.h>
 
+#include <TemporaryFolder.h>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -25,20 +26,11 @@ protected:
         Kernel::clear_file_faults();
     }
 
-    // A fresh state folder for one value of n.
-    std::filesystem::path freshFolder()
-    {
-        char pattern[] = "/tmp/vantrel-fault-XXXXXX";
-        EXPECT_NE(mkdtemp(pattern), nullptr);
-        return pattern;
-    }
-
-    static void removeFolder(std::filesystem::path const& folder)
+    // What the device leaves open on a folder, closed before the folder goes.
+    static void closeFolder()
     {
         ObjectStore::close();
         Kernel::set_clock(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 };
 
@@ -79,8 +71,8 @@ TEST_F(FaultTest, EveryFailingSqliteIoCallLeavesWholeActions)
         uint32_t n = 1;
         int failedActions = 0;
         for (;; ++n) {
-            auto folder = freshFolder();
-            FaultRun run(folder);
+            TemporaryFolder folder { "fault" };
+            FaultRun run(folder.path());
             run.prepare();
             if (HasFatalFailure())
                 return;
@@ -91,7 +83,7 @@ TEST_F(FaultTest, EveryFailingSqliteIoCallLeavesWholeActions)
             FaultVfs::clear();
             run.check("I/O call " + std::to_string(n));
             failedActions += run.failedActions();
-            removeFolder(folder);
+            closeFolder();
             if (HasFatalFailure() || !fired)
                 break;
         }
@@ -107,8 +99,8 @@ TEST_F(FaultTest, ASqliteDiskThatStaysBrokenFailsEveryActionCleanly)
     // From the n-th call on nothing works any more: every later action fails
     // and the store still holds each action whole or not at all.
     for (uint32_t n = 1; n < 400; n += 7) {
-        auto folder = freshFolder();
-        FaultRun run(folder);
+        TemporaryFolder folder { "fault" };
+        FaultRun run(folder.path());
         run.prepare();
         if (HasFatalFailure())
             return;
@@ -118,7 +110,7 @@ TEST_F(FaultTest, ASqliteDiskThatStaysBrokenFailsEveryActionCleanly)
         bool fired = FaultVfs::calls() >= n;
         FaultVfs::clear();
         run.check("broken from I/O call " + std::to_string(n));
-        removeFolder(folder);
+        closeFolder();
         if (HasFatalFailure() || !fired)
             break;
     }
@@ -133,8 +125,8 @@ TEST_F(FaultTest, EveryFailingAllocationDuringABackupKeepsTheOldFile)
     // is told in a message box, which needs a device to answer it.
     uint32_t n = 1;
     for (;; ++n) {
-        auto folder = freshFolder();
-        FaultRun run(folder);
+        TemporaryFolder folder { "fault" };
+        FaultRun run(folder.path());
         run.prepare();
         if (HasFatalFailure())
             return;
@@ -148,7 +140,7 @@ TEST_F(FaultTest, EveryFailingAllocationDuringABackupKeepsTheOldFile)
             }
         });
         run.check("allocation " + std::to_string(n));
-        removeFolder(folder);
+        closeFolder();
         if (HasFatalFailure() || !fired || n > 5000)
             break;
     }
@@ -158,8 +150,8 @@ TEST_F(FaultTest, EveryFailingAllocationDuringABackupKeepsTheOldFile)
 
 TEST_F(FaultTest, AReadBufferThatCannotBeAllocatedFailsTheRead)
 {
-    auto folder = freshFolder();
-    FaultRun run(folder);
+    TemporaryFolder folder { "fault" };
+    FaultRun run(folder.path());
     run.prepare();
     DueStore store;
     HANDLE database = store.openDatabase(DUE_DATABASE_NAME, PROP_OID, true);
@@ -181,25 +173,25 @@ TEST_F(FaultTest, AReadBufferThatCannotBeAllocatedFailsTheRead)
     EXPECT_EQ(count, DUE_PROP_COUNT);
     LocalFree(buffer);
     store.closeDatabase(database);
-    removeFolder(folder);
+    closeFolder();
 }
 
 TEST_F(FaultTest, EveryFailingFileWriteKeepsTheOldBackup)
 {
     uint32_t n = 1;
     for (;; ++n) {
-        auto folder = freshFolder();
-        FaultRun run(folder);
+        TemporaryFolder folder { "fault" };
+        FaultRun run(folder.path());
         run.prepare();
         if (HasFatalFailure())
             return;
         Kernel::fail_file_write_after(n, Kernel::FaultMode::Once);
         run.expectBackupFailure(BACKUP_WRITE_FAILED);
         run.act();
-        bool fired = !writeFaultStillArmed(folder, n);
+        bool fired = !writeFaultStillArmed(folder.path(), n);
         Kernel::clear_file_faults();
         run.check("file write " + std::to_string(n));
-        removeFolder(folder);
+        closeFolder();
         if (HasFatalFailure() || !fired || n > 1000)
             break;
     }
@@ -211,8 +203,8 @@ TEST_F(FaultTest, AFullDiskDuringTheBackupKeepsTheOldBackup)
 {
     // Once the disk is full every later write fails too.
     for (uint32_t n = 1; n <= 4; ++n) {
-        auto folder = freshFolder();
-        FaultRun run(folder);
+        TemporaryFolder folder { "fault" };
+        FaultRun run(folder.path());
         run.prepare();
         if (HasFatalFailure())
             return;
@@ -221,19 +213,19 @@ TEST_F(FaultTest, AFullDiskDuringTheBackupKeepsTheOldBackup)
         run.act();
         Kernel::clear_file_faults();
         run.check("disk full from write " + std::to_string(n));
-        removeFolder(folder);
+        closeFolder();
     }
 }
 
 TEST_F(FaultTest, AFailedRenameKeepsTheOldBackup)
 {
-    auto folder = freshFolder();
-    FaultRun run(folder);
+    TemporaryFolder folder { "fault" };
+    FaultRun run(folder.path());
     run.prepare();
     Kernel::fail_rename_after(1, Kernel::FaultMode::Once);
     run.expectBackupFailure(BACKUP_WRITE_FAILED);
     run.act();
     Kernel::clear_file_faults();
     run.check("rename");
-    removeFolder(folder);
+    closeFolder();
 }

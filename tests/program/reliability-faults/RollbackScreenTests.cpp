@@ -6,6 +6,7 @@
 
 #include "PhoneSessionFixture.h"
 
+#include <TemporaryFolder.h>
 #include <objectstore/ObjectStore.h>
 
 #include <fstream>
@@ -81,8 +82,8 @@ TEST(RollbackScreen, OnAFullFileSystemTheScreenShowsWhatIsStored)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting a tmpfs needs root";
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-rollback-XXXXXX").string();
-    std::filesystem::path folder = mkdtemp(pattern.data());
+    TemporaryFolder temporary { "rollback" };
+    std::filesystem::path folder = temporary.path();
     if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
     {
@@ -109,5 +110,4 @@ TEST(RollbackScreen, OnAFullFileSystemTheScreenShowsWhatIsStored)
         }
     }
     umount2(folder.c_str(), MNT_DETACH);
-    std::filesystem::remove_all(folder);
 }

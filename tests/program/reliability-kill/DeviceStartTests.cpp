@@ -11,6 +11,7 @@
 
 #include "resource.h"
 
+#include <TemporaryFolder.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,16 +26,13 @@ class DeviceStartTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vantrel-kill-start-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_FALSE(m_temporary.path().empty());
+        m_folder = m_temporary.path();
     }
     void TearDown() override
     {
         ObjectStore::close();
         Kernel::set_clock(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     // Starts the program on the folder on the 14th of the given month and
@@ -89,6 +87,7 @@ protected:
         return ObjectStore::checked_in_full();
     }
 
+    TemporaryFolder m_temporary { "kill-start" };
     std::filesystem::path m_folder;
 };
 

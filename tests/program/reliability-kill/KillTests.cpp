@@ -11,6 +11,7 @@
 #include "BackupPath.h"
 #include "DueOperations.h"
 
+#include <TemporaryFolder.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -80,9 +81,8 @@ class KillTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vantrel-kill-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_FALSE(m_temporary.path().empty());
+        m_folder = m_temporary.path();
     }
     void TearDown() override
     {
@@ -91,11 +91,11 @@ protected:
         // A failed case keeps its state folder for a look.
         if (HasFailure()) {
             std::printf("state folder kept: %s\n", m_folder.c_str());
+            m_temporary.keep();
             return;
         }
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
+    TemporaryFolder m_temporary { "kill" };
     std::filesystem::path m_folder;
 };
 

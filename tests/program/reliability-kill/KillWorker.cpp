@@ -12,9 +12,9 @@
 
 #include "Backup.h"
 #include "BackupPath.h"
+#include "DueDatabaseWalk.h"
 #include "DueOperations.h"
 #include "DueStore.h"
-#include "StoredDues.h"
 
 #include <cstdio>
 #include <cstdlib>

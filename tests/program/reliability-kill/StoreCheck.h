@@ -11,10 +11,10 @@
 #include "DueVersions.h"
 #include "ProgramStore.h"
 
+#include "DueDatabaseWalk.h"
 #include "DueStore.h"
 #include "ProgramNotifications.h"
 #include "Schema.h"
-#include "StoredDues.h"
 
 #include <algorithm>
 #include <map>

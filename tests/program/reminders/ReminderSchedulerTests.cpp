@@ -10,6 +10,7 @@
 #include <notify/NotificationStore.h>
 #include <objectstore/ObjectStore.h>
 
+#include <TemporaryFolder.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,11 +56,7 @@ protected:
     void SetUp() override
     {
         message_boxes.clear();
-        m_folder = std::filesystem::temp_directory_path()
-            / ("vantrel-reminders-" + std::to_string(getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
+        m_folder = m_temporary.path();
         Kernel::set_state_folder(m_folder);
         ASSERT_TRUE(ObjectStore::open(ObjectStore::store_file_in(m_folder)));
         m_instance = static_cast<HINSTANCE>(Kernel::register_module({ program_path, {} }));
@@ -70,7 +67,6 @@ protected:
         Kernel::clear_allocation_faults();
         Kernel::unregister_module(m_instance);
         ObjectStore::close();
-        std::filesystem::remove_all(m_folder);
     }
 
     std::vector<Notify::Notification> notifications()
@@ -100,6 +96,7 @@ protected:
         return handle;
     }
 
+    TemporaryFolder m_temporary { "reminders" };
     std::filesystem::path m_folder;
     HINSTANCE m_instance { nullptr };
     ReminderScheduler m_scheduler;

@@ -21,6 +21,7 @@
 #include "ReminderScheduler.h"
 #include "Schema.h"
 
+#include <TemporaryFolder.h>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -48,9 +49,8 @@ class ScreenSupportFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vantrel-app-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_FALSE(m_temporary.path().empty());
+        m_folder = m_temporary.path();
         Kernel::set_state_folder(m_folder);
         Kernel::set_clock(&m_clock);
         std::string reason;
@@ -87,8 +87,6 @@ protected:
         ObjectStore::close();
         Kernel::unregister_module(m_instance);
         Kernel::set_clock(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     void refill() { refillDueList(m_list, m_total, m_unpaid); }
@@ -105,6 +103,7 @@ protected:
     HWND m_unpaid { nullptr };
 
 private:
+    TemporaryFolder m_temporary { "app" };
     std::filesystem::path m_folder;
     FixedTestClock m_clock;
     void* m_instance { nullptr };

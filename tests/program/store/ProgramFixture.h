@@ -13,14 +13,15 @@
 #include <objectstore/ObjectStore.h>
 
 #include "DueBuilders.h"
+#include "DueDatabaseWalk.h"
 #include "DueOperations.h"
 #include "DueStore.h"
 #include "FixedTestClock.h"
 #include "ProgramNotifications.h"
 #include "ReminderScheduler.h"
 #include "Schema.h"
-#include "StoredDues.h"
 
+#include <TemporaryFolder.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -138,9 +139,8 @@ class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vantrel-program-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_FALSE(m_temporary.path().empty());
+        m_folder = m_temporary.path();
         Kernel::set_state_folder(m_folder);
         Kernel::set_clock(&m_clock);
         std::string reason;
@@ -158,8 +158,6 @@ protected:
         ObjectStore::close();
         Kernel::unregister_module(m_instance);
         Kernel::set_clock(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     std::filesystem::path const& folder() const { return m_folder; }
@@ -174,6 +172,7 @@ protected:
     }
 
 private:
+    TemporaryFolder m_temporary { "program" };
     std::filesystem::path m_folder;
     FixedTestClock m_clock;
     void* m_instance { nullptr };

@@ -13,6 +13,7 @@
 #include <kernel/Environment.h>
 #include <objectstore/ObjectStore.h>
 
+#include <TemporaryFolder.h>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -22,9 +23,8 @@ class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vantrel-store-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_FALSE(m_temporary.path().empty());
+        m_folder = m_temporary.path();
         Kernel::set_state_folder(m_folder);
         Kernel::set_clock(&m_clock);
         ObjectStore::close();
@@ -33,8 +33,6 @@ protected:
     {
         ObjectStore::close();
         Kernel::set_clock(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     // Writes raw values as one new record of the due database.
@@ -69,6 +67,7 @@ protected:
     }
 
 private:
+    TemporaryFolder m_temporary { "store" };
     std::filesystem::path m_folder;
     FixedTestClock m_clock;
 };

@@ -11,11 +11,11 @@
 #include <windows.h>
 
 #include <DueBuilders.h>
+#include <DueDatabaseWalk.h>
 #include <MenuKeys.h>
 #include <PhoneSession.h>
 #include <ProgramResources.h>
 #include <ProgramRestart.h>
-#include <StoredDues.h>
 #include <TestDevice.h>
 
 #include <kernel/Environment.h>
@@ -29,6 +29,7 @@
 #include "Schema.h"
 #include "resource.h"
 
+#include <TemporaryFolder.h>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -66,17 +67,14 @@ class ProgramScenario : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vantrel-scenario-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_FALSE(m_temporary.path().empty());
+        m_folder = m_temporary.path();
     }
 
     void TearDown() override
     {
         m_device.reset();
         m_session.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     // Ends the device and empties the state folder, for a test that starts
@@ -328,6 +326,7 @@ protected:
     }
 
 private:
+    TemporaryFolder m_temporary { "scenario" };
     std::filesystem::path m_folder;
     std::unique_ptr<Device::PhoneSession> m_session;
     std::unique_ptr<Device::TestDevice> m_device;

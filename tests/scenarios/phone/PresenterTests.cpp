@@ -225,8 +225,8 @@ TEST(Presenter, APeriodThatIsOverNeverAppears)
 
 TEST(Presenter, APeriodAlreadyRunningAppearsAtDeviceStartAndADismissedOneDoesNot)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-phone-XXXXXX").string();
-    std::filesystem::path folder = mkdtemp(pattern.data());
+    TemporaryFolder temporary { "phone" };
+    std::filesystem::path folder = temporary.path();
     Device::TestDeviceOptions options;
     options.state_folder = folder;
     options.local_time = "2005-05-14T08:00:00";
@@ -246,7 +246,6 @@ TEST(Presenter, APeriodAlreadyRunningAppearsAtDeviceStartAndADismissedOneDoesNot
         Phone phone(options);
         EXPECT_EQ(phone.on_screen(), 0u) << "dismissed before the device went off";
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(Presenter, ADialogGoesWhenTheProgramClearsItsNotification)
@@ -262,3 +261,4 @@ TEST(Presenter, ADialogGoesWhenTheProgramClearsItsNotification)
 }
 
 }
+#include <TemporaryFolder.h>

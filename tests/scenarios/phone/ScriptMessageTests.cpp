@@ -1,5 +1,6 @@
 // A script's error message quotes its line: control characters in it are
 // shown as escapes, so a script file cannot drive the user's terminal.
+#include <TemporaryFolder.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,8 +11,8 @@
 
 TEST(ScriptMessage, ControlCharactersInAnErrorAreEscaped)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-script-XXXXXX").string();
-    std::filesystem::path root = mkdtemp(pattern.data());
+    TemporaryFolder temporary { "script" };
+    std::filesystem::path root = temporary.path();
     std::ofstream(root / "bad.vscript") << "\x1b]0;owned\x07\x1b[2J\n";
     std::string command = std::string(VANTREL_BIN) + " --headless --device '" + (root / "device").string()
         + "' --script '" + (root / "bad.vscript").string() + "' 2>&1";
@@ -26,5 +27,4 @@ TEST(ScriptMessage, ControlCharactersInAnErrorAreEscaped)
     EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
     EXPECT_EQ(output.find('\x07'), std::string::npos) << output;
     EXPECT_NE(output.find("\\x1b"), std::string::npos) << output;
-    std::filesystem::remove_all(root);
 }

@@ -1,6 +1,7 @@
 // Two `vantrel` processes on one state folder: the second one does not start
 // a device; it hands over to the running one, prints where it is and ends
 // with 0. The running one's record and socket are private to the user.
+#include <TemporaryFolder.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,12 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::filesystem::path make_folder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-second-XXXXXX").string();
-    return mkdtemp(pattern.data());
-}
 
 pid_t start_phone(std::filesystem::path const& folder, std::filesystem::path const& output)
 {
@@ -64,7 +59,8 @@ std::string run_second(std::filesystem::path const& folder, int& status)
 
 TEST(SecondHostProcess, HandsOverToTheRunningDeviceAndExitsWith0)
 {
-    auto folder = make_folder();
+    TemporaryFolder temporary { "second" };
+    auto const& folder = temporary.path();
     pid_t phone = start_phone(folder, folder / "first.txt");
     PhoneProcess guard { phone };
     auto socket = folder / "device" / "device.socket";
@@ -89,7 +85,6 @@ TEST(SecondHostProcess, HandsOverToTheRunningDeviceAndExitsWith0)
     guard.pid = 0;
     EXPECT_TRUE(WIFEXITED(first_status) && WEXITSTATUS(first_status) == 0);
     EXPECT_FALSE(std::filesystem::exists(socket)) << "the socket goes with its phone";
-    std::filesystem::remove_all(folder);
 }
 
 }

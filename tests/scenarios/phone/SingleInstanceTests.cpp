@@ -34,8 +34,8 @@ TEST(SingleInstance, ASecondStartBringsVantrelToTheFront)
 
 TEST(SingleInstance, NoDeviceNoAnswerAndTheSocketGoesWithItsDevice)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-single-XXXXXX").string();
-    std::filesystem::path folder = mkdtemp(pattern.data());
+    TemporaryFolder temporary { "single" };
+    std::filesystem::path folder = temporary.path();
     EXPECT_FALSE(Device::ask_running_device_to_show_program(folder));
     {
         int asked = 0;
@@ -47,7 +47,7 @@ TEST(SingleInstance, NoDeviceNoAnswerAndTheSocketGoesWithItsDevice)
     }
     EXPECT_FALSE(std::filesystem::exists(Device::single_instance_socket_path(folder)));
     EXPECT_FALSE(Device::ask_running_device_to_show_program(folder));
-    std::filesystem::remove_all(folder);
 }
 
 }
+#include <TemporaryFolder.h>

@@ -2,6 +2,7 @@
 // action (a restore of 65,535 dues): the process ends at once, the action
 // is not committed, and the socket and the running record go as on an
 // orderly stop.
+#include <TemporaryFolder.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,21 +21,15 @@ namespace {
 
 class StopSignal : public testing::TestWithParam<int> {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-stop-XXXXXX").string();
-        m_root = mkdtemp(pattern.data());
-    }
     void TearDown() override
     {
         if (m_pid > 0 && kill(m_pid, 0) == 0) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
     }
-    std::filesystem::path m_root;
+    TemporaryFolder m_temporary { "stop" };
+    std::filesystem::path m_root { m_temporary.path() };
     pid_t m_pid { -1 };
 };
 
