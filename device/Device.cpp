@@ -5,6 +5,7 @@
 #include "SystemMessage.h"
 #include "TitleBar.h"
 
+#include <kernel/CivilTime.h>
 #include <kernel/Environment.h>
 #include <objectstore/ObjectStore.h>
 #include <shell/Shell.h>
@@ -133,6 +134,12 @@ void Device::push(User::InputEvent event)
     m_input.push(std::move(event));
 }
 
+// The stamp a key gets as it is given: what it does is decided from it.
+int64_t Device::now_ms() const
+{
+    return m_clock.utc_now() / Kernel::ticks_per_millisecond;
+}
+
 void Device::set_home_key_handler(std::function<void()> handler)
 {
     std::lock_guard lock(m_mutex);
@@ -149,7 +156,7 @@ void Device::key_down(unsigned virtual_key)
             return;
         }
     }
-    push({ User::InputKind::KeyDown, virtual_key, {} });
+    push({ User::InputKind::KeyDown, virtual_key, {}, now_ms() });
 }
 void Device::key_up(unsigned virtual_key)
 {
@@ -158,13 +165,14 @@ void Device::key_up(unsigned virtual_key)
         if (m_home_key_handler)
             return;
     }
-    push({ User::InputKind::KeyUp, virtual_key, {} });
+    push({ User::InputKind::KeyUp, virtual_key, {}, now_ms() });
 }
 
 void Device::type_text(std::u16string_view text)
 {
+    auto time = now_ms();
     for (char16_t c : text)
-        push({ User::InputKind::Char, c, {} });
+        push({ User::InputKind::Char, c, {}, time });
 }
 
 void Device::wake()

@@ -159,6 +159,7 @@ public:
 
 private:
     void push(User::InputEvent);
+    int64_t now_ms() const;
     void run_and_wait(
         std::function<void()> function, std::function<void(std::function<void()>)> const& queue);
     void gui_thread_main(std::function<int()> gui_main);

@@ -13,6 +13,9 @@
 
 namespace User {
 
+// How far behind a due timer may be and still be handled as at its due time.
+constexpr int64_t catch_up_limit_ms = 60'000;
+
 HotKey const* WindowManager::hot_key_for(unsigned virtual_key) const
 {
     HotKey const* best = nullptr;
@@ -31,6 +34,16 @@ HotKey const* WindowManager::hot_key_for(unsigned virtual_key) const
 }
 
 std::optional<Message> WindowManager::message_from_input(InputEvent& input)
+{
+    auto message = message_from_input_unstamped(input);
+    if (message && input.time_ms) {
+        message->time = uint32_t(*input.time_ms);
+        message->event_ms = input.time_ms;
+    }
+    return message;
+}
+
+std::optional<Message> WindowManager::message_from_input_unstamped(InputEvent& input)
 {
     uint32_t time = now_ms();
     switch (input.kind) {
@@ -75,9 +88,9 @@ std::optional<Message> WindowManager::message_from_input(InputEvent& input)
     case InputKind::Char: {
         if (unsigned key = key_for_typed(char16_t(input.code))) {
             // Pressed now and released before any later input.
-            m_routed_input.push_front({ InputKind::KeyUp, key, {} });
-            InputEvent press { InputKind::KeyDown, key, {} };
-            return message_from_input(press);
+            m_routed_input.push_front({ InputKind::KeyUp, key, {}, input.time_ms });
+            InputEvent press { InputKind::KeyDown, key, {}, input.time_ms };
+            return message_from_input_unstamped(press);
         }
         WindowHandle target = m_focus ? m_focus : m_active;
         if (!window(target))
@@ -127,7 +140,8 @@ uintptr_t WindowManager::set_timer(WindowHandle hwnd, uintptr_t id, unsigned int
     }
     interval_ms = std::max(interval_ms, 10u);
     std::erase_if(m_timers, [&](Timer const& t) { return t.hwnd == hwnd && t.id == id; });
-    m_timers.push_back({ hwnd, id, interval_ms, clock_ms() + interval_ms, callback });
+    int64_t from = m_handled_ms.value_or(clock_ms());
+    m_timers.push_back({ hwnd, id, interval_ms, from + interval_ms, callback });
     return hwnd ? (id ? id : 1) : id;
 }
 
@@ -145,8 +159,12 @@ std::optional<Message> WindowManager::due_timer(WindowHandle filter, unsigned mi
             timer.due_ms = now + timer.interval_ms;
         if (timer.due_ms > now)
             continue;
+        // A timer a busy thread comes to late is handled as at its due time,
+        // so one set again from its handler keeps its schedule; one left far
+        // behind (the clock was moved on) starts afresh from now.
+        int64_t at = now - timer.due_ms <= catch_up_limit_ms ? timer.due_ms : now;
         Message message { timer.hwnd, WM_TIMER, timer.id, reinterpret_cast<intptr_t>(timer.callback),
-            uint32_t(now), {} };
+            uint32_t(at), {}, at };
         if (!matches(message, filter, min, max))
             continue;
         // However long the wait was, a timer fires once and then starts a new
@@ -156,6 +174,17 @@ std::optional<Message> WindowManager::due_timer(WindowHandle filter, unsigned mi
         return message;
     }
     return std::nullopt;
+}
+
+bool WindowManager::timer_due_by(int64_t time_ms, WindowHandle filter, unsigned min, unsigned max) const
+{
+    for (auto const& timer : m_timers) {
+        if (timer.due_ms > time_ms)
+            continue;
+        if (matches({ timer.hwnd, WM_TIMER, timer.id, 0, 0, {} }, filter, min, max))
+            return true;
+    }
+    return false;
 }
 
 std::optional<std::chrono::milliseconds> WindowManager::time_to_next_timer() const

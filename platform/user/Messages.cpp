@@ -108,6 +108,12 @@ bool WindowManager::matches(Message const& message, WindowHandle filter, unsigne
     return message.message >= min && message.message <= max;
 }
 
+void WindowManager::handling(Message const& message)
+{
+    m_last_message = message;
+    m_handled_ms = message.event_ms;
+}
+
 // A posted message or WM_QUIT that the filter lets through.
 bool WindowManager::take_queued(
     Message& out, WindowHandle filter, unsigned min, unsigned max, MessageRemove remove)
@@ -115,20 +121,34 @@ bool WindowManager::take_queued(
     for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
         if (matches(*it, filter, min, max)) {
             out = *it;
-            if (remove == MessageRemove::Remove)
+            if (remove == MessageRemove::Remove) {
                 m_posted.erase(it);
+                handling(out);
+            }
             m_last_message = out;
             return true;
         }
     }
     if (m_quit && (min == 0 || (WM_QUIT >= min && WM_QUIT <= max))) {
         out = { nullptr, WM_QUIT, uintptr_t(*m_quit), 0, now_ms(), {} };
-        if (remove == MessageRemove::Remove)
+        if (remove == MessageRemove::Remove) {
             m_quit.reset();
+            handling(out);
+        }
         m_last_message = out;
         return true;
     }
     return false;
+}
+
+// A stamped key waits while a timer is due by its time: the timer fires
+// first, as it did on the phone while the key was still held.
+bool WindowManager::waits_for_timer(
+    InputEvent const& input, WindowHandle filter, unsigned min, unsigned max) const
+{
+    bool key
+        = input.kind == InputKind::KeyDown || input.kind == InputKind::KeyUp || input.kind == InputKind::Char;
+    return key && input.time_ms && timer_due_by(*input.time_ms, filter, min, max);
 }
 
 bool WindowManager::get_message(
@@ -142,6 +162,10 @@ bool WindowManager::get_message(
         // that does not want it leaves it for a later call.
         bool took_input = false;
         while (auto input = next_input()) {
+            if (waits_for_timer(*input, filter, min, max)) {
+                m_routed_input.push_front(std::move(*input));
+                break;
+            }
             if (auto message = message_from_input(*input)) {
                 m_posted.push_back(*message);
                 took_input = true;
@@ -157,22 +181,32 @@ bool WindowManager::get_message(
                 to_paint = find_window_to_paint(*it, filter);
             if (to_paint) {
                 out = { to_paint->handle, WM_PAINT, 0, 0, now_ms(), {} };
+                if (remove == MessageRemove::Remove)
+                    handling(out);
                 m_last_message = out;
                 return true;
             }
         }
         if (auto timer = due_timer(filter, min, max, remove == MessageRemove::Remove)) {
             out = *timer;
+            if (remove == MessageRemove::Remove)
+                handling(out);
             m_last_message = out;
             return true;
         }
+        // Between messages nothing is being handled: a timer set now counts
+        // from the clock.
+        m_handled_ms.reset();
         if (wait == MessageWait::NoWait)
             return false;
 
         host().before_wait();
-        auto input = host().wait_for_input(time_to_next_timer());
-        if (input) {
-            if (auto message = message_from_input(*input))
+        if (auto input = host().wait_for_input(time_to_next_timer())) {
+            // Behind a key that waits for a timer, or waiting itself, it is
+            // taken above in its turn.
+            if (!m_routed_input.empty() || waits_for_timer(*input, filter, min, max))
+                m_routed_input.push_back(std::move(*input));
+            else if (auto message = message_from_input(*input))
                 m_posted.push_back(*message);
         }
     }

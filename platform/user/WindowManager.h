@@ -33,6 +33,9 @@ struct Message {
     intptr_t lparam { 0 };
     uint32_t time { 0 };
     Point point {};
+    // The device-clock time of what it was made from (a stamped key, a
+    // timer's due time), which timers set while it is handled count from.
+    std::optional<int64_t> event_ms {};
 };
 
 struct CreateParams {
@@ -185,12 +188,18 @@ private:
     Window* find_window_to_paint(Window* root, WindowHandle filter);
     void* make_dc(Window*, bool whole_window, std::optional<Rect> clip);
     std::optional<Message> message_from_input(InputEvent&);
+    std::optional<Message> message_from_input_unstamped(InputEvent&);
     // The key a typed character becomes, or 0 when it stays a character.
     unsigned key_for_typed(char16_t);
     // The release of a typed character's key first, then the host's input.
     std::optional<InputEvent> next_input();
     bool take_queued(Message&, WindowHandle filter, unsigned min, unsigned max, MessageRemove);
     std::optional<Message> due_timer(WindowHandle filter, unsigned min, unsigned max, bool remove);
+    // Whether a timer the filter lets through is due at or before `time_ms`.
+    bool timer_due_by(int64_t time_ms, WindowHandle filter, unsigned min, unsigned max) const;
+    bool waits_for_timer(InputEvent const&, WindowHandle filter, unsigned min, unsigned max) const;
+    // The message a caller takes becomes the one being handled.
+    void handling(Message const&);
     std::optional<std::chrono::milliseconds> time_to_next_timer() const;
     HotKey const* hot_key_for(unsigned virtual_key) const;
     bool matches(Message const&, WindowHandle filter, unsigned min, unsigned max) const;
@@ -221,6 +230,9 @@ private:
     // Input the input stage made itself (a typed character's key release),
     // taken before the host's. Kept across reset(), as the host's queue is.
     std::deque<InputEvent> m_routed_input;
+    // The time of the stamped input or timer being handled; timers set
+    // meanwhile count from it instead of from the clock.
+    std::optional<int64_t> m_handled_ms;
 
     std::vector<void*> m_open_dcs;
     int m_dispatch_depth { 0 };

@@ -52,6 +52,12 @@ struct InputEvent {
     InputKind kind { InputKind::Wake };
     uint32_t code { 0 };
     std::function<void()> call {};
+    // For keys and characters: when the user gave it, on the device clock
+    // (Kernel::clock(), in milliseconds). A stamped key is handled as at that
+    // time, however late the GUI thread gets to it: every timer due by then
+    // fires first, and a timer set while handling it counts from it, so a
+    // held key does what its length says.
+    std::optional<int64_t> time_ms {};
 };
 
 class Host {
