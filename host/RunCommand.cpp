@@ -298,8 +298,8 @@ int run_phone(CommandLine const& line)
         auto say = [](std::string const& line) { std::cerr << "vantrel: " << line << "\n"; };
         // A click on the notification opens the page (the browser brings
         // its window forward with it).
-        auto show_page = [folder, url = page->url()] {
-            open_page(folder, Kernel::RunningDevice { ::getpid(), url });
+        auto show_page = [front_end, folder, url = page->url()] {
+            open_page(*front_end, folder, Kernel::RunningDevice { ::getpid(), url });
         };
         if (front_end->session_bus_is_named())
             desktop_reminders = front_end->show_reminders_on_desktop(device, say, show_page);
