@@ -29,6 +29,7 @@ enum ExitCode : int {
     exit_failure = 1,
     exit_usage = 2, // an unknown or malformed option, command or argument
     exit_device_busy = 3, // a scripted run found another device on the state folder
+    exit_port_busy = 4, // the page's port, asked for with --port, is taken
 };
 
 // An option only one command takes. value_name is null for a flag.

@@ -64,13 +64,13 @@ int fail(std::string const& message, int code = exit_failure)
 
 // A device already runs on the folder: bring its Vantrel forward and say
 // where it is. False when it did not answer.
-bool hand_over_to_running_device(std::filesystem::path const& folder)
+bool hand_over_to_running_device(std::filesystem::path const& folder, bool print_address)
 {
     bool shown = Device::ask_running_device_to_show_program(folder);
     auto running = Kernel::running_device(folder);
     if (!shown && running && running->stopping)
         return false;
-    if (running && !running->url.empty())
+    if (running && !running->url.empty() && print_address)
         std::cout << "vantrel: the phone is at " << running->url << "\n";
     std::cout << "vantrel: the phone's state lives in " << folder.string() << "\n";
     if (shown)
@@ -179,7 +179,7 @@ int run_phone(CommandLine const& line)
             if (auto refused = front_end->renew_token(running->url); !refused.empty())
                 return fail("the running phone keeps its address: " + refused);
         }
-        if (hand_over_to_running_device(held)) {
+        if (hand_over_to_running_device(held, !line.has("--service"))) {
             if (line.has("--open") && front_end) {
                 // A page already open on the phone is the one to use: no
                 // second tab.
@@ -271,14 +271,22 @@ int run_phone(CommandLine const& line)
         request.port = options.port;
         request.new_token = line.has("--new-token");
         request.address_changed = [&state_folder](std::string const& url) { state_folder.record_url(url); };
-        page = front_end->start_page(device, request, error);
+        FrontEnd::PageStartError page_error;
+        page = front_end->start_page(device, request, page_error);
         if (!page) {
             device.stop();
-            return fail(error);
+            // Its own status, so that a service manager does not start the
+            // phone again and again on a port another program holds.
+            return fail(page_error.message, page_error.port_busy ? exit_port_busy : exit_failure);
         }
         // The address carries the session token: printed once, never logged,
         // and kept only in the folder's private record for a second start.
-        std::cout << "vantrel: the phone is at " << page->url() << "\n";
+        // Under the service manager the output goes to the journal, so it is
+        // not printed at all.
+        if (line.has("--service"))
+            std::cout << "vantrel: the page is served; `vantrel service status` prints its address\n";
+        else
+            std::cout << "vantrel: the phone is at " << page->url() << "\n";
         state_folder.record_url(page->url());
         std::error_code absent;
         if (!page->serves_feed() && std::filesystem::exists(Export::feed_token_path(folder), absent))
@@ -305,7 +313,7 @@ int run_phone(CommandLine const& line)
             desktop_reminders = front_end->show_reminders_on_desktop(device, say, show_page);
         else
             say("no session bus for desktop notifications; reminders go to the page only");
-        if (line.has("--open"))
+        if (line.has("--open") && !line.has("--service"))
             open_page(*front_end, folder, Kernel::RunningDevice { ::getpid(), page->url() });
     }
     while (!stop_signals.requested() && device.program_running())
@@ -333,7 +341,10 @@ int run_phone(CommandLine const& line)
 HostCommand const run_command { "run", "start the phone with the program (headless with --script)", run_phone,
     { { "--new-token", nullptr,
           "make a new address for the page (every address printed before stops working)" },
-        { "--open", nullptr, "open the page in the desktop's browser" } },
-    "[run] [--headless --script FILE [--timing]] [--new-token] [--open] [OPTIONS]" };
+        { "--open", nullptr, "open the page in the desktop's browser" },
+        { "--service", nullptr,
+            "run as the systemd user service: the page's address is not printed (the journal keeps the "
+            "output)" } },
+    "[run] [--headless --script FILE [--timing]] [--new-token] [--open] [--service] [OPTIONS]" };
 
 }

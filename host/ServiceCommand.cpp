@@ -57,6 +57,13 @@ int install_unit(CommandLine const& line, std::filesystem::path const& unit_path
     Service::UnitSettings settings;
     settings.executable = executable;
     settings.state_folder = std::filesystem::absolute(folder);
+    // The sandbox makes the home read-only but for the state folder, which
+    // must therefore be there before the first start.
+    std::error_code made;
+    std::filesystem::create_directories(settings.state_folder.parent_path(), made);
+    if (::mkdir(settings.state_folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return fail(
+            "cannot create the state folder " + settings.state_folder.string() + ": " + std::strerror(errno));
     settings.port = line.options.port.value_or(Web::default_port);
     settings.time_zone = line.options.time_zone;
     settings.locale = line.options.locale;

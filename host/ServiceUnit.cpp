@@ -31,32 +31,60 @@ std::filesystem::path running_executable()
     return error ? std::filesystem::path() : path;
 }
 
+namespace {
+
+    // Variables ($) are expanded on command lines only; specifiers (%) in
+    // every setting.
+    enum class Expands { SpecifiersAndVariables, SpecifiersOnly };
+
+    std::optional<std::string> unit_word(std::string const& word, Expands expands)
+    {
+        bool plain = !word.empty();
+        std::string escaped;
+        for (char c : word) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                return std::nullopt;
+            bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                || std::strchr("/_.:,+=@-", c) != nullptr;
+            plain = plain && safe;
+            if (c == '%')
+                escaped += "%%";
+            else if (c == '$' && expands == Expands::SpecifiersAndVariables)
+                escaped += "$$";
+            else if (c == '\\' || c == '"')
+                escaped += std::string("\\") + c;
+            else
+                escaped += c;
+        }
+        return plain ? escaped : "\"" + escaped + "\"";
+    }
+
+}
+
 std::optional<std::string> exec_word(std::string const& word)
 {
-    bool plain = !word.empty();
-    std::string escaped;
-    for (char c : word) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            return std::nullopt;
-        bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || std::strchr("/_.:,+=@-", c) != nullptr;
-        plain = plain && safe;
-        if (c == '%')
-            escaped += "%%";
-        else if (c == '$')
-            escaped += "$$";
-        else if (c == '\\' || c == '"')
-            escaped += std::string("\\") + c;
-        else
-            escaped += c;
+    return unit_word(word, Expands::SpecifiersAndVariables);
+}
+
+std::optional<std::string> path_word(std::string const& path)
+{
+    return unit_word(path, Expands::SpecifiersOnly);
+}
+
+namespace {
+
+    bool in_shared_tmp(std::filesystem::path const& path)
+    {
+        auto text = path.lexically_normal().string();
+        return text.starts_with("/tmp/") || text.starts_with("/var/tmp/");
     }
-    return plain ? escaped : "\"" + escaped + "\"";
+
 }
 
 std::optional<std::string> unit_text(UnitSettings const& settings)
 {
-    std::vector<std::string> words { settings.executable.string(), "run", "--no-browser", "--device",
-        settings.state_folder.string(), "--port", std::to_string(settings.port) };
+    std::vector<std::string> words { settings.executable.string(), "run", "--service", "--no-browser",
+        "--device", settings.state_folder.string(), "--port", std::to_string(settings.port) };
     auto add = [&](char const* option, std::optional<std::string> const& value) {
         if (value) {
             words.emplace_back(option);
@@ -73,10 +101,22 @@ std::optional<std::string> unit_text(UnitSettings const& settings)
             return std::nullopt;
         command += (command.empty() ? "" : " ") + *quoted;
     }
+    auto folder = path_word(settings.state_folder.string());
+    if (!folder)
+        return std::nullopt;
+    // A private /tmp would hide a folder or program that lives in the shared
+    // one.
+    bool private_tmp = !in_shared_tmp(settings.state_folder) && !in_shared_tmp(settings.executable);
+    // A start that cannot work (the port taken: exit 4) is not repeated, and
+    // any other failure only a few times a minute. The sandbox leaves the
+    // phone what it uses: its state folder to write, the loopback address
+    // for the page, Unix sockets for the session bus and a second start.
     return "# Written by `vantrel service install`; `vantrel service remove` takes it away.\n"
            "[Unit]\n"
            "Description=Vantrel phone (bill reminders)\n"
            "Documentation=man:vantrel(1)\n"
+           "StartLimitIntervalSec=60\n"
+           "StartLimitBurst=5\n"
            "\n"
            "[Service]\n"
            "Type=exec\n"
@@ -85,6 +125,31 @@ std::optional<std::string> unit_text(UnitSettings const& settings)
         + "\n"
           "Restart=on-failure\n"
           "RestartSec=5\n"
+          "RestartPreventExitStatus=2 4\n"
+          "UMask=0077\n"
+          "NoNewPrivileges=yes\n"
+          "ProtectSystem=strict\n"
+          "ProtectHome=read-only\n"
+          "ReadWritePaths="
+        + *folder + "\n" + (private_tmp ? "PrivateTmp=yes\n" : "")
+        + "PrivateDevices=yes\n"
+          "ProtectKernelTunables=yes\n"
+          "ProtectKernelModules=yes\n"
+          "ProtectKernelLogs=yes\n"
+          "ProtectControlGroups=yes\n"
+          "ProtectClock=yes\n"
+          "ProtectHostname=yes\n"
+          "ProtectProc=invisible\n"
+          "RestrictAddressFamilies=AF_UNIX AF_INET\n"
+          "RestrictNamespaces=yes\n"
+          "RestrictRealtime=yes\n"
+          "RestrictSUIDSGID=yes\n"
+          "LockPersonality=yes\n"
+          "MemoryDenyWriteExecute=yes\n"
+          "SystemCallArchitectures=native\n"
+          "SystemCallFilter=@system-service\n"
+          "SystemCallErrorNumber=EPERM\n"
+          "CapabilityBoundingSet=\n"
           "\n"
           "[Install]\n"
           "WantedBy=default.target\n";

@@ -30,7 +30,11 @@ std::filesystem::path running_executable();
 // control character, which a unit line cannot hold.
 std::optional<std::string> exec_word(std::string const& word);
 
-// The unit's text; nullopt when a path cannot be written in a unit.
+// A path in a list setting such as ReadWritePaths=: quoted when it needs to
+// be, with the specifier sign doubled (no variables are expanded there).
+std::optional<std::string> path_word(std::string const& path);
+
+// The unit's text, sandboxed as far as the phone allows; nullopt when a path cannot be written in a unit.
 std::optional<std::string> unit_text(UnitSettings const&);
 
 // Writes `text` to `path` (its folders made as needed), replacing the file

@@ -25,6 +25,12 @@ struct PageRequest {
     std::function<void(std::string const& url)> address_changed;
 };
 
+// Why a page could not be served.
+struct PageStartError {
+    std::string message; // one line for the user
+    bool port_busy { false }; // the port asked for exactly is taken
+};
+
 // A page being served. Its calls come from the thread that started it.
 class Page {
 public:
@@ -45,10 +51,9 @@ public:
 class Module {
 public:
     // Starts serving `device`, which runs, on 127.0.0.1. Null with `error`
-    // (one line for the user) when the token cannot be kept or no port can
-    // be bound.
+    // when the token cannot be kept or no port can be bound.
     virtual std::unique_ptr<Page> start_page(
-        Device::Device& device, PageRequest const& request, std::string& error)
+        Device::Device& device, PageRequest const& request, PageStartError& error)
         = 0;
     // Whether the desktop's session bus is named at all (the bus itself is
     // reached only once a reminder falls due).

@@ -19,7 +19,7 @@ public:
         , m_server(m_phone)
     {
     }
-    bool start(FrontEnd::PageRequest const& request, std::string& error)
+    bool start(FrontEnd::PageRequest const& request, FrontEnd::PageStartError& error)
     {
         Web::ServerOptions options;
         if (request.port) {
@@ -31,7 +31,7 @@ public:
         auto kept = Web::kept_token(
             request.folder, request.new_token ? Web::TokenRenewal::MakeNew : Web::TokenRenewal::KeepExisting);
         if (kept.token.empty()) {
-            error = "the page's address cannot be kept: " + kept.error;
+            error.message = "the page's address cannot be kept: " + kept.error;
             return false;
         }
         options.token = kept.token;
@@ -44,7 +44,8 @@ public:
             { [folder = request.folder] { return Web::kept_token(folder, Web::TokenRenewal::MakeNew).token; },
                 request.address_changed });
         if (!m_server.start(options)) {
-            error = m_server.start_error()
+            error.port_busy = m_server.start_found_port_busy();
+            error.message = m_server.start_error()
                 + (request.port ? "; choose another --port, or leave it out for a free one" : "");
             return false;
         }
@@ -64,8 +65,8 @@ private:
 
 class WebAndDesktop final : public FrontEnd::Module {
 public:
-    std::unique_ptr<FrontEnd::Page> start_page(
-        Device::Device& device, FrontEnd::PageRequest const& request, std::string& error) override
+    std::unique_ptr<FrontEnd::Page> start_page(Device::Device& device, FrontEnd::PageRequest const& request,
+        FrontEnd::PageStartError& error) override
     {
         auto page = std::make_unique<ServedPage>(device);
         if (!page->start(request, error))

@@ -292,6 +292,7 @@ void WebServer::run_page_socket(UpgradedConnection& connection, std::string orig
 bool WebServer::start(ServerOptions const& options)
 {
     m_start_error.clear();
+    m_start_port_busy = false;
     m_token = options.token.empty() ? make_token() : options.token;
     if (m_token.empty()) {
         m_start_error = "the system's random source cannot be read";
@@ -304,6 +305,7 @@ bool WebServer::start(ServerOptions const& options)
             sock = std::get<0>(listening);
         else if (options.port_choice == PortChoice::Exactly) {
             int const error = std::get<1>(listening);
+            m_start_port_busy = error == EADDRINUSE;
             m_start_error = "cannot serve the page on 127.0.0.1:" + std::to_string(options.port) + ": "
                 + (error == EADDRINUSE ? std::string("another program uses that port")
                                        : std::strerror(error));

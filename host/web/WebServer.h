@@ -60,6 +60,8 @@ public:
     // made); start_error() then says why.
     bool start(ServerOptions const&);
     std::string const& start_error() const { return m_start_error; }
+    // Whether start() failed because the port asked for exactly is taken.
+    bool start_found_port_busy() const { return m_start_port_busy; }
     // Tells every open page at once that the phone is going off (its event
     // stream ends with `reason`) and refuses new key presses; stop() then
     // closes the server.
@@ -122,6 +124,7 @@ private:
     mutable std::mutex m_pages_mutex;
     std::set<PageSocket*> m_pages;
     std::string m_start_error;
+    bool m_start_port_busy { false };
     int m_port { 0 };
     mutable std::mutex m_end_mutex;
     std::optional<std::string> m_end_reason;

@@ -42,14 +42,24 @@ status=$?
 grep -q "systemctl --user enable --now vantrel.service" <<<"$out" || fail "install does not say how to enable: $out"
 grep -q "^enable" "$FAKE_SYSTEMCTL_LOG" && fail "install enabled the unit without a user manager"
 text=$(cat "$unit")
-expected_exec="ExecStart=$(readlink -f "$vantrel") run --no-browser --device \"$scratch/state with 100%% \$\$pace\" --port 8799 --tz UTC --locale de-DE"
+expected_exec="ExecStart=$(readlink -f "$vantrel") run --service --no-browser --device \"$scratch/state with 100%% \$\$pace\" --port 8799 --tz UTC --locale de-DE"
 grep -qxF "$expected_exec" "$unit" || fail "ExecStart is not as expected:
 $(grep ExecStart "$unit")
 expected:
 $expected_exec"
-for line in "Restart=on-failure" "WantedBy=default.target" "Documentation=man:vantrel(1)"; do
+# The sandbox, with the state folder the one place it may write (its %
+# doubled, its $ kept: no variables are expanded there), and no endless
+# restarts of a start that cannot work (exit 4: the port is taken).
+for line in "Restart=on-failure" "WantedBy=default.target" "Documentation=man:vantrel(1)" \
+  "RestartPreventExitStatus=2 4" "StartLimitBurst=5" "NoNewPrivileges=yes" "ProtectSystem=strict" \
+  "ProtectHome=read-only" "ReadWritePaths=\"$scratch/state with 100%% \$pace\"" \
+  "RestrictAddressFamilies=AF_UNIX AF_INET" "UMask=0077"; do
   grep -qxF "$line" "$unit" || fail "the unit lacks $line"
 done
+# The folder and program live in the shared /tmp here, which a private one
+# would hide.
+grep -q "^PrivateTmp" "$unit" && fail "PrivateTmp hides the state folder in /tmp"
+[ -d "$state" ] && [ "$(stat -c %a "$state")" = 700 ] || fail "install did not make the state folder 0700"
 mode=$(stat -c %a "$unit")
 [ "$mode" = 644 ] || fail "the unit's mode is $mode"
 
@@ -57,6 +67,13 @@ if command -v systemd-analyze >/dev/null; then
   mkdir -m 700 "$scratch/runtime"
   if ! verify=$(XDG_RUNTIME_DIR="$scratch/runtime" systemd-analyze --user verify --man=no "$unit" 2>&1); then
     fail "systemd-analyze verify refused the unit: $verify"
+  fi
+  # The exposure systemd reckons for the unit: "OK" or better (below 5).
+  if exposure=$(XDG_RUNTIME_DIR="$scratch/runtime" systemd-analyze security --offline=true --user "$unit" 2>&1 | grep -o "Overall exposure level for .*"); then
+    level=$(grep -o "[0-9][0-9.]*" <<<"$exposure" | head -1)
+    awk -v l="$level" 'BEGIN { exit !(l < 5) }' || fail "systemd reckons the unit exposed: $exposure"
+  else
+    echo "systemd-analyze security cannot judge a unit file here: skipped"
   fi
 else
   echo "systemd-analyze is not installed: the unit's check by systemd is skipped"
@@ -78,6 +95,20 @@ for _ in $(seq 200); do grep -q "http://" "$scratch/phone.out" && break; sleep 0
 url=$(grep -o -m1 'http://127[^ ]*' "$scratch/phone.out")
 out=$("$vantrel" service status --device "$state")
 grep -qF "the phone is at $url" <<<"$out" || fail "status does not give the running phone's address: $out"
+kill "$phone_pid"; wait "$phone_pid" 2>/dev/null; phone_pid=""
+
+# As the unit runs it: nothing secret in the output, which goes to the
+# journal; the way to the address instead.
+"$vantrel" --service --device "$state" --no-browser --port 0 >"$scratch/service.out" 2>&1 &
+phone_pid=$!
+for _ in $(seq 200); do grep -q "service status" "$scratch/service.out" && break; sleep 0.05; done
+token=$(cat "$state/page-token")
+[ -n "$token" ] || fail "the service's phone kept no page token"
+grep -q "vantrel service status" "$scratch/service.out" || fail "the service does not say how to get the address: $(cat "$scratch/service.out")"
+grep -qF -- "$token" "$scratch/service.out" && fail "the service wrote its token to its output"
+grep -q "#token=" "$scratch/service.out" && fail "the service wrote an address with a token"
+"$vantrel" --service --device "$state" --no-browser >"$scratch/second.out" 2>&1
+grep -qF -- "$token" "$scratch/second.out" && fail "a second start under the service wrote the token"
 kill "$phone_pid"; wait "$phone_pid" 2>/dev/null; phone_pid=""
 
 # Remove: disabled, gone; a second remove says there is nothing to remove.

@@ -43,7 +43,7 @@ start first "${common[@]}" --device "$scratch/first" --port 0 || exit 1
 busy=$started_port
 "$vantrel" "${common[@]}" --device "$scratch/second" --port "$busy" >"$scratch/busy.out" 2>&1
 status=$?
-[ "$status" = 1 ] || fail "a busy --port $busy ended with status $status, not 1"
+[ "$status" = 4 ] || fail "a busy --port $busy ended with status $status, not 4"
 grep -q "cannot serve the page on 127.0.0.1:$busy: another program uses that port" "$scratch/busy.out" \
   || fail "no clear message for a busy port: $(cat "$scratch/busy.out")"
 grep -q "choose another --port" "$scratch/busy.out" || fail "the message does not say what to do: $(cat "$scratch/busy.out")"
