@@ -207,7 +207,8 @@ test("Tab alone reaches every page control, each with a visible focus ring, and 
   await page.waitForSelector("#screen[data-sequence]", { timeout: 10000 });
   const where = () => page.evaluate(() => {
     const el = document.activeElement;
-    const style = getComputedStyle(el);
+    // The phone's ring is on its body, around the field that has the focus.
+    const style = getComputedStyle(el.closest(".phone") || el);
     // An outline, or the phone's own blue ring.
     const ring = (style.outlineStyle !== "none" && parseFloat(style.outlineWidth) > 0)
       || style.boxShadow.includes("rgb(11, 87, 208)");

@@ -61,7 +61,7 @@ function measure(page) {
       ratio: devicePixelRatio,
       screen: box(screen),
       natural: [screen.naturalWidth, screen.naturalHeight],
-      phone: box(document.getElementById("phone")),
+      phone: box(document.querySelector(".phone")),
       help: box(help),
       helpText: parseFloat(getComputedStyle(help.querySelector("p:last-child")).fontSize),
       defaultText: parseFloat(getComputedStyle(document.documentElement).fontSize),
@@ -178,6 +178,12 @@ test("a page control keeps the keys only while it has the focus; Tab moves betwe
   await page.keyboard.press("Tab");
   assert.equal(await focused(), "zoom");
   await page.keyboard.press("Shift+Tab");
+  assert.equal(await focused(), "phone");
+  // From nowhere (a click on the page's background) the first Tab is the
+  // phone's.
+  await page.mouse.click(2, 760);
+  assert.equal(await focused(), "BODY");
+  await page.keyboard.press("Tab");
   assert.equal(await focused(), "phone");
 
   // Choosing a size gives the focus back to the phone: F2 then opens the

@@ -8,7 +8,9 @@
 (() => {
   const root = document.documentElement;
   const page = document.querySelector(".page");
-  const phone = document.getElementById("phone");
+  const phone = document.querySelector(".phone");
+  // What has the focus while the phone has it (index.html).
+  const keyboard = document.getElementById("phone");
   const screenImage = document.getElementById("screen");
   const zoom = document.getElementById("zoom");
   const helpBox = document.querySelector(".help");
@@ -108,7 +110,7 @@
   phone.addEventListener("mousedown", (event) => {
     if (event.target instanceof Element && event.target.closest("[data-key]")) {
       event.preventDefault();
-      phone.focus({ preventScroll: true });
+      keyboard.focus({ preventScroll: true });
     }
   });
 
@@ -117,7 +119,7 @@
   zoom.addEventListener("change", () => {
     localStorage.setItem("vantrel-size", zoom.value);
     layOut();
-    phone.focus({ preventScroll: true });
+    keyboard.focus({ preventScroll: true });
   });
 
   let pending = false;
@@ -144,5 +146,5 @@
   });
 
   layOut();
-  phone.focus({ preventScroll: true });
+  keyboard.focus({ preventScroll: true });
 })();
