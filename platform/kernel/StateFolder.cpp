@@ -112,12 +112,24 @@ StateFolder::OpenResult StateFolder::open(std::filesystem::path const& requested
         return unusable(describe_errno(errno));
 
     int lock_fd = open_private_file(folder.get(), lock_file_name, O_RDWR);
-    if (lock_fd < 0 && errno == ENOENT)
+    if (lock_fd < 0 && errno == ENOENT) {
         lock_fd = create_private_file(folder.get(), lock_file_name, O_RDWR);
+        // A second first start made it in between: it is the one to lock,
+        // and the flock below tells which of the two starts runs.
+        if (lock_fd < 0 && errno == EEXIST)
+            lock_fd = open_private_file(folder.get(), lock_file_name, O_RDWR);
+    }
     if (lock_fd < 0) {
         int open_error = errno;
-        if (auto problem = private_path_problem(path / lock_file_name, EntryKind::File))
-            return unusable(std::string(lock_file_name) + ": " + *problem);
+        // A refusal (EACCES) may be the file's own rights or owner, which
+        // say more than the errno; anything else is said as it is.
+        if (open_error == EACCES) {
+            struct stat info { };
+            if (::fstatat(folder.get(), lock_file_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (auto problem = private_entry_problem(info, EntryKind::File))
+                    return unusable(std::string(lock_file_name) + ": " + *problem);
+            }
+        }
         return unusable(std::string(lock_file_name) + ": " + describe_errno(open_error));
     }
     if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
@@ -141,8 +153,11 @@ StateFolder::OpenResult StateFolder::open(std::filesystem::path const& requested
 
     result.folder = std::unique_ptr<StateFolder>(new StateFolder(path, lock_fd));
     if (!result.folder->write_record({})) {
+        // Read before the folder's clean-up, whose unlink and close set
+        // errno of their own.
+        int write_error = errno;
         result.folder.reset();
-        return unusable("cannot write to it: " + describe_errno(errno));
+        return unusable("cannot write to it: " + describe_errno(write_error));
     }
     return result;
 }
@@ -184,15 +199,26 @@ bool StateFolder::write_record(std::string const& url, bool stopping)
         return false;
     std::string text
         = "pid " + std::to_string(::getpid()) + "\nurl " + url + "\n" + (stopping ? "stopping\n" : "");
-    bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    if (::close(fd) != 0 || !written) {
-        // The caller tells the user why: the write's error, not the clean-up's.
-        int error = errno;
+    ssize_t wrote = ::write(fd, text.data(), text.size());
+    // A short write sets no errno: the disk is full.
+    int error = wrote < 0 ? errno : ENOSPC;
+    bool written = wrote == ssize_t(text.size());
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && ::rename(temporary.c_str(), record.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        // The caller tells the user why: the failed call's error, not the
+        // clean-up's.
         ::unlink(temporary.c_str());
         errno = error;
         return false;
     }
-    return ::rename(temporary.c_str(), record.c_str()) == 0;
+    return true;
 }
 
 std::optional<RunningDevice> running_device(std::filesystem::path const& folder)

@@ -254,6 +254,42 @@ TEST_F(StateFolderTest, ASecondProcessFindsTheFolderInUse)
     EXPECT_EQ(open_in_child(folder), opened_it);
 }
 
+TEST_F(StateFolderTest, TwoFirstStartsOnANewFolderNeverFailEachOther)
+{
+    // Both children wait on the same pipe, so they open the new folder as
+    // nearly at once as the system lets them; whichever creates the lock
+    // file, the other takes it or finds the folder in use, never an error.
+    for (int round = 0; round < 200; ++round) {
+        auto folder = m_root / ("race-" + std::to_string(round));
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        pid_t children[2];
+        for (pid_t& child : children) {
+            child = fork();
+            if (child == 0) {
+                close(start[1]);
+                char byte;
+                (void)!read(start[0], &byte, 1);
+                auto opened = Kernel::StateFolder::open(folder);
+                _exit(opened.folder                                             ? opened_it
+                        : opened.failure == Kernel::StateFolder::Failure::InUse ? found_in_use
+                                                                                : other_failure);
+            }
+        }
+        close(start[0]);
+        close(start[1]);
+        int results[2] {};
+        for (int i = 0; i < 2; ++i) {
+            int status = 0;
+            waitpid(children[i], &status, 0);
+            results[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        ASSERT_NE(results[0], other_failure) << "round " << round;
+        ASSERT_NE(results[1], other_failure) << "round " << round;
+        ASSERT_TRUE(results[0] == opened_it || results[1] == opened_it) << "round " << round;
+    }
+}
+
 TEST_F(StateFolderTest, ALockLeftByADeadProcessDoesNotCount)
 {
     auto folder = m_root / "device";
