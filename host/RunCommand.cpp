@@ -316,8 +316,9 @@ int run_phone(CommandLine const& line)
         if (line.has("--open") && !line.has("--service"))
             open_page(*front_end, folder, Kernel::RunningDevice { ::getpid(), page->url() });
     }
-    while (!stop_signals.requested() && device.program_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Asleep until a stop signal; the program's own end is seen within a
+    // second.
+    while (!stop_signals.wait_for_request(std::chrono::seconds(1)) && device.program_running()) { }
     bool interrupted = stop_signals.requested();
     // A start from now on waits for this one to let the folder go; the open
     // pages hear of the end before anything else is taken down.

@@ -69,6 +69,12 @@ bool StopSignals::requested() const
     return g_requested;
 }
 
+bool StopSignals::wait_for_request(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_request_seen.wait_for(lock, timeout, [] { return g_requested.load(); });
+}
+
 void StopSignals::stopped()
 {
     std::lock_guard lock(m_mutex);
@@ -91,6 +97,11 @@ void StopSignals::watch()
         first = next_byte(-1);
     if (first == 'q')
         return;
+    {
+        // The flag was set before the byte was written.
+        std::lock_guard lock(m_mutex);
+        m_request_seen.notify_all();
+    }
     auto deadline = std::chrono::steady_clock::now() + m_grace;
     {
         std::unique_lock lock(m_mutex);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -25,6 +26,9 @@ public:
 
     // Whether a stop signal has come.
     bool requested() const;
+    // Waits until a stop signal comes or `timeout` passes; whether one came.
+    // An idle phone's main thread sleeps here instead of polling.
+    bool wait_for_request(std::chrono::milliseconds timeout);
     // The orderly stop is over: the watchdog stands down.
     void stopped();
 
@@ -35,6 +39,7 @@ private:
     std::function<void()> m_cleanup;
     int m_pipe[2] { -1, -1 };
     std::mutex m_mutex;
+    std::condition_variable m_request_seen;
     bool m_stopped { false };
     std::thread m_watchdog;
 };
