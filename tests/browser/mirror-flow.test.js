@@ -13,6 +13,8 @@ import { launchBrowser, shots, startPhone, stopPhone, vantrel } from "./support.
 import { recordAnnouncements, waitForAnnouncement, waitForMirror } from "./mirror-support.js";
 
 let device, phone, browser, page, announcements;
+// Longer than the pause after which the mirror says what was typed.
+const pause = 1000;
 
 before(async () => {
   assert.ok(vantrel, "VANTREL_BIN names the vantrel executable");
@@ -20,6 +22,9 @@ before(async () => {
   phone = await startPhone(device, ["--port", "0"]);
   browser = await launchBrowser();
   page = await browser.newPage({ viewport: { width: 1366, height: 900 } });
+  // The page's timers run when the test says: "once the typing pauses" is
+  // then a step of the test, not a race with the machine's load.
+  await page.clock.install();
   await page.goto(phone.url);
   await page.waitForSelector("#screen[data-sequence]", { timeout: 10000 });
   announcements = await recordAnnouncements(page);
@@ -44,17 +49,21 @@ test("New > Due: the editor is read whole, typing is said once it pauses, the da
   await step("1", /textbox "Title"/, /^Vantrel\. Title, edit, blank\. .*Remind Me, check box, not checked\. .*Save \(left soft key\) or Cancel \(right soft key\)\.$/);
   await step("ArrowDown", null, /^Title, edit, blank, abc$/);
   await announcements.said();
-  // Typed as fast as the keyboard goes: the field follows each key, the
-  // live region says the whole word once.
+  // While the user types, the field follows each key and nothing is said;
+  // once the typing pauses, the whole word is.
   await page.keyboard.type("Water");
-  await step(null, /textbox "Title": Water\n/, /^Title: Water$/);
-  const typed = (await announcements.said()).filter((said) => said.startsWith("Title"));
-  assert.deepEqual(typed, ["Title: Water"], "said once, not per character");
+  await step(null, /textbox "Title": Water\n/);
+  assert.deepEqual(await announcements.said(), [], "nothing said while typing");
+  await page.clock.runFor(pause);
+  await waitForAnnouncement(page, /^Title: Water$/);
+  assert.deepEqual(await announcements.said(), ["Title: Water"], "said once, not per character");
 
   await step("ArrowDown", /group "Due Date"/, /^Due Date, 05\/14\/05 10:00 AM, changing the month$/);
   await step("ArrowRight", null, /^Due Date, 05\/14\/05 10:00 AM, changing the day$/);
   await page.keyboard.type("20");
-  await step(null, /05\/20\/05 10:00 AM/, /^Due Date: 05\/20\/05 10:00 AM$/);
+  await step(null, /05\/20\/05 10:00 AM/);
+  await page.clock.runFor(pause);
+  await waitForAnnouncement(page, /^Due Date: 05\/20\/05 10:00 AM$/);
 
   await step("ArrowDown", null, /^Remind Me, check box, not checked$/);
   await step("Enter", /checkbox "Remind Me" \[checked\]/, /^Remind Me, check box, checked$/);
@@ -70,7 +79,9 @@ test("a monthly series: its pages are read, and its rows carry the series mark i
   await step("ArrowDown", null, /^Starting Month, May \/ 2005 ?, changing the month$/);
   await step("ArrowDown", null, /^Ending Month, May \/ 2005 ?, changing the month$/);
   await page.keyboard.type("07");
-  await step(null, null, /^Ending Month: July \/ 2005 ?$/);
+  await step(null, /July \/ 2005/);
+  await page.clock.runFor(pause);
+  await waitForAnnouncement(page, /^Ending Month: July \/ 2005 ?$/);
   await step("F1", /textbox "Title"/, /^Vantrel\. Title, edit, blank\./);
   await step("ArrowDown", null, /^Title, edit, blank, abc$/);
   await page.keyboard.type("Gym");
