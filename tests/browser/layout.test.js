@@ -199,8 +199,11 @@ test("a page control keeps the keys only while it has the focus; Tab moves betwe
   await page.keyboard.press("Escape");
   await page.waitForFunction(() => document.getElementById("soft2-label").textContent === "Options", null, { timeout: 5000 });
 
-  // A click on a key leaves the keyboard with the phone.
+  // A click on a key, or on the screen, leaves the keyboard with the phone.
   await page.click('[data-key="soft2"]');
+  assert.equal(await focused(), "phone");
+  await page.locator("#zoom").focus();
+  await page.click("#screen");
   assert.equal(await focused(), "phone");
   await page.keyboard.press("Escape");
   await page.locator("#zoom").selectOption("fit");

@@ -106,12 +106,12 @@
     if (isPageControl(event.target)) event.stopPropagation();
   }, true);
 
-  // A click on a key leaves the keyboard with the phone.
+  // A click anywhere on the phone (a key, its screen, its body) gives it the
+  // keyboard, as the phone's own field has to have the focus for an input
+  // method's text to arrive.
   phone.addEventListener("mousedown", (event) => {
-    if (event.target instanceof Element && event.target.closest("[data-key]")) {
-      event.preventDefault();
-      keyboard.focus({ preventScroll: true });
-    }
+    event.preventDefault();
+    keyboard.focus({ preventScroll: true });
   });
 
   zoom.value = localStorage.getItem("vantrel-size") || "fit";
