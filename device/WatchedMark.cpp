@@ -1,10 +1,11 @@
 // The watched mark: one line with the UTC ticks, written to a new file that
 // is renamed over the old one, so a reader finds the old mark or the new,
-// never half of one. Opened without following links: a link planted in the
-// folder leads the phone nowhere.
+// never half of one. Both are the state folder's private files: never
+// opened through a link, never one another account could have placed.
 #include "WatchedMark.h"
 
-#include <cerrno>
+#include <kernel/PrivateFiles.h>
+
 #include <charconv>
 #include <fcntl.h>
 #include <string>
@@ -17,18 +18,10 @@ namespace {
     constexpr char const* mark_name = "reminders-watched";
     constexpr char const* new_mark_name = "reminders-watched.new";
 
-    bool write_all(int fd, std::string const& text)
+    // The state folder itself, for the calls relative to it.
+    int open_folder(std::filesystem::path const& state_folder)
     {
-        size_t done = 0;
-        while (done < text.size()) {
-            ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0)
-                return false;
-            done += size_t(wrote);
-        }
-        return true;
+        return ::open(state_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
 
 }
@@ -40,7 +33,11 @@ std::filesystem::path watched_mark_file(std::filesystem::path const& state_folde
 
 std::optional<Kernel::Ticks> read_watched_mark(std::filesystem::path const& state_folder)
 {
-    int fd = ::open(watched_mark_file(state_folder).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    int folder = open_folder(state_folder);
+    if (folder < 0)
+        return std::nullopt;
+    int fd = Kernel::open_private_file(folder, mark_name, O_RDONLY | O_CLOEXEC);
+    ::close(folder);
     if (fd < 0)
         return std::nullopt;
     char buffer[32];
@@ -60,18 +57,21 @@ std::optional<Kernel::Ticks> read_watched_mark(std::filesystem::path const& stat
 
 bool write_watched_mark(std::filesystem::path const& state_folder, Kernel::Ticks utc)
 {
-    auto fresh = state_folder / new_mark_name;
-    ::unlink(fresh.c_str());
-    int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    int folder = open_folder(state_folder);
+    if (folder < 0)
         return false;
-    bool wrote = write_all(fd, std::to_string(utc) + "\n");
-    wrote = ::close(fd) == 0 && wrote;
-    if (!wrote || ::rename(fresh.c_str(), watched_mark_file(state_folder).c_str()) != 0) {
-        ::unlink(fresh.c_str());
-        return false;
+    int fd = Kernel::recreate_private_file(folder, new_mark_name, O_WRONLY | O_CLOEXEC);
+    bool kept = false;
+    if (fd >= 0) {
+        std::string line = std::to_string(utc) + "\n";
+        // A line this short is written whole or not at all.
+        bool wrote = ::write(fd, line.data(), line.size()) == ssize_t(line.size());
+        kept = ::close(fd) == 0 && wrote && ::renameat(folder, new_mark_name, folder, mark_name) == 0;
+        if (!kept)
+            ::unlinkat(folder, new_mark_name, 0);
     }
-    return true;
+    ::close(folder);
+    return kept;
 }
 
 }

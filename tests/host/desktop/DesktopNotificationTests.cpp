@@ -11,6 +11,7 @@
 #include "PhoneSessionFixture.h"
 
 #include <DesktopReminders.h>
+#include <TemporaryFolder.h>
 
 #include <atomic>
 
@@ -178,10 +179,9 @@ TEST_F(DesktopNotificationTest, ANewerReminderReplacesTheNotificationInPlace)
 TEST_F(DesktopNotificationTest, AMissedReminderSaysWhenItWasDue)
 {
     FakeNotificationService service(m_bus->address());
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-desktop-XXXXXX").string();
-    std::filesystem::path folder = mkdtemp(pattern.data());
+    TemporaryFolder folder("desktop");
     Device::TestDeviceOptions options;
-    options.state_folder = folder;
+    options.state_folder = folder.path();
     options.local_time = "2005-05-13T10:00:00";
     {
         Phone phone(options);
@@ -197,7 +197,6 @@ TEST_F(DesktopNotificationTest, AMissedReminderSaysWhenItWasDue)
         EXPECT_EQ(call.summary, "Phone bill - $45.90");
         EXPECT_EQ(call.body.rfind("Missed: due 5/14/", 0), 0u) << call.body;
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DesktopNotificationTest, ADialogAnsweredOnThePhoneWithdrawsItsNotification)

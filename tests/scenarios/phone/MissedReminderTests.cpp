@@ -5,6 +5,8 @@
 // one dialog, so each answer brings the next up at once.
 #include "PhoneSessionFixture.h"
 
+#include <TemporaryFolder.h>
+
 #include <ShownScreen.h>
 
 #include <user/WindowTree.h>
@@ -13,20 +15,6 @@ using namespace PhoneTest;
 using Device::Key;
 
 namespace {
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-missed-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
-    std::filesystem::path const& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // The reminder dialog's node in the window tree, or nullptr.
 User::WindowNode const* reminder_node(User::WindowTree const& tree)
@@ -51,7 +39,7 @@ Device::TestDeviceOptions at_time(std::filesystem::path const& folder, char cons
 
 TEST(MissedReminders, ADueDayPassedWhileThePhoneWasOffComesOnceAtTheNextStart)
 {
-    TempFolder folder;
+    TemporaryFolder folder("missed");
     {
         Phone phone(at_time(folder.path(), "2005-05-13T10:00:00"));
         phone.notify(wall(2005, 5, 15, 9, 0), wall(2005, 5, 15, 23, 59), u"Gas - $30.00\n5/15/05 9:00 AM");
@@ -90,7 +78,7 @@ TEST(MissedReminders, ADueDayPassedWhileThePhoneWasOffComesOnceAtTheNextStart)
 
 TEST(MissedReminders, OneLeftUnansweredComesAgainAtTheNextStart)
 {
-    TempFolder folder;
+    TemporaryFolder folder("missed");
     {
         Phone phone(at_time(folder.path(), "2005-05-14T12:00:00"));
         phone.notify(
@@ -120,7 +108,7 @@ TEST(MissedReminders, OneLeftUnansweredComesAgainAtTheNextStart)
 
 TEST(MissedReminders, AClockJumpPastADueDayShowsItAtOnce)
 {
-    TempFolder folder;
+    TemporaryFolder folder("missed");
     Phone phone(at_time(folder.path(), "2005-05-13T22:00:00"));
     phone.notify(
         wall(2005, 5, 14, 10, 0), wall(2005, 5, 14, 23, 59), u"Phone bill - $45.90\n5/14/05 10:00 AM");
