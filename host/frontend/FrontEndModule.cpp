@@ -2,6 +2,8 @@
 // running device and the desktop notifications of its reminders.
 #include "FrontEnd.h"
 
+#include "AdvanceNoticeWatch.h"
+
 #include <DesktopNotifier.h>
 #include <DesktopReminders.h>
 #include <DevicePhone.h>
@@ -15,7 +17,8 @@ namespace {
 class ServedPage final : public FrontEnd::Page {
 public:
     explicit ServedPage(Device::Device& device)
-        : m_phone(device)
+        : m_device(device)
+        , m_phone(device)
         , m_server(m_phone)
     {
     }
@@ -49,18 +52,27 @@ public:
                 + (request.port ? "; choose another --port, or leave it out for a free one" : "");
             return false;
         }
+        m_notices.emplace(
+            m_device, m_phone, m_server.notices(), request.folder, Desktop::session_bus_is_named());
         return true;
     }
 
     std::string url() const override { return m_server.url(); }
     bool serves_feed() const override { return m_server.port() == m_feed_port; }
     void announce_end(std::string reason) override { m_server.announce_end(std::move(reason)); }
-    void stop() override { m_server.stop(); }
+    void stop() override
+    {
+        m_notices.reset();
+        m_server.stop();
+    }
 
 private:
+    Device::Device& m_device;
     Web::DevicePhone m_phone;
     Web::WebServer m_server;
     int m_feed_port { 0 };
+    // After the server, whose board it fills: it goes first.
+    std::optional<FrontEnd::AdvanceNoticeWatch> m_notices;
 };
 
 class WebAndDesktop final : public FrontEnd::Module {

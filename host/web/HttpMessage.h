@@ -18,6 +18,10 @@ using HttpFields = std::vector<std::pair<std::string, std::string>>;
 // The first value of `name` (compared without case), or nullopt.
 std::optional<std::string_view> field_value(HttpFields const&, std::string_view name);
 
+// The names and values of "a=1&b=%20x" (after the '?'), decoded: %XX as its
+// byte, '+' as a space.
+HttpFields parse_query(std::string_view query);
+
 struct HttpRequest {
     std::string method; // "GET", "POST", ...
     std::string path; // decoded, without the query

@@ -9,6 +9,7 @@
 #include "FeedRoutes.h"
 #include "FrameBroadcast.h"
 #include "HttpServer.h"
+#include "NoticeRoutes.h"
 #include "PageAssets.h"
 #include "PageProof.h"
 #include "PageSocket.h"
@@ -347,14 +348,19 @@ bool WebServer::start(ServerOptions const& options)
         // What the page asks for with its data: the routes a bearer token
         // opens, less the streams and the ones for a second start.
         static constexpr std::string_view page_routes[][2] = { { "GET", "/export.csv" },
-            { "GET", "/export.ics" }, { "GET", "/calendar-feed" }, { "POST", "/calendar-feed/renew" } };
+            { "GET", "/export.ics" }, { "GET", "/calendar-feed" }, { "POST", "/calendar-feed/renew" },
+            { "GET", "/advance-notice" }, { "POST", "/advance-notice" }, { "GET", "/advance-notices" },
+            { "POST", "/advance-notices/dismiss" } };
         HttpRequest request;
         request.method = method;
-        request.path = path;
+        auto query_at = path.find('?');
+        request.path = path.substr(0, query_at);
+        if (query_at != std::string::npos)
+            request.query = parse_query(std::string_view(path).substr(query_at + 1));
         HttpResponse response;
         bool allowed = false;
         for (auto const& [route_method, route_path] : page_routes)
-            allowed = allowed || (method == route_method && path == route_path);
+            allowed = allowed || (method == route_method && request.path == route_path);
         if (allowed)
             handle(request, response);
         else
@@ -520,6 +526,8 @@ void WebServer::install_routes()
 
     install_export_routes(routes, m_phone, m_state_folder);
     install_feed_routes(routes, m_phone, FeedPlace { m_state_folder, m_port, m_feed_port });
+    if (!m_state_folder.empty())
+        install_notice_routes(routes, m_notices, m_state_folder);
 
     routes.get("/frame.png", [this](HttpRequest const&, HttpResponse& response) {
         set_security_headers(response);

@@ -8,6 +8,7 @@
 
 #include "HttpRoutes.h"
 #include "InputChannel.h"
+#include "NoticeBoard.h"
 #include "PhoneLink.h"
 
 #include <filesystem>
@@ -92,6 +93,10 @@ public:
     // server runs.
     ClientConnections& connections();
 
+    // The advance notices the page shows; any thread, for the server's
+    // lifetime.
+    NoticeBoard& notices() { return m_notices; }
+
 private:
     void install_routes();
     std::optional<HttpResponse> check_head(HttpRequest const&, Standing&) const;
@@ -109,6 +114,7 @@ private:
 
     PhoneLink& m_phone;
     InputSequencer m_input_order;
+    NoticeBoard m_notices;
     HttpRoutes m_routes;
     // Before the server, which holds the streams and sockets, so they
     // outlive them.
