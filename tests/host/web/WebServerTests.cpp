@@ -1,6 +1,7 @@
 // The web front end's request checks and routes, against a fake phone.
 #include "WebServer.h"
 
+#include <FakePhone.h>
 #include <HttpTestClient.h>
 #include <gtest/gtest.h>
 
@@ -14,111 +15,7 @@
 
 namespace {
 
-class FakePhone final : public Web::PhoneLink {
-public:
-    std::shared_ptr<Web::PhoneFrame const> wait_for_frame(
-        uint64_t after, std::chrono::milliseconds timeout) override
-    {
-        std::unique_lock lock(m_mutex);
-        ++m_waits;
-        m_changed.wait_for(lock, timeout, [&] { return m_frame.sequence > after || m_released; });
-        if (m_frame.sequence == 0)
-            return nullptr;
-        return std::make_shared<Web::PhoneFrame const>(m_frame);
-    }
-    bool press_key(std::string_view name) override
-    {
-        static std::vector<std::string_view> const known { "soft1", "soft2", "up", "down", "left", "right",
-            "action", "back", "home", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "star", "hash" };
-        if (std::find(known.begin(), known.end(), name) == known.end())
-            return false;
-        std::lock_guard lock(m_mutex);
-        m_keys.emplace_back(name);
-        return true;
-    }
-    void type_text(std::string_view text) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_typed += text;
-    }
-    bool apply_input(std::vector<Web::PageInput> const& batch) override
-    {
-        std::lock_guard lock(m_mutex);
-        for (auto const& input : batch) {
-            if (input.kind == Web::PageInput::Kind::Text)
-                m_applied.push_back("text " + input.text);
-            else
-                m_applied.push_back((input.kind == Web::PageInput::Kind::KeyDown        ? "down "
-                                            : input.kind == Web::PageInput::Kind::KeyUp ? "up "
-                                                                                        : "press ")
-                    + input.key);
-        }
-        return true;
-    }
-    std::vector<std::string> applied()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_applied;
-    }
-    std::optional<std::string> ended() const override
-    {
-        std::lock_guard lock(m_mutex);
-        return m_ended;
-    }
-
-    void publish(std::string png, std::string soft1)
-    {
-        std::lock_guard lock(m_mutex);
-        m_frame.sequence++;
-        m_frame.png = std::move(png);
-        m_frame.soft1_label = std::move(soft1);
-        m_changed.notify_all();
-    }
-    void set_tree(std::string json)
-    {
-        std::lock_guard lock(m_mutex);
-        m_frame.tree_json = std::move(json);
-    }
-    void release_frame_waits() override
-    {
-        std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-    void end(std::string reason)
-    {
-        std::lock_guard lock(m_mutex);
-        m_ended = std::move(reason);
-        m_changed.notify_all();
-    }
-    // How often the server asked for a frame.
-    size_t waits()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_waits;
-    }
-    std::vector<std::string> keys()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_keys;
-    }
-    std::string typed()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_typed;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    Web::PhoneFrame m_frame;
-    std::vector<std::string> m_keys;
-    std::string m_typed;
-    std::vector<std::string> m_applied;
-    std::optional<std::string> m_ended;
-    bool m_released { false };
-    size_t m_waits { 0 };
-};
+using WebTest::FakePhone;
 
 class WebServerTest : public testing::Test {
 protected:
