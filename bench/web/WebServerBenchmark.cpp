@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <string>
@@ -20,11 +21,17 @@
 
 namespace {
 
-std::string key_request(int port, std::string const& token)
+// One key as the page's ordered channel sends it; the batch's number has a
+// fixed width, so every request has the same size.
+std::string key_request(int port, std::string const& token, uint64_t sequence)
 {
     std::string const origin = "http://127.0.0.1:" + std::to_string(port);
-    return "POST /key HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nAuthorization: Bearer "
-        + token + "\r\nOrigin: " + origin + "\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n\r\ndown";
+    char body[64];
+    int const length
+        = std::snprintf(body, sizeof body, "bench %010llu\npress down", (unsigned long long)sequence);
+    return "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nAuthorization: Bearer "
+        + token + "\r\nOrigin: " + origin
+        + "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n" + body;
 }
 
 // Sends the request and reads until the end of the answer's head (a 204
@@ -55,10 +62,10 @@ void BM_KeyOnKeptConnection(benchmark::State& state)
         return;
     }
     int sock = WebTest::connect_to(server.port());
-    auto const request = key_request(server.port(), server.token());
     std::string buffer;
+    uint64_t sequence = 0;
     for (auto _ : state) {
-        if (!round_trip(sock, request, buffer)) {
+        if (!round_trip(sock, key_request(server.port(), server.token(), ++sequence), buffer)) {
             state.SkipWithError("the key was not answered 204");
             break;
         }
@@ -79,7 +86,7 @@ void BM_PlainLoopbackRoundTrip(benchmark::State& state)
     listen(listener, 1);
     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     int const port = ntohs(address.sin_port);
-    auto const request = key_request(port, std::string(64, 'a'));
+    auto const request = key_request(port, std::string(64, 'a'), 1);
     std::thread answerer([&] {
         int sock = accept(listener, nullptr, nullptr);
         int yes = 1;

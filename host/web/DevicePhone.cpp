@@ -52,20 +52,6 @@ PhoneFrame DevicePhone::page_frame(Device::ShownScreen const& shown)
     return frame;
 }
 
-bool DevicePhone::press_key(std::string_view name)
-{
-    auto key = Device::key_from_name(name);
-    if (!key)
-        return false;
-    m_device.press_key(*key);
-    return true;
-}
-
-void DevicePhone::type_text(std::string_view utf8)
-{
-    m_device.type_text(Kernel::utf16_from_utf8(utf8));
-}
-
 bool DevicePhone::apply_input(std::vector<PageInput> const& batch)
 {
     std::vector<unsigned> keys;

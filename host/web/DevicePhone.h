@@ -1,7 +1,7 @@
 // The web page's view of a running device (Web::PhoneLink and
 // Web::DueSource): what the device publishes as shown (its frame as PNG, the
 // soft-key labels, the input mode, the shown reminders, the window tree),
-// keys by name, typed text, and the dues for the export downloads, read on
+// the page's input batches, and the dues for the export downloads, read on
 // the device's GUI thread.
 #pragma once
 
@@ -28,10 +28,8 @@ public:
 
     std::shared_ptr<PhoneFrame const> wait_for_frame(
         uint64_t after, std::chrono::milliseconds timeout) override;
-    bool press_key(std::string_view name) override;
-    // Where the characters go is the device's to decide, when it takes
+    // Where typed characters go is the device's to decide, when it takes
     // them (Device::type_text).
-    void type_text(std::string_view utf8) override;
     bool apply_input(std::vector<PageInput> const&) override;
     std::optional<std::string> ended() const override;
     void release_frame_waits() override;

@@ -1,5 +1,5 @@
 // What the web front end needs from the running phone: its frames, its soft
-// key labels and a way to press its keys. The device implements it; tests use
+// key labels and a way to give it the page's input. The device implements it; tests use
 // a fake. Called from the server's threads, so implementations are
 // thread-safe.
 #pragma once
@@ -50,7 +50,9 @@ struct PageInput {
         Text,
     };
     Kind kind { Kind::KeyPress };
-    std::string key; // a key name, as press_key takes it
+    // A key's name: soft1 soft2 up down left right action back home 0-9
+    // star hash.
+    std::string key;
     std::string text; // UTF-8
 };
 
@@ -65,16 +67,9 @@ public:
         uint64_t after, std::chrono::milliseconds timeout)
         = 0;
 
-    // A phone key by its name: soft1 soft2 up down left right action back
-    // home 0-9 star hash. Returns false for an unknown name.
-    virtual bool press_key(std::string_view name) = 0;
-
-    // Characters typed on the PC keyboard (UTF-8), for the focused field.
-    virtual void type_text(std::string_view utf8) = 0;
-
     // One batch of the page's input, applied in its order and before any
     // input given after it. False, with nothing applied, when a key's name
-    // is unknown.
+    // is unknown; text is typed into the focused field.
     virtual bool apply_input(std::vector<PageInput> const&) = 0;
 
     // Why the phone no longer runs ("The program has ended." ...), or

@@ -539,20 +539,6 @@ void WebServer::install_routes()
         response.set_content(frame->png, "image/png");
     });
 
-    routes.post("/key", [this](HttpRequest const& request, HttpResponse& response) {
-        set_security_headers(response);
-        if (end_reason()) {
-            response.status = 409;
-            return;
-        }
-        if (!m_phone.press_key(request.body)) {
-            response.status = 400;
-            response.set_content("unknown key\n", "text/plain");
-            return;
-        }
-        response.status = 204;
-    });
-
     // The page's ordered channel (InputChannel.h): its batches are applied
     // in the page's order, however the requests overtake each other.
     routes.post("/input", [this](HttpRequest const& request, HttpResponse& response) {
@@ -583,16 +569,6 @@ void WebServer::install_routes()
     routes.get("/pages", [this](HttpRequest const&, HttpResponse& response) {
         set_security_headers(response);
         response.set_content("{\"open\":" + std::to_string(open_pages()) + "}\n", "application/json");
-    });
-
-    routes.post("/type", [this](HttpRequest const& request, HttpResponse& response) {
-        set_security_headers(response);
-        if (end_reason()) {
-            response.status = 409;
-            return;
-        }
-        m_phone.type_text(request.body);
-        response.status = 204;
     });
 }
 

@@ -85,9 +85,9 @@ TEST(CalendarFeed, TheFeedTokenOpensTheFeedAndNothingElse)
         char const* method;
         char const* path;
     };
-    Route const routes[] = { { "GET", "/events" }, { "GET", "/export.ics" }, { "GET", "/export.csv" },
-        { "GET", "/frame.png" }, { "GET", "/calendar-feed" }, { "POST", "/calendar-feed/renew" },
-        { "POST", "/input" }, { "POST", "/key" }, { "POST", "/type" } };
+    Route const routes[]
+        = { { "GET", "/events" }, { "GET", "/export.ics" }, { "GET", "/export.csv" }, { "GET", "/frame.png" },
+              { "GET", "/calendar-feed" }, { "POST", "/calendar-feed/renew" }, { "POST", "/input" } };
     WebTest::Headers const origin { { "Origin",
         "http://127.0.0.1:" + std::to_string(served.server.port()) } };
     for (auto const& route : routes) {

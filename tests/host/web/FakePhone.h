@@ -1,5 +1,5 @@
-// A phone for the web server's tests that records every key, text and
-// input batch that reaches it, and shows the frames and the end a test
+// A phone for the web server's tests that records every input batch that
+// reaches it, and shows the frames and the end a test
 // gives it.
 #pragma once
 
@@ -22,21 +22,6 @@ public:
         if (m_frame.sequence == 0)
             return nullptr;
         return std::make_shared<Web::PhoneFrame const>(m_frame);
-    }
-    bool press_key(std::string_view name) override
-    {
-        static std::vector<std::string_view> const known { "soft1", "soft2", "up", "down", "left", "right",
-            "action", "back", "home", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "star", "hash" };
-        if (std::find(known.begin(), known.end(), name) == known.end())
-            return false;
-        std::lock_guard lock(m_mutex);
-        m_keys.emplace_back(name);
-        return true;
-    }
-    void type_text(std::string_view text) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_typed += text;
     }
     bool apply_input(std::vector<Web::PageInput> const& batch) override
     {
@@ -94,23 +79,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_waits;
     }
-    std::vector<std::string> keys()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_keys;
-    }
-    std::string typed()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_typed;
-    }
 
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     Web::PhoneFrame m_frame;
-    std::vector<std::string> m_keys;
-    std::string m_typed;
     std::vector<std::string> m_applied;
     std::optional<std::string> m_ended;
     bool m_released { false };

@@ -314,4 +314,21 @@ std::string exchange(int port, std::string const& bytes, int timeout_ms)
     return answer;
 }
 
+std::string InputBatches::next(std::string_view lines)
+{
+    return m_channel + " " + std::to_string(++m_sequence) + "\n" + std::string(lines);
+}
+
+std::string InputBatches::type(std::string_view utf8)
+{
+    static char const digits[] = "0123456789ABCDEF";
+    std::string line = "text ";
+    for (unsigned char c : utf8) {
+        line += '%';
+        line += digits[c >> 4];
+        line += digits[c & 15];
+    }
+    return next(line);
+}
+
 }

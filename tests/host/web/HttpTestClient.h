@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -64,6 +65,25 @@ private:
     int m_read_timeout_us { 5'000'000 };
     bool m_keep_alive { false };
     std::atomic<int> m_socket { -1 };
+};
+
+// The page's ordered input channel (POST /input) as a test speaks it: each
+// batch it makes carries the channel's name and the next number.
+class InputBatches {
+public:
+    explicit InputBatches(std::string channel = "test")
+        : m_channel(std::move(channel))
+    {
+    }
+    // A batch of these event lines ("down soft1", "text %41", ...).
+    std::string next(std::string_view lines);
+    std::string press(std::string_view key) { return next("press " + std::string(key)); }
+    // Typed text, percent-encoded as the page sends it.
+    std::string type(std::string_view utf8);
+
+private:
+    std::string m_channel;
+    uint64_t m_sequence { 0 };
 };
 
 // One connection's raw bytes, for requests written by hand.

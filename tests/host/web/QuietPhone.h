@@ -15,8 +15,6 @@ public:
     {
         return nullptr;
     }
-    bool press_key(std::string_view) override { return true; }
-    void type_text(std::string_view) override { }
     bool apply_input(std::vector<Web::PageInput> const&) override { return true; }
     std::optional<std::string> ended() const override { return std::nullopt; }
 };

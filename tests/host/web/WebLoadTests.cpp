@@ -42,22 +42,20 @@ public:
         m_released = true;
         m_changed.notify_all();
     }
-    bool press_key(std::string_view name) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_received.emplace_back(name);
-        return name == "soft1" || name == "down";
-    }
-    void type_text(std::string_view text) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_received.emplace_back("typed:" + std::string(text));
-    }
     bool apply_input(std::vector<Web::PageInput> const& batch) override
     {
         std::lock_guard lock(m_mutex);
-        m_received.emplace_back("batch:" + std::to_string(batch.size()));
-        return true;
+        bool known = true;
+        for (auto const& input : batch) {
+            if (input.kind == Web::PageInput::Kind::Text) {
+                m_received.emplace_back("typed:" + input.text);
+                continue;
+            }
+            m_received.emplace_back(input.key);
+            // The one name the tests use for a key the phone does not have.
+            known = known && input.key != "f13";
+        }
+        return known;
     }
     std::optional<std::string> ended() const override { return std::nullopt; }
 
@@ -173,11 +171,12 @@ TEST_F(WebLoadTest, SixHundredSlowConnectionsDoNotKeepThePageOrItsKeysWaiting)
     EXPECT_LE(held, 64u);
     EXPECT_LE(slow.stillOpen(), 64u) << "the others are hung up on";
 
+    WebTest::InputBatches batches;
     for (int round = 0; round < 3; ++round) {
         auto started = std::chrono::steady_clock::now();
         // Two-second read time-outs: a starved page fails here.
         auto page = client()->get("/phone.js", pageHeaders());
-        auto key = client()->post("/key", pageHeaders(), "soft1", "text/plain");
+        auto key = client()->post("/input", pageHeaders(), batches.press("soft1"), "text/plain");
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - started);
         ASSERT_TRUE(page) << "the page was not served beside the slow connections (round " << round << ")";
@@ -194,7 +193,8 @@ TEST_F(WebLoadTest, SixHundredSlowConnectionsDoNotKeepThePageOrItsKeysWaiting)
 TEST_F(WebLoadTest, OversizedRequestsAreRefused)
 {
     // A body far over the limit is refused without reaching the phone.
-    auto body = client()->post("/type", pageHeaders(), std::string(64 * 1024, 'x'), "text/plain");
+    auto body = client()->post(
+        "/input", pageHeaders(), "load 1\ntext " + std::string(64 * 1024, 'x'), "text/plain");
     ASSERT_TRUE(body);
     EXPECT_EQ(body->status, 413);
 
@@ -210,7 +210,7 @@ TEST_F(WebLoadTest, OversizedRequestsAreRefused)
     WebTest::Headers many = pageHeaders();
     for (int i = 0; i < 5000; ++i)
         many.emplace_back("X-Many-" + std::to_string(i), "v");
-    auto manyHeaders = client()->post("/key", many, "soft1", "text/plain");
+    auto manyHeaders = client()->post("/input", many, "load 1\npress soft1", "text/plain");
     EXPECT_TRUE(!manyHeaders || manyHeaders->status >= 400);
     EXPECT_TRUE(m_phone.received().empty());
 
@@ -224,12 +224,13 @@ TEST_F(WebLoadTest, HeaderCountIsBoundedAtExactlySixtyFour)
 {
     // A request written by hand, with exactly `total` header lines.
     auto statusWith = [&](int total) {
-        std::string request = "POST /key HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
+        std::string const body = "count " + std::to_string(total) + "\npress soft1";
+        std::string request = "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
             + "\r\nAuthorization: Bearer " + m_server.token() + "\r\nOrigin: " + origin()
-            + "\r\nContent-Length: 5\r\nConnection: close\r\n";
+            + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n";
         for (int i = 5; i < total; ++i)
             request += "X-Filler-" + std::to_string(i) + ": v\r\n";
-        request += "\r\nsoft1";
+        request += "\r\n" + body;
         int sock = WebTest::connect_to(m_server.port());
         EXPECT_GE(sock, 0);
         send(sock, request.data(), request.size(), MSG_NOSIGNAL);
@@ -246,7 +247,8 @@ TEST_F(WebLoadTest, TheLibrarysOwnRefusalsCarryTheSecurityHeaders)
 {
     auto unknown = client()->get("/no-such-page", pageHeaders());
     auto bigUri = client()->get("/phone.js?" + std::string(10000, 'q'), pageHeaders());
-    auto bigBody = client()->post("/type", pageHeaders(), std::string(64 * 1024, 'x'), "text/plain");
+    auto bigBody = client()->post(
+        "/input", pageHeaders(), "load 1\ntext " + std::string(64 * 1024, 'x'), "text/plain");
     for (auto const* result : { &unknown, &bigUri, &bigBody }) {
         ASSERT_TRUE(*result);
         EXPECT_GE((*result)->status, 400);
@@ -293,10 +295,10 @@ TEST_F(WebLoadTest, ForgedRequestsNeverReachThePhoneUnderLoad)
             auto c = client();
             for (int i = 0; i < 20; ++i) {
                 for (auto const& each : cases) {
-                    auto result = c->post("/key", each.headers, "soft1", "text/plain");
+                    auto result = c->post("/input", each.headers, "load 1\npress soft1", "text/plain");
                     if (!result || result->status != each.status)
                         ++wrong;
-                    result = c->post("/type", each.headers, "hello", "text/plain");
+                    result = c->post("/input", each.headers, "load 2\ntext hello", "text/plain");
                     if (!result || result->status != each.status)
                         ++wrong;
                 }
@@ -410,7 +412,7 @@ TEST_F(WebLoadTest, AnEndlessHeaderLineOrEndlessHeadersAreCutOffAtTheConnections
 // is taken as any other body.
 TEST_F(WebLoadTest, AChunkedBodyIsBoundedLikeAnyOther)
 {
-    std::string const head = "POST /type HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
+    std::string const head = "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
         + "\r\nAuthorization: Bearer " + m_server.token() + "\r\nOrigin: " + origin()
         + "\r\nTransfer-Encoding: chunked\r\n";
     auto huge
@@ -422,7 +424,7 @@ TEST_F(WebLoadTest, AChunkedBodyIsBoundedLikeAnyOther)
     EXPECT_TRUE(m_phone.received().empty());
 
     auto small = WebTest::exchange(
-        m_server.port(), head + "Connection: close\r\n\r\n4\r\nGas \r\n2\r\n\xc3\xbc\r\n0\r\n\r\n");
+        m_server.port(), head + "Connection: close\r\n\r\nf\r\nc 1\ntext Gas%20\r\n6\r\n%C3%BC\r\n0\r\n\r\n");
     EXPECT_EQ(small.substr(0, 12), "HTTP/1.1 204") << small;
     EXPECT_EQ(m_phone.received(), std::vector<std::string> { "typed:Gas \xc3\xbc" });
 }
@@ -454,12 +456,13 @@ TEST_F(WebLoadTest, EachBoundIsAnsweredWithItsStatusAndTheSecurityHeaders)
         { "a head of 30 KB in lines of 6 KB", request("/phone.js", lines(5, 6000)), "200" },
         { "a head over 32 KB in lines of 6 KB", request("/phone.js", lines(6, 6000)), "431" },
         { "a body announced over 4 KB",
-            "POST /type HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nAuthorization: Bearer " + m_server.token()
-                + "\r\nOrigin: " + origin() + "\r\nContent-Length: 5000\r\n\r\n",
+            "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nAuthorization: Bearer "
+                + m_server.token() + "\r\nOrigin: " + origin() + "\r\nContent-Length: 5000\r\n\r\n",
             "413" },
         { "two different body lengths",
-            "POST /type HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nAuthorization: Bearer " + m_server.token()
-                + "\r\nOrigin: " + origin() + "\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nabcde",
+            "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nAuthorization: Bearer "
+                + m_server.token() + "\r\nOrigin: " + origin()
+                + "\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nabcde",
             "400" },
     };
     for (auto const& c : cases) {
@@ -477,13 +480,18 @@ TEST_F(WebLoadTest, PipelinedRequestsAreAllAnsweredInOrder)
 {
     std::string const head = " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
         + "\r\nAuthorization: Bearer " + m_server.token() + "\r\nOrigin: " + origin() + "\r\n";
+    int sequence = 0;
     auto key = [&](std::string const& name, std::string const& last = "") {
-        return "POST /key" + head + "Content-Length: " + std::to_string(name.size()) + "\r\n" + last + "\r\n"
-            + name;
+        std::string const body = "pipe " + std::to_string(++sequence) + "\npress " + name;
+        return "POST /input" + head + "Content-Length: " + std::to_string(body.size()) + "\r\n" + last
+            + "\r\n" + body;
     };
-    auto answer = WebTest::exchange(m_server.port(),
-        key("soft1") + key("down") + "GET /nowhere" + head + "\r\n" + key("f13")
-            + key("soft1", "Connection: close\r\n"));
+    std::string requests = key("soft1");
+    requests += key("down");
+    requests += "GET /nowhere" + head + "\r\n";
+    requests += key("f13");
+    requests += key("soft1", "Connection: close\r\n");
+    auto answer = WebTest::exchange(m_server.port(), requests);
     std::vector<std::string> statuses;
     for (size_t at = answer.find("HTTP/1.1 "); at != std::string::npos; at = answer.find("HTTP/1.1 ", at + 1))
         statuses.push_back(answer.substr(at + 9, 3));
@@ -549,7 +557,7 @@ TEST_F(WebLoadTest, TheStopWaitsForNoClient)
 {
     SlowClients slow(m_server.port(), 20, std::chrono::milliseconds(100));
     int half_body = WebTest::connect_to(m_server.port());
-    std::string const post = "POST /type HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
+    std::string const post = "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
         + "\r\nAuthorization: Bearer " + m_server.token() + "\r\nOrigin: " + origin()
         + "\r\nContent-Length: 4000\r\n\r\nonly a little";
     send(half_body, post.data(), post.size(), MSG_NOSIGNAL);
@@ -581,5 +589,5 @@ TEST_F(WebLoadTest, TheStopWaitsForNoClient)
     close(half_body);
     close(stream);
     close(waiting_batch);
-    EXPECT_EQ(m_phone.received(), std::vector<std::string> { "batch:1" });
+    EXPECT_EQ(m_phone.received(), std::vector<std::string> { "1" });
 }

@@ -48,6 +48,7 @@ protected:
     FakePhone m_phone;
     Web::WebServer m_server { m_phone };
     std::unique_ptr<WebTest::Client> m_client;
+    WebTest::InputBatches m_batches;
 };
 
 TEST_F(WebServerTest, TokenIsLongAndRandom)
@@ -156,10 +157,11 @@ TEST_F(WebServerTest, RequestsWithoutTheBearerTokenAreRefused)
         EXPECT_EQ(result->header("Cache-Control"), "no-store") << c.name;
         EXPECT_EQ(result->body.find("png"), std::string::npos) << c.name;
     }
-    auto result = m_client->post("/key", { { "Origin", origin() } }, "soft1", "text/plain");
+    auto result
+        = m_client->post("/input", { { "Origin", origin() } }, m_batches.press("soft1"), "text/plain");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 401);
-    EXPECT_TRUE(m_phone.keys().empty());
+    EXPECT_TRUE(m_phone.applied().empty());
 }
 
 // Only the routes are served: no path reaches a file of the host, even with
@@ -225,43 +227,40 @@ TEST_F(WebServerTest, StateChangesNeedAPostFromTheOwnOrigin)
         WebTest::Headers headers { { "Authorization", bearer() } };
         if (c.origin)
             headers.emplace_back("Origin", c.origin);
-        auto result = m_client->post("/key", headers, "soft1", "text/plain");
+        auto result = m_client->post("/input", headers, m_batches.press("soft1"), "text/plain");
         ASSERT_TRUE(result) << c.name;
         EXPECT_EQ(result->status, 403) << c.name;
     }
-    EXPECT_TRUE(m_phone.keys().empty());
+    EXPECT_TRUE(m_phone.applied().empty());
 
-    auto put = m_client->put("/key", page_headers(), "soft1", "text/plain");
+    auto put = m_client->put("/input", page_headers(), m_batches.press("soft1"), "text/plain");
     ASSERT_TRUE(put);
     EXPECT_EQ(put->status, 403);
 
-    auto get = m_client->get("/key?soft1", page_headers());
+    auto get = m_client->get("/input?press+soft1", page_headers());
     ASSERT_TRUE(get);
     EXPECT_NE(get->status, 204);
-    EXPECT_TRUE(m_phone.keys().empty());
+    EXPECT_TRUE(m_phone.applied().empty());
 }
 
 TEST_F(WebServerTest, KeysAndTextReachThePhone)
 {
-    auto soft = m_client->post("/key", page_headers(), "soft1", "text/plain");
+    auto soft = m_client->post("/input", page_headers(), m_batches.press("soft1"), "text/plain");
     ASSERT_TRUE(soft);
     EXPECT_EQ(soft->status, 204);
-    auto unknown = m_client->post("/key", page_headers(), "f13", "text/plain");
-    ASSERT_TRUE(unknown);
-    EXPECT_EQ(unknown->status, 400);
-    auto typed = m_client->post("/type", page_headers(), "Gas ü", "text/plain");
+    auto typed = m_client->post("/input", page_headers(), m_batches.type("Gas ü"), "text/plain");
     ASSERT_TRUE(typed);
     EXPECT_EQ(typed->status, 204);
-    EXPECT_EQ(m_phone.keys(), std::vector<std::string> { "soft1" });
-    EXPECT_EQ(m_phone.typed(), "Gas ü");
+    EXPECT_EQ(m_phone.applied(), (std::vector<std::string> { "press soft1", "text Gas ü" }));
 }
 
 TEST_F(WebServerTest, OversizedBodyIsRejected)
 {
-    auto result = m_client->post("/type", page_headers(), std::string(64 * 1024, 'a'), "text/plain");
+    auto result
+        = m_client->post("/input", page_headers(), m_batches.type(std::string(64 * 1024, 'a')), "text/plain");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 413);
-    EXPECT_EQ(m_phone.typed(), "");
+    EXPECT_TRUE(m_phone.applied().empty());
 }
 
 TEST_F(WebServerTest, ListensOnTheLoopbackAddressOnly)
@@ -357,7 +356,7 @@ TEST_F(WebServerTest, AnAnnouncedEndReachesAnOpenStreamAtOnce)
     EXPECT_NE(received.find("event: ended\ndata: \"The phone is off.\""), std::string::npos) << received;
     EXPECT_LT(heard - announced, std::chrono::milliseconds(250));
 
-    auto key = m_client->post("/key", page_headers(), "soft1", "text/plain");
+    auto key = m_client->post("/input", page_headers(), m_batches.press("soft1"), "text/plain");
     ASSERT_TRUE(key);
     EXPECT_EQ(key->status, 409);
 
