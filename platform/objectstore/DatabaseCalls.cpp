@@ -261,6 +261,8 @@ public:
         return {};
     }
 
+    Result<void> accept_stored(std::span<std::byte const> properties) override { return lay_out(properties); }
+
 private:
     // Every property, laid out once for the record as the call hands it out
     // (the first full read keeps a copy of the caller's buffer, its pointers

@@ -40,6 +40,7 @@ DatabaseHandle::~DatabaseHandle()
 {
     // CloseHandle reaches here through the kernel's handle table.
     auto lock = lock_store();
+    m_stream.reset();
     if (Store* live = store())
         live->handle_closed(m_database.oid);
 }
@@ -133,6 +134,7 @@ Result<DatabaseHandle::Found> DatabaseHandle::land_on(
 
 Result<DatabaseHandle::Found> DatabaseHandle::seek_oid(uint32_t oid)
 {
+    stop_streaming();
     TRY(m_store->check_for_changes());
     auto const& records = *TRY(order());
     auto const* record = TRY(m_store->record(m_database.oid, oid));
@@ -141,9 +143,66 @@ Result<DatabaseHandle::Found> DatabaseHandle::seek_oid(uint32_t oid)
     return land_on(records, records.lower_bound(records.key_of(*record), record->oid));
 }
 
+bool DatabaseHandle::streaming()
+{
+    if (m_stream && !m_stream->can_go_on())
+        m_stream.reset();
+    return m_stream != nullptr;
+}
+
+Result<DatabaseHandle::Found> DatabaseHandle::seek_beginning_streamed()
+{
+    m_stream = TRY(StreamedWalk::begin(*m_store, m_database.oid, m_slot));
+    m_stream_ahead = false;
+    m_position_generation = 0;
+    auto stepped = m_stream->step();
+    if (stepped.is_error() || !stepped.value()) {
+        m_stream.reset();
+        if (stepped.is_error())
+            return stepped.error();
+        m_state = State::End;
+        return Error { ErrorKind::NoMoreItems, "no record there" };
+    }
+    m_state = State::On;
+    m_key.assign(m_stream->key());
+    m_oid = m_stream->oid();
+    return Found { m_stream->oid(), 0 };
+}
+
+Result<uint32_t> DatabaseHandle::read_streamed(ReadSink& sink)
+{
+    if (m_state == State::On) {
+        // The stream stands on the current record.
+        TRY(sink.accept_stored(m_stream->properties()));
+        m_state = State::Gap;
+        return static_cast<uint32_t>(m_oid);
+    }
+    if (m_state == State::End)
+        return Error { ErrorKind::NoMoreItems, "no more records" };
+    if (!m_stream_ahead) {
+        bool found = TRY(m_stream->step());
+        if (!found) {
+            m_stream.reset();
+            m_state = State::End;
+            return Error { ErrorKind::NoMoreItems, "no more records" };
+        }
+        m_stream_ahead = true;
+    }
+    // A read that fails leaves the walk where it was: on the gap before the
+    // record the stream stands on.
+    TRY(sink.accept_stored(m_stream->properties()));
+    m_stream_ahead = false;
+    m_key.assign(m_stream->key());
+    m_oid = m_stream->oid();
+    return static_cast<uint32_t>(m_oid);
+}
+
 Result<DatabaseHandle::Found> DatabaseHandle::seek_beginning(uint32_t count)
 {
+    stop_streaming();
     TRY(m_store->check_for_changes());
+    if (count == 0 && m_auto_increment == AutoIncrement::Yes && !m_store->has_records_in_memory())
+        return seek_beginning_streamed();
     auto const& records = *TRY(order());
     Position position = records.nth(count);
     if (records.is_end(position))
@@ -153,6 +212,7 @@ Result<DatabaseHandle::Found> DatabaseHandle::seek_beginning(uint32_t count)
 
 Result<DatabaseHandle::Found> DatabaseHandle::seek_end(uint32_t count)
 {
+    stop_streaming();
     TRY(m_store->check_for_changes());
     auto const& records = *TRY(order());
     if (records.size() < size_t(count) + 1)
@@ -162,6 +222,7 @@ Result<DatabaseHandle::Found> DatabaseHandle::seek_end(uint32_t count)
 
 Result<DatabaseHandle::Found> DatabaseHandle::seek_current(int32_t offset)
 {
+    stop_streaming();
     TRY(m_store->check_for_changes());
     TRY(resolve());
     auto const& records = *TRY(order());
@@ -189,6 +250,7 @@ static bool anchor_less(std::string const& key_a, int64_t oid_a, std::string con
 
 Result<DatabaseHandle::Found> DatabaseHandle::seek_value(ValueSeek kind, PropertyView const& value)
 {
+    stop_streaming();
     if (!is_sorted() || value.propid != sort_spec().propid)
         return Error { ErrorKind::InvalidParameter, "the value is not of the handle's sort property" };
     TRY(m_store->check_for_changes());
@@ -260,6 +322,11 @@ static Result<void> hand_out(ReadSink& sink, IndexedRecord const& record)
 
 Result<uint32_t> DatabaseHandle::read(ReadSink& sink)
 {
+    if (streaming())
+        return read_streamed(sink);
+    // From here the walk goes on from its anchor in memory, which also finds
+    // again a record the stream stood on but no read took.
+    m_stream_ahead = false;
     auto const& records = *TRY(order());
     if (m_auto_increment == AutoIncrement::Yes) {
         if (m_state == State::On) {
@@ -300,6 +367,7 @@ Result<uint32_t> DatabaseHandle::read(ReadSink& sink)
 
 Result<uint32_t> DatabaseHandle::write(uint32_t oid, std::span<PropertyChange const> changes)
 {
+    stop_streaming();
     std::string key;
     uint32_t written = TRY(m_store->write_record(m_database, oid, changes, m_slot, &key));
     // The current record keeps its place by identity: follow its new key.
@@ -310,6 +378,7 @@ Result<uint32_t> DatabaseHandle::write(uint32_t oid, std::span<PropertyChange co
 
 Result<void> DatabaseHandle::remove(uint32_t oid)
 {
+    stop_streaming();
     return m_store->delete_record(m_database, oid);
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "Store.h"
+#include "StreamedWalk.h"
 #include <kernel/Environment.h>
+#include <memory>
 #include <optional>
 
 namespace ObjectStore {
@@ -22,6 +24,8 @@ class ReadSink {
 public:
     virtual ~ReadSink() = default;
     virtual Result<void> accept(IndexedRecord const&) = 0;
+    // A record read straight from the file, which memory does not hold.
+    virtual Result<void> accept_stored(std::span<std::byte const> properties) = 0;
 };
 
 class DatabaseHandle final : public Kernel::KernelObject {
@@ -73,6 +77,13 @@ private:
 
     DatabaseHandle(Store&, DatabaseInfo, int slot, AutoIncrement);
     Result<SortedRecords const*> order();
+    // A walk from the beginning while the records are not in memory reads
+    // them from the file (StreamedWalk.h); anything else, or a change in
+    // between, leaves it to the records in memory from the anchor on.
+    bool streaming();
+    void stop_streaming() { m_stream.reset(); }
+    Result<Found> seek_beginning_streamed();
+    Result<uint32_t> read_streamed(ReadSink&);
     // The record after (forward) or before (backward) an anchor, `skip`
     // records further on.
     std::optional<Position> step_forward(SortedRecords const&, Anchor const& from, uint32_t skip);
@@ -99,6 +110,10 @@ private:
     uint64_t m_position_generation { 0 };
     SortedRecords const* m_order { nullptr };
     uint64_t m_order_generation { 0 };
+    std::unique_ptr<StreamedWalk> m_stream;
+    // The stream stands on the record after the anchor, which a failed read
+    // did not take.
+    bool m_stream_ahead { false };
 };
 
 }

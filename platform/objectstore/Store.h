@@ -110,6 +110,9 @@ public:
     // CEOID). Valid until the generation changes.
     Result<SortedRecords const*> sorted_records(uint32_t database, int slot);
     Result<IndexedRecord const*> record(uint32_t database, uint32_t oid);
+    // Whether the records are in memory, or would be read in full by the
+    // next call that needs one.
+    bool has_records_in_memory() const { return m_index.has_records(); }
     // Reads again what another connection has committed since memory read
     // the file (a handle's open and seeks call this; a walk does not).
     Result<void> check_for_changes();

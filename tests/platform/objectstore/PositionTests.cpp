@@ -1,5 +1,7 @@
 // A handle keeps its position by key: changes through other handles (or its
-// own) never make a walk skip, repeat or lose its place.
+// own) never make a walk skip, repeat or lose its place. Each case runs with
+// the records in memory and again on a store just opened, whose first walk
+// reads them from the file until something changes.
 #include "StoreFixture.h"
 
 namespace {
@@ -7,8 +9,13 @@ namespace {
 constexpr CEPROPID group = PROP(1, CEVT_UI4);
 constexpr CEPROPID serial = PROP(2, CEVT_UI4);
 
+enum class Records {
+    InMemory,
+    FromTheFile,
+};
+
 // Records in groups: group 7 has four members, the others one each.
-class PositionTest : public StoreFixture {
+class PositionTest : public StoreFixture, public ::testing::WithParamInterface<Records> {
 protected:
     void SetUp() override
     {
@@ -19,11 +26,16 @@ protected:
         for (ULONG i = 0; i < 7; ++i)
             m_oids.push_back(put(handle, { ui4(group, groups[i]), ui4(serial, i) }));
         close(handle);
+        if (GetParam() == Records::FromTheFile)
+            reopen_store();
     }
     std::vector<CEOID> m_oids;
 };
 
-TEST_F(PositionTest, AutoIncrementReadsWalkEveryRecordOnce)
+INSTANTIATE_TEST_SUITE_P(Records, PositionTest, ::testing::Values(Records::InMemory, Records::FromTheFile),
+    [](auto const& info) { return info.param == Records::InMemory ? "InMemory" : "FromTheFile"; });
+
+TEST_P(PositionTest, AutoIncrementReadsWalkEveryRecordOnce)
 {
     HANDLE handle = open(u"Pos", serial, CEDB_AUTOINCREMENT);
     DWORD index;
@@ -35,7 +47,7 @@ TEST_F(PositionTest, AutoIncrementReadsWalkEveryRecordOnce)
     EXPECT_EQ(after.error, DWORD(ERROR_NO_MORE_ITEMS));
 }
 
-TEST_F(PositionTest, DeletingTheCurrentRecordThroughAnotherHandle)
+TEST_P(PositionTest, DeletingTheCurrentRecordThroughAnotherHandle)
 {
     HANDLE walker = open(u"Pos", serial, CEDB_AUTOINCREMENT);
     HANDLE other = open(u"Pos");
@@ -58,7 +70,7 @@ TEST_F(PositionTest, DeletingTheCurrentRecordThroughAnotherHandle)
         << "and the position is still by key";
 }
 
-TEST_F(PositionTest, NextEqualGoesOnAfterTheCurrentMemberIsDeletedElsewhere)
+TEST_P(PositionTest, NextEqualGoesOnAfterTheCurrentMemberIsDeletedElsewhere)
 {
     // The walk of one group: first equal, then next equal, deleting each
     // member through a second handle, as a whole-group delete does.
@@ -79,7 +91,7 @@ TEST_F(PositionTest, NextEqualGoesOnAfterTheCurrentMemberIsDeletedElsewhere)
     EXPECT_EQ(walk(u"Pos", group), (std::vector<CEOID> { m_oids[5], m_oids[2], m_oids[0] }));
 }
 
-TEST_F(PositionTest, NextEqualGoesOnAfterDeletingThroughTheSameHandle)
+TEST_P(PositionTest, NextEqualGoesOnAfterDeletingThroughTheSameHandle)
 {
     HANDLE walker = open(u"Pos", group);
     CEPROPVAL wanted = ui4(group, 7);
@@ -95,7 +107,7 @@ TEST_F(PositionTest, NextEqualGoesOnAfterDeletingThroughTheSameHandle)
     EXPECT_EQ(count, 4);
 }
 
-TEST_F(PositionTest, RewritingEachRecordDuringAWalkVisitsEachOnce)
+TEST_P(PositionTest, RewritingEachRecordDuringAWalkVisitsEachOnce)
 {
     // The rewrite keeps the key, as a whole-group edit does.
     HANDLE walker = open(u"Pos", serial, CEDB_AUTOINCREMENT);
@@ -112,7 +124,7 @@ TEST_F(PositionTest, RewritingEachRecordDuringAWalkVisitsEachOnce)
     EXPECT_EQ(visited, m_oids);
 }
 
-TEST_F(PositionTest, RecordsAddedAheadOfAWalkAreReadBehindItAreNot)
+TEST_P(PositionTest, RecordsAddedAheadOfAWalkAreReadBehindItAreNot)
 {
     HANDLE walker = open(u"Pos", serial, CEDB_AUTOINCREMENT);
     HANDLE other = open(u"Pos");
@@ -131,7 +143,7 @@ TEST_F(PositionTest, RecordsAddedAheadOfAWalkAreReadBehindItAreNot)
     EXPECT_EQ(std::find(rest.begin(), rest.end(), behind), rest.end()) << "never read";
 }
 
-TEST_F(PositionTest, AReadThatFailsDoesNotMoveTheWalk)
+TEST_P(PositionTest, AReadThatFailsDoesNotMoveTheWalk)
 {
     HANDLE walker = open(u"Pos", serial, CEDB_AUTOINCREMENT);
     DWORD index;

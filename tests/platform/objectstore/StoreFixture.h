@@ -140,6 +140,15 @@ protected:
     }
 
     std::filesystem::path store_file() const { return ObjectStore::store_file_in(m_folder); }
+    // Commits, closes and opens the store again, so that nothing of it is
+    // in memory; the handles open before are no longer usable.
+    void reopen_store()
+    {
+        std::string reason;
+        ASSERT_TRUE(ObjectStore::commit(&reason)) << reason;
+        ObjectStore::close();
+        ASSERT_TRUE(ObjectStore::open(store_file(), &reason)) << reason;
+    }
     std::filesystem::path const& folder() const { return m_folder; }
 
     CEOID create(char16_t const* name, std::vector<SORTORDERSPEC> orders = {})
