@@ -46,8 +46,19 @@ StreamedWalk::~StreamedWalk()
 Result<bool> StreamedWalk::step()
 {
     int rc = sqlite3_step(m_statement);
-    if (rc == SQLITE_ROW)
+    if (rc == SQLITE_ROW) {
+        m_oid = static_cast<uint32_t>(sqlite3_column_int64(m_statement, 0));
+        // Each value's bytes before its length, as SQLite asks.
+        auto const* properties = static_cast<std::byte const*>(sqlite3_column_blob(m_statement, 1));
+        m_properties
+            = { properties, properties ? static_cast<size_t>(sqlite3_column_bytes(m_statement, 1)) : 0 };
+        auto const* key = static_cast<char const*>(sqlite3_column_blob(m_statement, 2));
+        m_key = { key, key ? static_cast<size_t>(sqlite3_column_bytes(m_statement, 2)) : 0 };
         return true;
+    }
+    m_oid = 0;
+    m_key = {};
+    m_properties = {};
     // Done (or failed): the read transaction the walk held ends here.
     sqlite3_reset(m_statement);
     if (rc == SQLITE_DONE)
@@ -58,23 +69,6 @@ Result<bool> StreamedWalk::step()
 bool StreamedWalk::can_go_on() const
 {
     return m_store->unchanged_since(m_generation) && sqlite3_stmt_busy(m_statement);
-}
-
-uint32_t StreamedWalk::oid() const
-{
-    return static_cast<uint32_t>(sqlite3_column_int64(m_statement, 0));
-}
-
-std::span<std::byte const> StreamedWalk::properties() const
-{
-    auto const* data = static_cast<std::byte const*>(sqlite3_column_blob(m_statement, 1));
-    return { data, data ? static_cast<size_t>(sqlite3_column_bytes(m_statement, 1)) : 0 };
-}
-
-std::string_view StreamedWalk::key() const
-{
-    auto const* data = static_cast<char const*>(sqlite3_column_blob(m_statement, 2));
-    return { data, data ? static_cast<size_t>(sqlite3_column_bytes(m_statement, 2)) : 0 };
 }
 
 }

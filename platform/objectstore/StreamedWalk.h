@@ -32,9 +32,9 @@ public:
     bool can_go_on() const;
 
     // The record the last step reached; valid until the next step.
-    uint32_t oid() const;
-    std::string_view key() const;
-    std::span<std::byte const> properties() const;
+    uint32_t oid() const { return m_oid; }
+    std::string_view key() const { return m_key; }
+    std::span<std::byte const> properties() const { return m_properties; }
 
 private:
     StreamedWalk(Store&, sqlite3_stmt*);
@@ -43,6 +43,11 @@ private:
     sqlite3_stmt* m_statement;
     uint64_t m_generation;
     uint64_t m_epoch;
+    // The columns of the row, taken once a step: each of SQLite's column
+    // calls takes the connection's lock.
+    uint32_t m_oid { 0 };
+    std::string_view m_key;
+    std::span<std::byte const> m_properties;
 };
 
 }
