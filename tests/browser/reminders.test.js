@@ -1,11 +1,12 @@
 // A reminder that falls due shows outside the phone: the tab's title and
 // icon change until it is answered, and with the page's permission (granted
 // to Chromium here) a browser notification comes, whose click brings the
-// page forward.
+// page forward; both are named after the bill, and a reminder missed while
+// the phone was off says so when it comes at the next start.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { vantrel, shots, launchBrowser, startPhone, stopPhone, exited } from "./support.js";
@@ -91,4 +92,50 @@ test("a due reminder changes the tab's title and icon and comes as a browser not
   const icon = await page.evaluate(() => fetch("/favicon.ico").then((r) => [r.status, r.headers.get("content-type")]));
   assert.deepEqual(icon, [200, "image/x-icon"]);
   await context.close();
+});
+
+test("a reminder whose day passed while the phone was off comes at the next start, marked missed", async () => {
+  // Its own phone: the due is added, the phone runs on the morning before
+  // it is due and goes off, and comes back two days later.
+  const folder = mkdtempSync(path.join(tmpdir(), "vantrel-missed-"));
+  const script = path.join(folder, "..", path.basename(folder) + ".vscript");
+  writeFileSync(script, addDueWithReminder);
+  const added = spawnSync(vantrel, ["--headless", "--device", folder, "--clock", "2005-05-14T10:30:00", "--tz", "UTC",
+    "--locale", "en-US", "--script", script], { encoding: "utf8", timeout: 30000 });
+  rmSync(script, { force: true });
+  assert.equal(added.status, 0, added.stdout + added.stderr);
+  let missed = null;
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  try {
+    const morning = await startPhone(folder, ["--port", "0", "--clock", "2005-05-14T08:00:00"]);
+    // The phone has looked at its reminders once it keeps the mark.
+    for (let i = 0; i < 100 && !existsSync(path.join(folder, "reminders-watched")); i++)
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    await stopPhone(morning);
+    missed = await startPhone(folder, ["--port", "0", "--clock", "2005-05-16T09:00:00"]);
+    const page = await context.newPage();
+    await page.addInitScript(() => {
+      window.shownNotifications = [];
+      const Real = window.Notification;
+      window.Notification = class extends Real {
+        constructor(title, options) {
+          super(title, options);
+          window.shownNotifications.push({ title, body: options.body });
+        }
+      };
+    });
+    await context.grantPermissions(["notifications"], { origin: new URL(missed.url).origin });
+    await page.goto(missed.url);
+    await page.waitForFunction(() => document.documentElement.dataset.reminders === "1", null, { timeout: 20000 });
+    assert.match(await page.title(), /^Missed reminder: Phone bill - \$[0-9.]+ \u2013 Vantrel phone$/);
+    await page.waitForFunction(() => window.shownNotifications.length === 1, null, { timeout: 5000 });
+    const [shown] = await page.evaluate(() => window.shownNotifications);
+    assert.match(shown.title, /^Phone bill - \$[0-9.]+$/);
+    assert.match(shown.body, /^Missed: due 5\/14\/\d+ \d+:\d\d [AP]M$/);
+    await page.screenshot({ path: path.join(shots, "browser-missed-reminder.png") });
+  } finally {
+    await context.close();
+    await stopPhone(missed);
+    rmSync(folder, { recursive: true, force: true });
+  }
 });
