@@ -231,8 +231,9 @@ void PageSocket::take_text(std::string_view text)
                 "{\"input\":" + (sequence.empty() ? std::string("0") : sequence)
                     + ",\"status\":" + std::to_string(status) + "}"));
         } else if (auto path_at = argument.find(' '); verb == "request" && path_at != argument.npos) {
-            auto answer = m_host.request(
-                std::string(argument.substr(0, path_at)), std::string(argument.substr(path_at + 1)));
+            auto body = line_end == text.npos ? std::string() : std::string(text.substr(line_end + 1));
+            auto answer = m_host.request(std::string(argument.substr(0, path_at)),
+                std::string(argument.substr(path_at + 1)), std::move(body));
             auto disposition = field_value(answer.headers, "Content-Disposition").value_or("");
             std::string head = "{\"status\":" + std::to_string(answer.status)
                 + ",\"type\":" + Export::json_string(answer.content_type)

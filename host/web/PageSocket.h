@@ -6,8 +6,8 @@
 //     hello NONCE                     opens the proof
 //     proof PROOF                     the page's proof, after the server's
 //     input\nCHANNEL SEQ\nLINES...    an input batch (InputChannel.h)
-//     request METHOD PATH             one of the page's data routes (the
-//                                     downloads, the calendar feed's address)
+//     request METHOD PATH\nBODY       one of the page's data routes (the
+//                                     downloads, the calendar feed, the notices)
 //
 // and from the server: JSON texts {"challenge","proof"}, {"welcome"},
 // {"input","status"} for each batch, {"ended"} when the phone goes off; and
@@ -44,7 +44,7 @@ struct PageSocketHost {
     std::function<int(std::string_view batch)> input;
     // One of the page's data routes, as it answers; the host refuses what
     // the page may not ask for on its socket.
-    std::function<HttpResponse(std::string const& method, std::string const& path)> request;
+    std::function<HttpResponse(std::string const& method, std::string const& path, std::string body)> request;
     // The socket's proof held and it is now the page's (or it is gone).
     std::function<void(class PageSocket&)> joined;
     std::function<void(class PageSocket&)> left;

@@ -344,7 +344,7 @@ bool WebServer::start(ServerOptions const& options)
     m_socket_host->origin_key = [this](std::string_view origin) { return origin_key(token(), origin); };
     m_socket_host->frames = m_socket_frames.get();
     m_socket_host->input = [this](std::string_view body) { return apply_input_batch(body).status; };
-    m_socket_host->request = [this](std::string const& method, std::string const& path) {
+    m_socket_host->request = [this](std::string const& method, std::string const& path, std::string body) {
         // What the page asks for with its data: the routes a bearer token
         // opens, less the streams and the ones for a second start.
         static constexpr std::string_view page_routes[][2] = { { "GET", "/export.csv" },

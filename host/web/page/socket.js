@@ -115,11 +115,12 @@ const PhoneSocket = (() => {
     },
     isOpen: () => socket !== null && proved,
     sendInput: (batch) => send("input\n" + batch),
-    // One of the phone's data routes (the downloads, the calendar feed's
-    // address): resolves with { status, type, disposition, body }.
-    request(method, path) {
+    // One of the phone's data routes (the downloads, the calendar feed, the
+    // notices), with a body for a POST: resolves with { status, type,
+    // disposition, body } (body: the answer's bytes).
+    request(method, path, body = "") {
       return new Promise((resolve, reject) => {
-        if (!send(`request ${method} ${path}`)) {
+        if (!send(`request ${method} ${path}\n${body}`)) {
           reject(new Error("the phone does not answer"));
           return;
         }
