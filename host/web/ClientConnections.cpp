@@ -108,6 +108,12 @@ size_t ClientConnections::anonymous_count() const
     return count_anonymous();
 }
 
+size_t ClientConnections::open_count() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_entries.size();
+}
+
 size_t ClientConnections::count_anonymous() const
 {
     size_t anonymous = 0;

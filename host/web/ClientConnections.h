@@ -57,6 +57,8 @@ public:
     void drop_upgraded();
 
     size_t anonymous_count() const;
+    // Every connection still held, answered or not.
+    size_t open_count() const;
     size_t dropped_count() const;
 
 private:

@@ -11,6 +11,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <strings.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -78,10 +79,13 @@ namespace {
             state->socket = socket;
             state->entry = server.connections().opened(socket);
             *socket_context = state;
-        } else if (auto* state = static_cast<HttpServer::Connection*>(*socket_context)) {
-            server.connections().closed(state->entry);
-            delete state;
-            *socket_context = nullptr;
+        } else {
+            if (auto* state = static_cast<HttpServer::Connection*>(*socket_context)) {
+                server.connections().closed(state->entry);
+                delete state;
+                *socket_context = nullptr;
+            }
+            server.connection_ended();
         }
     }
 
@@ -315,22 +319,82 @@ HttpServer::~HttpServer()
 bool HttpServer::start(int listen_socket)
 {
     m_listen_socket = listen_socket;
-    // The inter-thread channel lets the listening socket be taken back at
-    // the stop, and makes the library leave new connections queued in the
-    // kernel, rather than accept and drop them, while it is at its limit.
-    m_daemon = MHD_start_daemon(MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL
-            | MHD_USE_ITC | MHD_ALLOW_UPGRADE,
-        0, nullptr, nullptr, on_request, this, MHD_OPTION_LISTEN_SOCKET, listen_socket,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, m_limits.connection_memory, MHD_OPTION_CONNECTION_LIMIT,
-        m_limits.connections, MHD_OPTION_CONNECTION_TIMEOUT, m_limits.idle_seconds,
-        MHD_OPTION_NOTIFY_CONNECTION, on_connection, this, MHD_OPTION_NOTIFY_COMPLETED, on_request_done, this,
-        MHD_OPTION_URI_LOG_CALLBACK, on_request_line, this, MHD_OPTION_END);
+    m_wake = ::eventfd(0, EFD_CLOEXEC);
+    int flags = ::fcntl(listen_socket, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(listen_socket, F_SETFL, flags | O_NONBLOCK);
+    // The server accepts connections itself (accept_connections), so that
+    // one past the bound waits in the kernel's queue: the library, at its
+    // own limit, accepts a connection and closes it at once. Its limit is
+    // above the server's, for connections closed but not yet counted out.
+    // The inter-thread channel wakes it for each connection handed over.
+    if (m_wake >= 0) {
+        m_daemon = MHD_start_daemon(MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD
+                | MHD_USE_POLL | MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET | MHD_ALLOW_UPGRADE,
+            0, nullptr, nullptr, on_request, this, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+            m_limits.connection_memory, MHD_OPTION_CONNECTION_LIMIT, m_limits.connections + 64,
+            MHD_OPTION_CONNECTION_TIMEOUT, m_limits.idle_seconds, MHD_OPTION_NOTIFY_CONNECTION, on_connection,
+            this, MHD_OPTION_NOTIFY_COMPLETED, on_request_done, this, MHD_OPTION_URI_LOG_CALLBACK,
+            on_request_line, this, MHD_OPTION_END);
+    }
     if (!m_daemon) {
         ::close(listen_socket);
         m_listen_socket = -1;
+        if (m_wake >= 0)
+            ::close(m_wake);
+        m_wake = -1;
         return false;
     }
+    m_acceptor = std::thread([this] { accept_connections(); });
     return true;
+}
+
+void HttpServer::connection_ended()
+{
+    {
+        std::lock_guard lock(m_places_mutex);
+        if (m_held > 0)
+            --m_held;
+    }
+    m_place_freed.notify_all();
+}
+
+void HttpServer::accept_connections()
+{
+    for (;;) {
+        {
+            std::unique_lock lock(m_places_mutex);
+            m_place_freed.wait(lock, [&] { return m_stopping || m_held < m_limits.connections; });
+            if (m_stopping)
+                return;
+        }
+        pollfd watched[2] = { { m_listen_socket, POLLIN, 0 }, { m_wake, POLLIN, 0 } };
+        if (::poll(watched, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (watched[1].revents)
+            return;
+        if (!(watched[0].revents & POLLIN))
+            continue;
+        sockaddr_storage address {};
+        socklen_t length = sizeof address;
+        int client = ::accept4(m_listen_socket, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
+        if (client < 0) {
+            // Out of descriptors or memory: the connection stays queued, and
+            // the next try comes after a pause rather than at once.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                std::unique_lock lock(m_places_mutex);
+                m_place_freed.wait_for(lock, std::chrono::milliseconds(100), [&] { return m_stopping; });
+            }
+            continue;
+        }
+        {
+            std::lock_guard lock(m_places_mutex);
+            ++m_held;
+        }
+        // On failure the library has closed the socket.
+        if (MHD_add_connection(m_daemon, client, reinterpret_cast<sockaddr*>(&address), length) != MHD_YES)
+            connection_ended();
+    }
 }
 
 void HttpServer::stop()
@@ -340,12 +404,21 @@ void HttpServer::stop()
     // Nobody new comes in while the open connections are closed; the
     // protocols running on upgraded ones end first, as the library waits
     // for their threads.
-    MHD_quiesce_daemon(m_daemon);
+    {
+        std::lock_guard lock(m_places_mutex);
+        m_stopping = true;
+    }
+    m_place_freed.notify_all();
+    uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(m_wake, &one, sizeof one);
+    m_acceptor.join();
     m_connections.drop_upgraded();
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
     ::close(m_listen_socket);
     m_listen_socket = -1;
+    ::close(m_wake);
+    m_wake = -1;
 }
 
 }

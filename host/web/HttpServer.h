@@ -12,7 +12,10 @@
 #include "ClientConnections.h"
 #include "HttpMessage.h"
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 struct MHD_Daemon;
 
@@ -29,8 +32,9 @@ struct HttpLimits {
     // checks above.
     size_t connection_memory { 64 * 1024 };
     unsigned idle_seconds { 5 }; // a kept connection with nothing to do
-    // Past it, new ones wait in the kernel. Room for hundreds of open pages
-    // and the anonymous bound, within the usual 1,024 descriptors.
+    // Past it, new ones wait in the kernel's queue until a place is free:
+    // the server accepts no more. Room for hundreds of open pages and the
+    // anonymous bound, within the usual 1,024 descriptors.
     unsigned connections { 768 };
     ConnectionLimits clients;
 };
@@ -71,13 +75,25 @@ public:
     struct Request;
     HttpLimits const& limits() const { return m_limits; }
     HttpService const& service() const { return m_service; }
+    // A connection the library held has closed: its place is free.
+    void connection_ended();
 
 private:
+    // Accepts connections while there is a place for one and hands them to
+    // the library; at the bound it leaves them in the kernel's queue.
+    void accept_connections();
+
     HttpLimits const m_limits;
     HttpService const m_service;
     ClientConnections m_connections;
     MHD_Daemon* m_daemon { nullptr };
     int m_listen_socket { -1 };
+    int m_wake { -1 }; // an eventfd that ends the accepting at the stop
+    std::mutex m_places_mutex;
+    std::condition_variable m_place_freed;
+    size_t m_held { 0 }; // accepted and not yet closed
+    bool m_stopping { false };
+    std::thread m_acceptor;
 };
 
 }

@@ -1,6 +1,7 @@
 // The web front end's request checks and routes, against a fake phone.
 #include "WebServer.h"
 
+#include <ClientConnections.h>
 #include <FakePhone.h>
 #include <HttpTestClient.h>
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -505,4 +508,36 @@ TEST_F(WebServerTest, IdleEventStreamsCostNothingUntilTheFrameChanges)
         EXPECT_EQ(open.frames_sent(), std::vector<int>(streams, 2));
         m_server.announce_end("The phone is off.");
     }
+}
+
+namespace {
+
+// A stream whose client has gone ends with it (the server looks every
+// quarter second), not at the next keep-alive fifteen seconds on: its thread
+// and its place in the connection bound are free again. The wait below is
+// far inside the keep-alive, far beyond the look.
+TEST_F(WebServerTest, AClosedEventStreamIsLetGoWithinASecond)
+{
+    m_phone.publish("\x89PNG-one", "New");
+    int sock = WebTest::connect_to(m_server.port());
+    ASSERT_GE(sock, 0);
+    std::string const request = "GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
+        + "\r\nAuthorization: " + bearer() + "\r\n\r\n";
+    send(sock, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string received;
+    char chunk[4096];
+    while (received.find("event: frame") == std::string::npos) {
+        ssize_t got = recv(sock, chunk, sizeof chunk, 0);
+        ASSERT_GT(got, 0);
+        received.append(chunk, size_t(got));
+    }
+    EXPECT_EQ(m_server.connections().open_count(), 1u);
+    close(sock);
+    auto const closed = std::chrono::steady_clock::now();
+    while (m_server.connections().open_count() > 0
+        && std::chrono::steady_clock::now() - closed < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(m_server.connections().open_count(), 0u);
+}
+
 }
