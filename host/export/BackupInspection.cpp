@@ -1,17 +1,18 @@
-// The backup file's layout check, the record damage check, and the report of
-// `vantrel backup show`.
+// The backup file's layout check and the report of `vantrel backup show`,
+// read through the restore's own reader, whose damage flags it puts in
+// words.
 #include "BackupInspection.h"
 
 #include "DueText.h"
 #include "TerminalText.h"
 
-#include <kernel/CivilTime.h>
+#include <Restore.h>
+
 #include <kernel/Utf.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace Export {
 
@@ -22,26 +23,30 @@ namespace {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     }
 
-    bool is_valid_date(SYSTEMTIME const& t)
+    // The reader's damage as the report says it, in the order of the fields.
+    std::vector<std::string> damage_texts(DueRecord const& due, DWORD flags)
     {
-        Kernel::CivilTime civil { t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds,
-            0 };
-        return Kernel::is_valid_civil_time(civil);
-    }
-
-    void check_text(std::vector<std::string>& damage, char const* name, WCHAR const* field, size_t capacity)
-    {
-        bool terminated = false;
-        field_text(field, capacity, &terminated);
-        if (!terminated)
-            damage.push_back(std::string(name) + " has no terminator within its " + std::to_string(capacity)
-                + " characters");
-    }
-
-    void check_flag(std::vector<std::string>& damage, char const* name, LONG value)
-    {
-        if (value != 0 && value != 1)
-            damage.push_back(std::string(name) + " is " + std::to_string(value) + ", not 0 or 1");
+        std::vector<std::string> damage;
+        auto text = [&](DWORD flag, char const* name, size_t capacity) {
+            if (flags & flag)
+                damage.push_back(std::string(name) + " has no terminator within its "
+                    + std::to_string(capacity) + " characters");
+        };
+        auto flag_value = [&](DWORD flag, char const* name, LONG value) {
+            if (flags & flag)
+                damage.push_back(std::string(name) + " is " + std::to_string(value) + ", not 0 or 1");
+        };
+        text(DUE_DAMAGE_TITLE, "title", DUE_TITLE_LENGTH);
+        if (flags & DUE_DAMAGE_DATE)
+            damage.push_back("the due date " + iso_date_time(due.dueDate) + " is not a valid date and time");
+        flag_value(DUE_DAMAGE_REMIND, "remind", due.remind);
+        if (flags & DUE_DAMAGE_AMOUNT)
+            damage.push_back("the amount is not a finite number");
+        text(DUE_DAMAGE_PAY_TO, "pay to", DUE_PAY_TO_LENGTH);
+        text(DUE_DAMAGE_ACCOUNT_NO, "account no", DUE_ACCOUNT_NO_LENGTH);
+        flag_value(DUE_DAMAGE_PAID, "paid", due.paid);
+        text(DUE_DAMAGE_NOTES, "notes", DUE_NOTES_LENGTH);
+        return damage;
     }
 
     // Program data on a terminal: control characters as escapes, so that a text
@@ -153,18 +158,62 @@ BackupLayout backup_layout(uint64_t size, std::optional<int32_t> count)
 
 std::vector<std::string> record_damage(DueRecord const& due)
 {
-    std::vector<std::string> damage;
-    check_text(damage, "title", due.title, DUE_TITLE_LENGTH);
-    if (!is_valid_date(due.dueDate))
-        damage.push_back("the due date " + iso_date_time(due.dueDate) + " is not a valid date and time");
-    check_flag(damage, "remind", due.remind);
-    if (!std::isfinite(due.amount))
-        damage.push_back("the amount is not a finite number");
-    check_text(damage, "pay to", due.payTo, DUE_PAY_TO_LENGTH);
-    check_text(damage, "account no", due.accountNo, DUE_ACCOUNT_NO_LENGTH);
-    check_flag(damage, "paid", due.paid);
-    check_text(damage, "notes", due.notes, DUE_NOTES_LENGTH);
-    return damage;
+    return damage_texts(due, dueDamage(&due));
+}
+
+namespace {
+
+    // What the reader's callbacks print to.
+    struct Inspection {
+        std::ostream* out { nullptr };
+        bool json { false };
+        std::string path;
+        uint64_t size { 0 };
+        bool counted { false };
+        BackupLayout layout;
+        uint64_t shown { 0 };
+        uint64_t damaged { 0 };
+
+        void print_head(std::optional<int32_t> count)
+        {
+            layout = backup_layout(size, count);
+            counted = true;
+            if (json) {
+                *out << "{\n  \"file\": " << json_string(path) << ",\n  \"size\": " << size
+                     << ",\n  \"count\": " << (count ? std::to_string(*count) : "null")
+                     << ",\n  \"whole\": " << (layout.whole ? "true" : "false")
+                     << ",\n  \"problems\": " << json_strings(layout.problems) << ",\n  \"dues\": [";
+            } else {
+                *out << "file         " << plain(path) << "\n";
+                *out << "size         " << size << " bytes\n";
+                *out << "count        " << (count ? std::to_string(*count) : "(none)") << "\n";
+                *out << "state        " << (layout.whole ? "whole" : "not whole") << "\n";
+                for (auto const& problem : layout.problems)
+                    *out << "problem      " << problem << "\n";
+            }
+        }
+    };
+
+    void counted(void* context, LONG count, LONG)
+    {
+        static_cast<Inspection*>(context)->print_head(count);
+    }
+
+    BOOL shown(void* context, DueRecord const* image, DWORD damage_flags)
+    {
+        auto& inspection = *static_cast<Inspection*>(context);
+        auto damage = damage_texts(*image, damage_flags);
+        inspection.damaged += damage.empty() ? 0 : 1;
+        if (inspection.json) {
+            *inspection.out << (inspection.shown ? ",\n" : "\n");
+            print_json_record(*inspection.out, inspection.shown, *image, damage);
+        } else {
+            print_text_record(*inspection.out, inspection.shown, *image, damage);
+        }
+        ++inspection.shown;
+        return TRUE;
+    }
+
 }
 
 bool show_backup_file(
@@ -175,65 +224,41 @@ bool show_backup_file(
         error = "\"" + path.string() + "\" is not a file";
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
     uint64_t size = std::filesystem::file_size(path, code);
-    if (!file || code) {
+    FILE* file = code ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!file) {
         error = "cannot open \"" + path.string() + "\"";
         return false;
     }
-    std::optional<int32_t> count;
-    if (size >= backup_count_bytes) {
-        unsigned char bytes[4] = {};
-        if (!file.read(reinterpret_cast<char*>(bytes), 4)) {
-            error = "cannot read \"" + path.string() + "\"";
-            return false;
-        }
-        count = static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16
-            | uint32_t(bytes[3]) << 24);
+    Inspection inspection;
+    inspection.out = &out;
+    inspection.json = format == ReportFormat::Json;
+    inspection.path = path.string();
+    inspection.size = size;
+    // The restore's own reader, so that the file is judged by the rules a
+    // restore applies.
+    BackupFileReader reader { &inspection, counted, shown };
+    RestoreReport report {};
+    readBackupFile(file, &reader, &report);
+    std::fclose(file);
+    if (!inspection.counted)
+        inspection.print_head(std::nullopt);
+    BackupLayout const& layout = inspection.layout;
+    if (inspection.shown < layout.records_to_read) {
+        // The file shrank while it was read.
+        error = "\"" + path.string() + "\" changed while it was read";
+        if (inspection.json)
+            out << "\n  ]\n}\n";
+        return false;
     }
-    BackupLayout layout = backup_layout(size, count);
-
-    bool json = format == ReportFormat::Json;
-    if (json) {
-        out << "{\n  \"file\": " << json_string(path.string()) << ",\n  \"size\": " << size
-            << ",\n  \"count\": " << (count ? std::to_string(*count) : "null")
-            << ",\n  \"whole\": " << (layout.whole ? "true" : "false")
-            << ",\n  \"problems\": " << json_strings(layout.problems) << ",\n  \"dues\": [";
+    if (inspection.json) {
+        out << (layout.records_to_read ? "\n  ]" : "]") << ",\n  \"damagedRecords\": " << inspection.damaged
+            << "\n}\n";
     } else {
-        out << "file         " << plain(path.string()) << "\n";
-        out << "size         " << size << " bytes\n";
-        out << "count        " << (count ? std::to_string(*count) : "(none)") << "\n";
-        out << "state        " << (layout.whole ? "whole" : "not whole") << "\n";
-        for (auto const& problem : layout.problems)
-            out << "problem      " << problem << "\n";
+        out << plural(layout.records_to_read, "due", "dues") << " shown, " << inspection.damaged
+            << " damaged\n";
     }
-
-    uint64_t damaged = 0;
-    for (uint64_t i = 0; i < layout.records_to_read; ++i) {
-        DueRecord due;
-        if (!file.read(reinterpret_cast<char*>(&due), sizeof due)) {
-            // The file shrank while it was read.
-            error = "\"" + path.string() + "\" changed while it was read";
-            if (json)
-                out << "\n  ]\n}\n";
-            return false;
-        }
-        auto damage = record_damage(due);
-        damaged += damage.empty() ? 0 : 1;
-        if (json) {
-            out << (i ? ",\n" : "\n");
-            print_json_record(out, i, due, damage);
-        } else {
-            print_text_record(out, i, due, damage);
-        }
-    }
-
-    if (json) {
-        out << (layout.records_to_read ? "\n  ]" : "]") << ",\n  \"damagedRecords\": " << damaged << "\n}\n";
-    } else {
-        out << plural(layout.records_to_read, "due", "dues") << " shown, " << damaged << " damaged\n";
-    }
-    return layout.whole && layout.problems.empty() && damaged == 0;
+    return layout.whole && layout.problems.empty() && inspection.damaged == 0;
 }
 
 }

@@ -38,10 +38,43 @@ BOOL sanitizeRestoredDue(DueRecord* record);
 // total into nonsense: it becomes 0. TRUE when it was replaced.
 BOOL clearImpossibleAmount(DueRecord* record);
 
-// Reads a count and then whole records from stream, passing each to add
-// until the count is reached, the stream runs short or add fails. Only whole
-// records are added, and no more than the file's size can hold, whatever
-// its count says. Fills report; shows nothing.
+// What a record image read from a backup file may carry that a due must
+// not: a text without its terminator inside its field, a date that is no
+// date, an amount that is not a finite number, Remind Me or Paid other than
+// 0 and 1 (which a restore keeps as they are).
+#define DUE_DAMAGE_TITLE 0x01
+#define DUE_DAMAGE_PAY_TO 0x02
+#define DUE_DAMAGE_ACCOUNT_NO 0x04
+#define DUE_DAMAGE_NOTES 0x08
+#define DUE_DAMAGE_DATE 0x10
+#define DUE_DAMAGE_AMOUNT 0x20
+#define DUE_DAMAGE_REMIND 0x40
+#define DUE_DAMAGE_PAID 0x80
+
+// The DUE_DAMAGE_ flags of a record image as the file holds it.
+DWORD dueDamage(const DueRecord* image);
+
+// Who reads a backup file through readBackupFile, and what it is told.
+struct BackupFileReader {
+    void* context;
+    // Once the count is read (never for a file too short for it); held is
+    // how many whole records the file's size holds, -1 when unknown.
+    void (*counted)(void* context, LONG count, LONG held);
+    // Each record image in turn, as the file holds it, with its damage;
+    // FALSE ends the reading (RESTORE_STORE_FAILED).
+    BOOL (*record)(void* context, const DueRecord* image, DWORD damage);
+};
+
+// Reads a count and then whole records from stream, handing each to the
+// reader until the count is reached, the stream runs short or the reader
+// says stop. Only whole records are handed on, and no more than the file's
+// size can hold, whatever its count says. Fills report's end, count and
+// added (the records the reader took).
+void readBackupFile(FILE* stream, const BackupFileReader* reader, RestoreReport* report);
+
+// readBackupFile passing each record, made safe (sanitizeRestoredDue,
+// clearImpossibleAmount), to add until add fails. Fills report; shows
+// nothing.
 void readBackupDues(FILE* stream, AddDueFunction add, RestoreReport* report);
 
 // readBackupDues from the file at path into the store (addDue).
