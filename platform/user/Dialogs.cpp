@@ -306,6 +306,28 @@ static void restore_dialog_focus(Window* dialog)
         manager.set_focus(manager.window(first));
 }
 
+static WindowHandle focused_descendant(Window* dialog)
+{
+    auto& manager = WindowManager::the();
+    auto* focused = manager.window(manager.focus());
+    return focused && manager.is_descendant(dialog, focused) ? focused->handle : nullptr;
+}
+
+// A dialog that is activated again gets back the control it had when it was
+// deactivated, even where its procedure handled WM_ACTIVATE and left the
+// focus nowhere: the user returns to the control they left. The first
+// activation is the procedure's to decide.
+static void restore_focus_after_reactivation(Window* dialog)
+{
+    auto& manager = WindowManager::the();
+    auto* saved = manager.window(dialog->dialog->focus_at_deactivation);
+    dialog->dialog->focus_at_deactivation = nullptr;
+    if (manager.active() != dialog->handle || focused_descendant(dialog))
+        return;
+    if (saved && manager.is_descendant(dialog, saved) && manager.is_really_enabled(saved))
+        manager.set_focus(saved);
+}
+
 static bool returns_value_directly(UINT message)
 {
     switch (message) {
@@ -334,9 +356,14 @@ LRESULT WINAPI DefDlgProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     if (!window)
         return 0;
     auto& state = dialog_state(window);
+    bool activated = message == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE;
+    if (message == WM_ACTIVATE && !activated)
+        state.focus_at_deactivation = focused_descendant(window);
     if (state.proc) {
         INT_PTR handled = state.proc(hwnd, message, wparam, lparam);
         window = manager.window(hwnd);
+        if (handled && activated && window)
+            restore_focus_after_reactivation(window);
         if (handled || !window) {
             if (returns_value_directly(message) || !window)
                 return handled;

@@ -55,6 +55,9 @@ struct DialogState {
     bool ended { false };
     intptr_t result { 0 };
     WindowHandle saved_focus { nullptr };
+    // The control that had the focus when the dialog last lost the
+    // activation, kept whatever the dialog procedure answers to WM_ACTIVATE.
+    WindowHandle focus_at_deactivation { nullptr };
     unsigned default_id { 1 };
     // Pixels per four horizontal / eight vertical dialog units, in hundredths.
     int base_x { 664 };

@@ -389,6 +389,51 @@ TEST_F(DialogsTest, WithoutFocusNavigationKeysGoToTheFirstTabStop)
     EXPECT_NE(std::find(log.begin(), log.end(), "c11:WM_KEYDOWN(40)"), log.end()) << Recorder::describe(log);
 }
 
+// A dialog activated again gets back the control it had when it lost the
+// activation, as the dialog manager saves and restores the focus around
+// WM_ACTIVATE, also when its procedure handles WM_ACTIVATE by dropping the
+// focus (as a screen does that leaves the choice to the keypad). Another
+// top-level window (a home screen) takes the activation in between.
+TEST_F(DialogsTest, ReactivatedDialogGetsBackTheFocusItHad)
+{
+    for (bool drops_focus : { false, true }) {
+        SCOPED_TRACE(drops_focus ? "procedure drops the focus" : "procedure leaves WM_ACTIVATE alone");
+        Recorder::reset();
+        script = Script {};
+        script.drop_focus_on_activate = drops_focus;
+        auto device = run_dialog(three_controls());
+        device->press(Key::Down);
+        device->press(Key::Down);
+        int before = focused_id(*device);
+        ASSERT_EQ(before, drops_focus ? 12 : 13);
+        HWND dialog = device->on_gui([] { return GetActiveWindow(); });
+        HWND other = device->on_gui([] {
+            return CreateWindowW(Recorder::class_name(), u"Other", WS_POPUP | WS_VISIBLE, 0, 0, 176, 220,
+                nullptr, nullptr, nullptr, nullptr);
+        });
+        ASSERT_EQ(device->on_gui([] { return GetActiveWindow(); }), other);
+        EXPECT_EQ(device->on_gui([] { return GetFocus(); }), other) << "the focus went with the activation";
+
+        device->on_gui([dialog] {
+            Recorder::log.clear();
+            SetForegroundWindow(dialog);
+        });
+        device->wait_for_idle();
+        EXPECT_EQ(focused_id(*device), before);
+        auto log = device->on_gui([] { return Recorder::log; });
+        std::vector<std::string> focus_moves;
+        for (auto const& entry : log) {
+            if (entry.find("WM_ACTIVATE") != std::string::npos || entry.find("FOCUS") != std::string::npos)
+                focus_moves.push_back(entry);
+        }
+        std::string const control = "c" + std::to_string(before);
+        std::vector<std::string> const expected = { "Other:WM_ACTIVATE(inactive)", "Other:WM_KILLFOCUS",
+            "Main:WM_ACTIVATE(active)", control + ":WM_SETFOCUS" };
+        EXPECT_EQ(focus_moves, expected) << Recorder::describe(focus_moves);
+        device->on_gui([other] { DestroyWindow(other); });
+    }
+}
+
 TEST_F(DialogsTest, ScrollingDialogBringsTheFocusedControlIntoView)
 {
     auto dialog_template

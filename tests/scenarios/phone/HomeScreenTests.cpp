@@ -31,6 +31,13 @@ int live_windows(Phone& phone)
 TEST(HomeScreen, HomeShowsItAndVantrelBringsTheRunningProgramBack)
 {
     Phone phone;
+    phone.device().press(Key::Down); // the list takes the focus
+    auto focused_id = [&phone] {
+        auto tree = phone.device().tree();
+        auto const* node = User::find_node(tree, [](auto const& n) { return n.focused; });
+        return node ? node->id : -1;
+    };
+    ASSERT_EQ(focused_id(), 1007);
     phone.session().show_home();
     phone.device().wait_for_idle();
     EXPECT_TRUE(home_in_front(phone));
@@ -43,6 +50,7 @@ TEST(HomeScreen, HomeShowsItAndVantrelBringsTheRunningProgramBack)
     EXPECT_EQ(phone.caption(), u"Vantrel");
     EXPECT_EQ(phone.session().starts(), 1) << "the running copy was brought back, not started again";
     EXPECT_EQ(live_windows(phone), 1);
+    EXPECT_EQ(focused_id(), 1007) << "the list has the focus again, before any key";
 
     // And the program answers its keys again: its menu opens.
     phone.device().press(Key::Soft2);
