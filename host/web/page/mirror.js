@@ -266,6 +266,12 @@
       case "message":
         return `${state.node.kind || "Message"}: ${state.node.text} ${answersText(state.keys)}.`;
       case "focus":
+        // Coming from the home screen to a program is a switch of programs:
+        // its screen is read whole, as a screen reader names the window it
+        // switches to, and the focused control is said within it.
+        if (previous && previous.window && previous.window.role === "home" && state.window
+            && state.window.role !== "home")
+          return sentences([screenWords(state.window), answersText(state.keys)]);
         return describe(state.node);
       default:
         return sentences([screenWords(state.window), answersText(state.keys)]);
