@@ -375,6 +375,10 @@ Result<void> Store::begin_transaction()
     if (m_read_only)
         return Error { ErrorKind::ReadOnly, "the store is open read-only" };
     if (!m_in_transaction) {
+        if (m_marked_open && !m_mark_durable) {
+            TRY(make_open_mark_durable(m_path));
+            m_mark_durable = true;
+        }
         reset_live_statements();
         TRY(exec("BEGIN IMMEDIATE"));
         m_in_transaction = true;

@@ -186,6 +186,7 @@ private:
     bool m_in_transaction { false };
     mutable bool m_found_damaged { false };
     bool m_marked_open { false };
+    bool m_mark_durable { false };
     bool m_checked_in_full { false };
     std::optional<std::string> m_lost_transaction;
     uint64_t m_generation { 1 };

@@ -26,12 +26,15 @@ bool open_mark_found(std::filesystem::path const& store_file)
     return ::lstat(open_mark_path(store_file).c_str(), &info) == 0 || errno != ENOENT;
 }
 
+static Error marking_failed(std::filesystem::path const& store_file, int error)
+{
+    return Error { error == ENOSPC ? ErrorKind::DiskFull : ErrorKind::CantOpen,
+        "marking " + store_file.string() + " open: " + std::strerror(error) };
+}
+
 Result<void> place_open_mark(std::filesystem::path const& store_file)
 {
-    auto failed = [&](int error) {
-        return Error { error == ENOSPC ? ErrorKind::DiskFull : ErrorKind::CantOpen,
-            "marking " + store_file.string() + " open: " + std::strerror(error) };
-    };
+    auto failed = [&](int error) { return marking_failed(store_file, error); };
     StoreFolder folder(store_file);
     if (folder.fd() < 0)
         return failed(errno);
@@ -40,10 +43,17 @@ Result<void> place_open_mark(std::filesystem::path const& store_file)
     if (mark < 0)
         return failed(errno);
     ::close(mark);
+    return {};
+}
+
+Result<void> make_open_mark_durable(std::filesystem::path const& store_file)
+{
     // The mark must outlast a power cut that comes after the first commit:
-    // its name is on the disk before anything else is written.
-    if (::fsync(folder.fd()) != 0)
-        return failed(errno);
+    // its name is on the disk before anything is written. A start that only
+    // reads never waits for the disk.
+    StoreFolder folder(store_file);
+    if (folder.fd() < 0 || ::fsync(folder.fd()) != 0)
+        return marking_failed(store_file, errno);
     return {};
 }
 

@@ -24,9 +24,14 @@ std::filesystem::path open_mark_path(std::filesystem::path const& store_file);
 bool open_mark_found(std::filesystem::path const& store_file);
 
 // Replaces whatever is at the mark's path with a fresh private file
-// (O_CREAT | O_EXCL | O_NOFOLLOW, 0600) and makes its name durable, so a
-// power cut from here on still leaves the mark behind.
+// (O_CREAT | O_EXCL | O_NOFOLLOW, 0600). A kill or a crash from here on
+// leaves it behind.
 Result<void> place_open_mark(std::filesystem::path const& store_file);
+
+// Makes the placed mark's name durable, so that a power cut leaves it
+// behind too; the store calls this before its first write, which is the
+// first moment a power cut could leave the file damaged.
+Result<void> make_open_mark_durable(std::filesystem::path const& store_file);
 
 // Removes the mark once the store is closed.
 void remove_open_mark(std::filesystem::path const& store_file);
