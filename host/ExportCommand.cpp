@@ -8,6 +8,7 @@
 #include <ExportMonth.h>
 #include <KeptCalendar.h>
 #include <Spreadsheet.h>
+#include <StateFiles.h>
 #include <StoredDues.h>
 #include <objectstore/ObjectStore.h>
 
@@ -33,18 +34,11 @@ bool write_file(std::filesystem::path const& path, std::string const& text, std:
         reason = std::strerror(errno);
         return false;
     }
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            reason = std::strerror(n < 0 ? errno : ENOSPC);
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        written += static_cast<size_t>(n);
+    if (!Export::write_whole(fd, text)) {
+        reason = std::strerror(errno);
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         reason = std::strerror(errno);

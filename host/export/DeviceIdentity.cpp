@@ -20,17 +20,6 @@ namespace {
     constexpr char const* file_name = "device-id";
     constexpr size_t identifier_length = 32;
 
-    bool is_identifier(std::string_view text)
-    {
-        if (text.size() != identifier_length)
-            return false;
-        for (char c : text) {
-            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-                return false;
-        }
-        return true;
-    }
-
     std::optional<std::string> kept_identifier(std::filesystem::path const& folder, std::string& error)
     {
         auto kept = read_state_file(folder, file_name, 256);
@@ -40,13 +29,24 @@ namespace {
         std::string_view text = *kept.text;
         if (!text.empty() && text.back() == '\n')
             text.remove_suffix(1);
-        if (!is_identifier(text)) {
+        if (!is_lower_hex(text, identifier_length)) {
             error = "cannot use " + (folder / file_name).string() + ": it holds no device identifier";
             return std::nullopt;
         }
         return std::string(text);
     }
 
+}
+
+bool is_lower_hex(std::string_view text, size_t length)
+{
+    if (text.size() != length)
+        return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
 }
 
 std::string random_hex_identifier()

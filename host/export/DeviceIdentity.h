@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Export {
 
@@ -19,5 +20,9 @@ DeviceIdentity device_identity(std::filesystem::path const& folder);
 
 // 16 random bytes as 32 hex digits; empty when the random source fails.
 std::string random_hex_identifier();
+
+// Whether `text` is exactly `length` lowercase hex digits, as the kept
+// identifiers and tokens are.
+bool is_lower_hex(std::string_view text, size_t length);
 
 }

@@ -16,17 +16,6 @@ namespace {
     constexpr char const* file_name = "feed-token";
     constexpr size_t token_length = 64;
 
-    bool is_token(std::string_view text)
-    {
-        if (text.size() != token_length)
-            return false;
-        for (char c : text) {
-            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-                return false;
-        }
-        return true;
-    }
-
     // The token, "" when there is none or none in the file, or the problem.
     std::string read_token(std::filesystem::path const& folder, std::string& error)
     {
@@ -49,7 +38,7 @@ namespace {
         std::string_view text = *kept.text;
         if (!text.empty() && text.back() == '\n')
             text.remove_suffix(1);
-        return is_token(text) ? std::string(text) : std::string();
+        return is_lower_hex(text, token_length) ? std::string(text) : std::string();
     }
 
 }

@@ -45,23 +45,23 @@ namespace {
         int m_fd;
     };
 
-    bool write_all(int fd, std::string const& text)
-    {
-        size_t written = 0;
-        while (written < text.size()) {
-            ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                if (n == 0)
-                    errno = ENOSPC;
-                return false;
-            }
-            written += size_t(n);
-        }
-        return true;
-    }
+}
 
+bool write_whole(int fd, std::string const& text)
+{
+    size_t written = 0;
+    while (written < text.size()) {
+        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        written += size_t(n);
+    }
+    return true;
 }
 
 StateFileText read_state_file(std::filesystem::path const& folder, char const* name, size_t limit)
@@ -111,7 +111,7 @@ std::string replace_state_file(std::filesystem::path const& folder, char const* 
     Descriptor fd(Kernel::recreate_private_file(folder_fd.get(), temporary.c_str(), O_WRONLY));
     if (fd.get() < 0)
         return "cannot create " + (folder / temporary).string() + ": " + errno_text(errno);
-    bool written = write_all(fd.get(), text) && ::fsync(fd.get()) == 0;
+    bool written = write_whole(fd.get(), text) && ::fsync(fd.get()) == 0;
     // Each failure is reported with its own errno, read before the clean-up
     // below can change it.
     int error = errno;

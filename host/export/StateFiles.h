@@ -24,6 +24,10 @@ StateFileText read_state_file(std::filesystem::path const& folder, char const* n
 std::string replace_state_file(
     std::filesystem::path const& folder, char const* name, std::string const& text);
 
+// Writes all of `text` to `fd`, through EINTR and short writes. False with
+// errno set (ENOSPC when the disk took nothing).
+bool write_whole(int fd, std::string const& text);
+
 // Holds an exclusive lock on `name` in `folder` (created private when
 // missing) for its lifetime, so that two processes (the phone's server and
 // an export beside it) do not interleave a read and a replace.

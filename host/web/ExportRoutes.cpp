@@ -25,10 +25,7 @@ namespace {
     void set_download_headers(HttpResponse& response, std::string const& file_name)
     {
         response.set_header("Content-Disposition", "attachment; filename=\"" + file_name + "\"");
-        response.set_header("Content-Security-Policy", "default-src 'none'; frame-ancestors 'none'");
-        response.set_header("X-Content-Type-Options", "nosniff");
-        response.set_header("Referrer-Policy", "no-referrer");
-        response.set_header("Cache-Control", "no-store");
+        set_private_data_headers(response);
     }
 
     void answer(HttpResponse& response, int status, std::string const& text)
@@ -72,6 +69,14 @@ namespace {
         }
     }
 
+}
+
+void set_private_data_headers(HttpResponse& response)
+{
+    response.set_header("Content-Security-Policy", "default-src 'none'; frame-ancestors 'none'");
+    response.set_header("X-Content-Type-Options", "nosniff");
+    response.set_header("Referrer-Policy", "no-referrer");
+    response.set_header("Cache-Control", "no-store");
 }
 
 Export::DueReading read_dues_through(std::function<void(std::function<void()>)> const& run_on_device)

@@ -4,6 +4,7 @@
 #include "FeedRoutes.h"
 
 #include "DueSource.h"
+#include "ExportRoutes.h"
 #include "FeedAccess.h"
 #include "HttpRoutes.h"
 #include "PhoneLink.h"
@@ -16,24 +17,16 @@ namespace Web {
 
 namespace {
 
-    void set_private_headers(HttpResponse& response)
-    {
-        response.set_header("Content-Security-Policy", "default-src 'none'; frame-ancestors 'none'");
-        response.set_header("X-Content-Type-Options", "nosniff");
-        response.set_header("Referrer-Policy", "no-referrer");
-        response.set_header("Cache-Control", "no-store");
-    }
-
     void answer(HttpResponse& response, int status, std::string const& text)
     {
         response.status = status;
-        set_private_headers(response);
+        set_private_data_headers(response);
         response.set_content(text, "text/plain; charset=utf-8");
     }
 
     void answer_address(HttpResponse& response, FeedPlace const& place, Export::FeedTokenRenewal renewal)
     {
-        set_private_headers(response);
+        set_private_data_headers(response);
         if (place.state_folder.empty() || place.feed_port == 0)
             return answer(response, 404, "This phone keeps no calendar feed.\n");
         auto kept = Export::kept_feed_token(place.state_folder, renewal);
@@ -61,7 +54,7 @@ void install_feed_routes(HttpRoutes& routes, PhoneLink& phone, FeedPlace const& 
             place.state_folder, reading.dues, Export::Coverage::EveryDue, Export::host_utc_now());
         if (calendar.text.empty())
             return answer(response, 500, "The calendar could not be made: " + calendar.error + "\n");
-        set_private_headers(response);
+        set_private_data_headers(response);
         response.set_content(std::move(calendar.text), "text/calendar; charset=utf-8");
     });
     routes.get("/calendar-feed", [place](HttpRequest const&, HttpResponse& response) {

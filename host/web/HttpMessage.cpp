@@ -1,6 +1,7 @@
 // Header and query look-up for HttpMessage.h.
 #include "HttpMessage.h"
 
+#include <algorithm>
 #include <strings.h>
 
 namespace Web {
@@ -16,7 +17,7 @@ std::optional<std::string_view> field_value(HttpFields const& fields, std::strin
 
 namespace {
 
-    int hex_digit(char c)
+    int hex_value(char c)
     {
         if (c >= '0' && c <= '9')
             return c - '0';
@@ -27,23 +28,27 @@ namespace {
         return -1;
     }
 
-    std::string decoded(std::string_view text)
-    {
-        std::string out;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '+') {
-                out += ' ';
-            } else if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0
-                && hex_digit(text[i + 2]) >= 0) {
-                out += char(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2]));
-                i += 2;
-            } else {
-                out += text[i];
-            }
-        }
-        return out;
-    }
+}
 
+std::optional<std::string> percent_decoded(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        int high = hex_value(text[i + 1]);
+        int low = hex_value(text[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        out += char(high * 16 + low);
+        i += 2;
+    }
+    return out;
 }
 
 HttpFields parse_query(std::string_view query)
@@ -55,9 +60,15 @@ HttpFields parse_query(std::string_view query)
         query.remove_prefix(end == std::string_view::npos ? query.size() : end + 1);
         if (pair.empty())
             continue;
-        auto equals = pair.find('=');
-        fields.emplace_back(decoded(pair.substr(0, equals)),
-            equals == std::string_view::npos ? std::string() : decoded(pair.substr(equals + 1)));
+        std::string plus_as_space(pair);
+        std::replace(plus_as_space.begin(), plus_as_space.end(), '+', ' ');
+        std::string_view text = plus_as_space;
+        auto equals = text.find('=');
+        auto name = percent_decoded(text.substr(0, equals));
+        auto value = equals == std::string_view::npos ? std::optional<std::string>("")
+                                                      : percent_decoded(text.substr(equals + 1));
+        if (name && value)
+            fields.emplace_back(std::move(*name), std::move(*value));
     }
     return fields;
 }

@@ -18,8 +18,12 @@ using HttpFields = std::vector<std::pair<std::string, std::string>>;
 // The first value of `name` (compared without case), or nullopt.
 std::optional<std::string_view> field_value(HttpFields const&, std::string_view name);
 
-// The names and values of "a=1&b=%20x" (after the '?'), decoded: %XX as its
-// byte, '+' as a space.
+// `text` with each %XX as its byte; nullopt for a '%' without two hex
+// digits.
+std::optional<std::string> percent_decoded(std::string_view text);
+
+// The names and values of "a=1&b=%20x" (after the '?'), decoded ('+' is a
+// space); a pair that does not decode is left out.
 HttpFields parse_query(std::string_view query);
 
 struct HttpRequest {

@@ -8,22 +8,9 @@ import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { vantrel, shots, freePort, launchBrowser, startPhone, stopPhone } from "./support.js";
+import { vantrel, shots, addDueWithReminder, freePort, launchBrowser, startPhone, stopPhone } from "./support.js";
 
 let device, browser, phone;
-
-// "Phone bill" due on 2005-05-14 at 10:30 with "Remind Me".
-const addDueWithReminder = `wait
-key soft1
-key 1
-key down
-type "Phone bill"
-key down 2
-key action
-key soft1
-wait
-quit
-`;
 
 function run(args) {
   const done = spawnSync(vantrel, ["--device", device, ...args], { encoding: "utf8", timeout: 30000 });

@@ -9,22 +9,9 @@ import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { vantrel, shots, launchBrowser, startPhone, stopPhone, exited } from "./support.js";
+import { vantrel, shots, addDueWithReminder, launchBrowser, startPhone, stopPhone, exited } from "./support.js";
 
 let device, browser, phone;
-
-// Adds "Phone bill" due today with "Remind Me", as a user would.
-const addDueWithReminder = `wait
-key soft1
-key 1
-key down
-type "Phone bill"
-key down 2
-key action
-key soft1
-wait
-quit
-`;
 
 before(async () => {
   assert.ok(vantrel, "VANTREL_BIN names the vantrel executable");

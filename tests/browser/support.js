@@ -69,3 +69,17 @@ export async function stopPhone(phone, signal = "SIGTERM") {
   phone.child.kill(signal);
   await exited(phone.child);
 }
+
+// A key script that adds "Phone bill" with "Remind Me", due at the device
+// clock's time, as a user would; for vantrel --headless --script.
+export const addDueWithReminder = `wait
+key soft1
+key 1
+key down
+type "Phone bill"
+key down 2
+key action
+key soft1
+wait
+quit
+`;

@@ -43,8 +43,9 @@ TEST(NoticeRoutes, TheSettingIsReadAndChangedFromThePage)
             std::string("/advance-notice") + c.query, page_change(served), "", "text/plain");
         ASSERT_TRUE(result) << c.query;
         EXPECT_EQ(result->status, c.status) << c.query;
-        if (c.body)
+        if (c.body) {
             EXPECT_EQ(result->body, c.body) << c.query;
+        }
     }
     EXPECT_EQ(Export::kept_advance_notice(served.folder.folder()).notice, (Export::AdvanceNotice { 7, 9, 0 }))
         << "a refused change keeps the last good one";
