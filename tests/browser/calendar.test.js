@@ -5,7 +5,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { vantrel, shots, addDueWithReminder, freePort, launchBrowser, startPhone, stopPhone } from "./support.js";
@@ -73,14 +73,15 @@ test("an advance notice is shown and dismissed, the setting and the feed's addre
   assert.match(readFileSync(path.join(device, "advance-notices-shown"), "utf8"), /^\d+ 20050513T0900\n$/);
 
   // The setting changes what the folder keeps; a new address ends the old.
+  const saved = () => page.waitForFunction(() => !document.getElementById("notice-on").closest("p").dataset.saving);
   await page.locator("#notice-days").fill("4");
   await page.locator("#notice-days").dispatchEvent("change");
-  await page.waitForFunction(() => document.getElementById("notice-days").value === "4");
-  for (let i = 0; i < 50 && !readFileSync(path.join(device, "advance-notice"), "utf8").startsWith("4 "); i++)
-    await new Promise((resolve) => setTimeout(resolve, 100));
+  await saved();
   assert.equal(readFileSync(path.join(device, "advance-notice"), "utf8"), "4 09:00\n");
   await page.locator("#notice-on").uncheck();
-  await page.waitForFunction(() => document.getElementById("calendar-status").hidden);
+  await saved();
+  assert.equal(existsSync(path.join(device, "advance-notice")), false, "off: the setting is gone");
+  assert.equal(await page.locator("#calendar-status").isHidden(), true);
   await page.locator("#feed-renew").click();
   await page.waitForFunction((old) => document.getElementById("feed-address").value !== old, address);
   const renewed = await page.locator("#feed-address").inputValue();

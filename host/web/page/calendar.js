@@ -10,6 +10,7 @@
   const noticeOn = document.getElementById("notice-on");
   const noticeDays = document.getElementById("notice-days");
   const noticeAt = document.getElementById("notice-at");
+  const settingRow = noticeOn.closest("p");
   const status = document.getElementById("calendar-status");
   const list = document.getElementById("advance-notices");
   const decoder = new TextDecoder();
@@ -102,15 +103,25 @@
     }
   }
 
+  // Only the answer to the latest change is shown: an earlier one coming
+  // late must not undo what the user did since.
+  let changes = 0;
   async function changeSetting() {
     const query = noticeOn.checked
       ? "?days=" + encodeURIComponent(noticeDays.value) + "&at=" + encodeURIComponent(noticeAt.value || "09:00")
       : "?off";
+    const change = ++changes;
+    settingRow.dataset.saving = "true";
     try {
-      showSetting(await ask("POST", "/advance-notice" + query));
-      say("");
+      const setting = await ask("POST", "/advance-notice" + query);
+      if (change === changes) {
+        showSetting(setting);
+        say("");
+      }
     } catch (error) {
-      say("The advance notice was not changed: " + error.message);
+      if (change === changes) say("The advance notice was not changed: " + error.message);
+    } finally {
+      if (change === changes) delete settingRow.dataset.saving;
     }
   }
 
