@@ -10,7 +10,7 @@ FeedVerdict check_feed_request(
 {
     if (!host_names_this_server(request.host, feed.port))
         return FeedVerdict::WrongHost;
-    if (feed.feed_port == 0 || feed.port != feed.feed_port || feed.token.empty())
+    if (feed.feed_port == 0 || feed.port != feed.feed_port)
         return FeedVerdict::NotServedHere;
     if (request.method != "GET" && request.method != "HEAD")
         return FeedVerdict::ReadOnly;

@@ -22,7 +22,8 @@ using Export::feed_token_parameter;
 struct FeedExpectations {
     int port; // the port the server serves on
     int feed_port; // the folder's usual port; 0 when no feed is kept
-    std::string_view token; // the feed's token; empty when there is none
+    std::string_view
+        token; // the feed's token; empty when there is none (or it cannot be used): nothing opens it
 };
 
 enum class FeedVerdict {

@@ -144,6 +144,16 @@ TEST(CalendarFeed, TheFeedRefusesEverythingButItsOwnToken)
     struct stat info { };
     ASSERT_EQ(::stat(Export::feed_token_path(served.folder.folder()).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // A token others could have read is no secret any more: refused, and
+    // the page says why instead of showing it.
+    ::chmod(Export::feed_token_path(served.folder.folder()).c_str(), 0644);
+    EXPECT_EQ(served.client->get(feed_path_with(feed))->status, 401);
+    auto shown = served.client->get("/calendar-feed", served.with_token());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->status, 500);
+    EXPECT_NE(shown->body.find("its mode is not 0600"), std::string::npos) << shown->body;
+    EXPECT_EQ(shown->body.find(feed), std::string::npos);
 }
 
 TEST(CalendarFeed, IsServedOnlyOnTheFoldersUsualPort)
