@@ -1,7 +1,8 @@
 // How long the reminder search takes with 10, 100 and 1,000 notifications
-// registered (the due's own one last, so the whole list is walked): warm,
-// and as the device runs it, first after a committed change; beside one
-// SQLite point query on the same store file in the same run.
+// registered (the due's own one last, so the whole list is walked), by the
+// system's keyed search and by the program's own walk: warm, and as the
+// device runs it, first after a committed change; beside one SQLite point
+// query on the same store file in the same run.
 #include "ReminderScheduler.h"
 
 #include <kernel/Environment.h>
@@ -69,9 +70,12 @@ struct Device {
     }
 };
 
+// Second argument: 1 for the keyed search, 0 for the walk.
 void BM_FindNotification(benchmark::State& state)
 {
     Device device(static_cast<int>(state.range(0)));
+    if (state.range(1) == 0)
+        device.scheduler.findUserNotification = NULL;
     HANDLE found = nullptr;
     for (auto _ : state) {
         found = device.scheduler.findNotification(7);
@@ -80,7 +84,10 @@ void BM_FindNotification(benchmark::State& state)
     if (!found)
         state.SkipWithError("the due's notification was not found");
 }
-BENCHMARK(BM_FindNotification)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindNotification)
+    ->ArgsProduct({ { 10, 100, 1000 }, { 1, 0 } })
+    ->ArgNames({ "registered", "keyed" })
+    ->Unit(benchmark::kMicrosecond);
 
 // The search as the device runs it: the first one after a user action that
 // changed the store and was committed (the goal: under 1 ms with 1,000
@@ -88,6 +95,8 @@ BENCHMARK(BM_FindNotification)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kM
 void BM_FindNotificationAfterCommit(benchmark::State& state)
 {
     Device device(static_cast<int>(state.range(0)));
+    if (state.range(1) == 0)
+        device.scheduler.findUserNotification = NULL;
     CEOID oid = 0;
     CeCreateDatabase(const_cast<LPWSTR>(u"Bench_Changes"), 0, 0, nullptr);
     HANDLE changes = CeOpenDatabase(&oid, const_cast<LPWSTR>(u"Bench_Changes"), 0, 0, nullptr);
@@ -109,7 +118,10 @@ void BM_FindNotificationAfterCommit(benchmark::State& state)
     if (!found)
         state.SkipWithError("the due's notification was not found");
 }
-BENCHMARK(BM_FindNotificationAfterCommit)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindNotificationAfterCommit)
+    ->ArgsProduct({ { 10, 100, 1000 }, { 1, 0 } })
+    ->ArgNames({ "registered", "keyed" })
+    ->Unit(benchmark::kMicrosecond);
 
 // The two platform calls the program's search is made of, each on its own,
 // with n notifications registered as the scheduler registers them (directly,

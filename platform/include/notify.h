@@ -102,4 +102,17 @@ BOOL WINAPI CeHandleAppNotifications(TCHAR* pwszAppName);
 
 WINAPI_END
 
+// Optional, so not declared: look it up with
+// GetProcAddressW(GetModuleHandleW(TEXT("coredll.dll")), TEXT("CeFindUserNotification")).
+// Finds the notification a program would find by listing every handle with
+// CeGetUserNotificationHandles and reading each with CeGetUserNotification
+// into a buffer of cBufferSize bytes: the first listed whose trigger's
+// lpszApplication and lpszArguments equal the given strings exactly (as
+// lstrcmpW compares them) and whose information fits that buffer, without
+// reading the others. TRUE with *phNotification that handle, or NULL when
+// none matches; FALSE when it cannot answer (GetLastError says why): list
+// and read them instead.
+typedef BOOL(WINAPI* PFN_CeFindUserNotification)(
+    LPCWSTR pwszApplication, LPCWSTR pwszArguments, DWORD cBufferSize, HANDLE* phNotification);
+
 #endif // RC_INVOKED

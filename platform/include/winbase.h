@@ -98,6 +98,14 @@ void WINAPI Sleep(DWORD dwMilliseconds);
 // instance.
 DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
+// An exported call of a module by name: the system's module ("coredll.dll")
+// exports the calls a device may or may not have; cast the result to the
+// call's own pointer type (FARPROC is a generic call pointer, which the
+// compiler lets a program cast to any other). NULL with ERROR_PROC_NOT_FOUND
+// when the module has no such call, ERROR_MOD_NOT_FOUND for an unknown
+// module handle.
+typedef void(WINAPI* FARPROC)(void);
+FARPROC WINAPI GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName);
 
 // Files on device paths ("\My Documents\x"). A path that would leave the
 // device's file system fails with ERROR_ACCESS_DENIED or ERROR_INVALID_NAME.
@@ -130,6 +138,7 @@ WINAPI_END
 
 #define GetModuleFileName GetModuleFileNameW
 #define GetModuleHandle GetModuleHandleW
+#define GetProcAddress GetProcAddressW
 #define DeleteFile DeleteFileW
 #define MoveFile MoveFileW
 #define MoveFileEx MoveFileExW

@@ -1,5 +1,6 @@
 // The module table and the calls that read it: GetModuleFileNameW,
-// GetModuleHandleW.
+// GetModuleHandleW, and GetProcAddressW for the optional calls of the
+// system's own module.
 #include "Environment.h"
 #include "LastError.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace Kernel {
@@ -85,6 +87,53 @@ namespace {
         return *instance;
     }
 
+    // The system's own module, as a device names it. It is not in the table:
+    // it is never the program (GetModuleHandleW(NULL)) and never goes away.
+    void* const system_instance = reinterpret_cast<void*>(uintptr_t(0x00010000));
+    ModuleInfo const system_module { u"\\Windows\\coredll.dll", {} };
+
+    bool names_system_module(std::u16string_view name)
+    {
+        auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        std::u16string folded(name);
+        std::transform(folded.begin(), folded.end(), folded.begin(), lower);
+        return folded == u"coredll.dll" || folded == u"coredll" || folded == u"\\windows\\coredll.dll";
+    }
+
+    struct SystemCalls {
+        std::mutex mutex;
+        std::vector<std::pair<std::u16string, SystemCall>> calls;
+    };
+    SystemCalls& system_calls()
+    {
+        static auto* instance = new SystemCalls;
+        return *instance;
+    }
+
+}
+
+void add_system_call(std::u16string_view name, SystemCall entry)
+{
+    auto& table = system_calls();
+    std::lock_guard lock(table.mutex);
+    for (auto& [known, known_entry] : table.calls) {
+        if (known == name) {
+            known_entry = entry;
+            return;
+        }
+    }
+    table.calls.emplace_back(name, entry);
+}
+
+SystemCall find_system_call(std::u16string_view name)
+{
+    auto& table = system_calls();
+    std::lock_guard lock(table.mutex);
+    for (auto const& [known, entry] : table.calls) {
+        if (known == name)
+            return entry;
+    }
+    return nullptr;
 }
 
 void* register_module(ModuleInfo info)
@@ -97,6 +146,8 @@ void unregister_module(void* instance)
 }
 ModuleInfo const* module_from_instance(void* instance)
 {
+    if (instance && instance == system_instance)
+        return &system_module;
     return table().find(instance);
 }
 void* latest_module()
@@ -135,7 +186,27 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
 HMODULE WINAPI GetModuleHandleW(LPCWSTR name)
 {
     void* instance = name ? Kernel::table().find_by_name(name) : Kernel::latest_module();
+    if (!instance && name && Kernel::names_system_module(name))
+        instance = Kernel::system_instance;
     if (!instance)
         Kernel::set_last_error(ERROR_MOD_NOT_FOUND);
     return static_cast<HMODULE>(instance);
+}
+
+FARPROC WINAPI GetProcAddressW(HMODULE module, LPCWSTR name)
+{
+    if (!Kernel::module_from_instance(module)) {
+        Kernel::set_last_error(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    // A value below 64 K names an export by its ordinal; no module here
+    // exports by ordinal, and the program's own image exports nothing.
+    bool by_ordinal = reinterpret_cast<uintptr_t>(name) <= 0xFFFF;
+    Kernel::SystemCall entry
+        = module == Kernel::system_instance && !by_ordinal ? Kernel::find_system_call(name) : nullptr;
+    if (!entry) {
+        Kernel::set_last_error(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(entry);
 }

@@ -2,6 +2,7 @@
 // schema is private to this file; rows hold every string as the UTF-16
 // bytes given (NULL for a string not given).
 #include "NotificationStore.h"
+#include "NotificationRows.h"
 
 #include <objectstore/ObjectStore.h>
 
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <map>
 #include <mutex>
 
 namespace Notify {
@@ -458,7 +458,7 @@ namespace {
     struct Cache {
         Stamp stamp;
         bool loaded { false };
-        std::map<uint64_t, Notification> rows; // by handle: a removal costs no move of the rest
+        NotificationRows rows;
     };
     Cache s_cache;
 
@@ -493,14 +493,9 @@ namespace {
         s_cache.stamp = stamp;
         s_cache.rows.clear();
         for (auto& row : rows.value())
-            s_cache.rows.emplace_hint(s_cache.rows.end(), row.handle, std::move(row));
+            s_cache.rows.put(std::move(row));
         s_cache.loaded = true;
         return &s_cache;
-    }
-
-    std::map<uint64_t, Notification>::iterator cached_row(uint64_t handle)
-    {
-        return s_cache.rows.find(handle);
     }
 
     // After a write through `connection`: applies it to the cache when the cache
@@ -536,7 +531,7 @@ Result<size_t> notification_handles(size_t capacity, std::function<void(size_t, 
         return rows.size();
     };
     if (cache.value())
-        return give(cache.value()->rows, [](auto const& entry) { return entry.first; });
+        return give(cache.value()->rows.rows(), [](auto const& entry) { return entry.first; });
     auto rows = query_all(connection.value());
     if (rows.is_error())
         return Error { rows.error() };
@@ -555,10 +550,10 @@ Result<std::optional<Notification>> find_notification(uint64_t handle)
     if (cache.is_error())
         return Error { cache.error() };
     if (cache.value()) {
-        auto it = cached_row(handle);
-        if (it == s_cache.rows.end())
+        auto* row = s_cache.rows.find(handle);
+        if (!row)
             return std::optional<Notification> {};
-        return std::optional<Notification> { it->second };
+        return std::optional<Notification> { *row };
     }
     return query_one(connection.value(), handle);
 }
@@ -575,10 +570,10 @@ Result<bool> read_notification(uint64_t handle, std::function<void(Notification 
     if (cache.is_error())
         return Error { cache.error() };
     if (cache.value()) {
-        auto it = cached_row(handle);
-        if (it == s_cache.rows.end())
+        auto* row = s_cache.rows.find(handle);
+        if (!row)
             return false;
-        reader(it->second);
+        reader(*row);
         return true;
     }
     auto found = query_one(connection.value(), handle);
@@ -588,6 +583,36 @@ Result<bool> read_notification(uint64_t handle, std::function<void(Notification 
         return false;
     reader(*found.value());
     return true;
+}
+
+Result<std::optional<uint64_t>> first_notification_with_key(std::u16string_view application,
+    std::u16string_view arguments, std::function<bool(Notification const&)> const& accept)
+{
+    using Found = Result<std::optional<uint64_t>>;
+    std::lock_guard lock(s_mutex);
+    auto connection = begin_read(Look::Listing);
+    if (connection.is_error())
+        return Error { connection.error() };
+    if (!connection.value())
+        return std::optional<uint64_t> {};
+    auto cache = current_cache(connection.value(), Look::Listing);
+    if (cache.is_error())
+        return Error { cache.error() };
+    if (cache.value()) {
+        for (uint64_t handle : s_cache.rows.with_key(application, arguments)) {
+            if (accept(*s_cache.rows.find(handle)))
+                return std::optional<uint64_t> { handle };
+        }
+        return std::optional<uint64_t> {};
+    }
+    auto rows = query_all(connection.value());
+    if (rows.is_error())
+        return Found(Error { rows.error() });
+    for (auto const& row : rows.value()) {
+        if (NotificationRows::has_key(row, application, arguments) && accept(row))
+            return std::optional<uint64_t> { row.handle };
+    }
+    return std::optional<uint64_t> {};
 }
 
 Result<std::vector<Notification>> all_notifications()
@@ -647,8 +672,7 @@ Result<uint64_t> store_notification(
     if (rc != SQLITE_DONE)
         return error_from(db, rc);
     Notification stored { handle, trigger, user, PresentationState::Pending, std::nullopt };
-    update_cache(db,
-        [&](std::map<uint64_t, Notification>& rows) { rows.insert_or_assign(handle, std::move(stored)); });
+    update_cache(db, [&](NotificationRows& rows) { rows.put(std::move(stored)); });
     return handle;
 }
 
@@ -677,7 +701,7 @@ Result<bool> remove_notification(uint64_t handle)
     int rc = sqlite3_step(statement.value());
     if (rc != SQLITE_DONE)
         return error_from(connection.value(), rc);
-    update_cache(connection.value(), [&](std::map<uint64_t, Notification>& rows) { rows.erase(handle); });
+    update_cache(connection.value(), [&](NotificationRows& rows) { rows.erase(handle); });
     return true;
 }
 
@@ -704,12 +728,10 @@ Result<void> set_presentation_state(
         return error_from(connection.value(), rc);
     if (sqlite3_changes(connection.value()) == 0)
         return Error { ERROR_INVALID_HANDLE };
-    update_cache(connection.value(), [&](std::map<uint64_t, Notification>& rows) {
-        for (auto& [row_handle, row] : rows) {
-            if (row.handle != handle)
-                continue;
-            row.state = state;
-            row.snoozed_until = state == PresentationState::Snoozed ? snoozed_until : std::nullopt;
+    update_cache(connection.value(), [&](NotificationRows& rows) {
+        if (auto* row = rows.find(handle)) {
+            row->state = state;
+            row->snoozed_until = state == PresentationState::Snoozed ? snoozed_until : std::nullopt;
         }
     });
     return {};
@@ -731,13 +753,17 @@ Result<void> mark_application_handled(std::u16string_view application)
     int rc = sqlite3_step(statement.value());
     if (rc != SQLITE_DONE)
         return error_from(connection.value(), rc);
-    update_cache(connection.value(), [&](std::map<uint64_t, Notification>& rows) {
-        for (auto& [row_handle, row] : rows) {
+    update_cache(connection.value(), [&](NotificationRows& rows) {
+        std::vector<uint64_t> handled;
+        for (auto const& [handle, row] : rows.rows()) {
             bool shown = row.state == PresentationState::Shown || row.state == PresentationState::Snoozed;
-            if (shown && row.trigger.application == application) {
-                row.state = PresentationState::Dismissed;
-                row.snoozed_until.reset();
-            }
+            if (shown && row.trigger.application == application)
+                handled.push_back(handle);
+        }
+        for (uint64_t handle : handled) {
+            auto* row = rows.find(handle);
+            row->state = PresentationState::Dismissed;
+            row->snoozed_until.reset();
         }
     });
     return {};

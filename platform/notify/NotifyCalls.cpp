@@ -1,11 +1,13 @@
 // The exported notification calls: CeSetUserNotificationEx,
 // CeGetUserNotificationHandles, CeGetUserNotification,
-// CeClearUserNotification and CeHandleAppNotifications. Checks arguments,
-// copies strings in and lays the CeGetUserNotification buffer out.
+// CeClearUserNotification and CeHandleAppNotifications, and the optional
+// CeFindUserNotification. Checks arguments, copies strings in and lays the
+// CeGetUserNotification buffer out.
 #include "NotificationStore.h"
 #include "RegistrationNotice.h"
 
 #include <kernel/CivilTime.h>
+#include <kernel/Environment.h>
 
 #include <notify.h>
 #include <winbase.h>
@@ -294,6 +296,27 @@ BOOL WINAPI CeClearUserNotification(HANDLE hNotification)
     return TRUE;
 }
 
+// Not in the headers: a program finds it with GetProcAddressW (below).
+BOOL WINAPI CeFindUserNotification(
+    LPCWSTR pwszApplication, LPCWSTR pwszArguments, DWORD cBufferSize, HANDLE* phNotification)
+{
+    if (!pwszApplication || !pwszArguments || !phNotification) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // What the program's own walk would skip, this skips too: a registration
+    // whose information does not fit the program's buffer.
+    auto found = Notify::first_notification_with_key(std::u16string_view(pwszApplication),
+        std::u16string_view(pwszArguments),
+        [&](Notification const& notification) { return BufferLayout(notification).size() <= cBufferSize; });
+    if (found.is_error()) {
+        SetLastError(found.error());
+        return FALSE;
+    }
+    *phNotification = found.value() ? handle_of(*found.value()) : nullptr;
+    return TRUE;
+}
+
 BOOL WINAPI CeHandleAppNotifications(TCHAR* pwszAppName)
 {
     std::optional<std::u16string> application;
@@ -311,3 +334,14 @@ BOOL WINAPI CeHandleAppNotifications(TCHAR* pwszAppName)
 }
 
 WINAPI_END
+
+namespace {
+
+// Offered through the system module's table of optional calls.
+[[maybe_unused]] bool const s_offered_find = [] {
+    Kernel::add_system_call(
+        u"CeFindUserNotification", reinterpret_cast<Kernel::SystemCall>(&CeFindUserNotification));
+    return true;
+}();
+
+}

@@ -12,7 +12,10 @@
 
 ReminderScheduler reminderScheduler;
 
-ReminderScheduler::ReminderScheduler() { }
+ReminderScheduler::ReminderScheduler()
+    : findUserNotification(NULL)
+{
+}
 
 ReminderScheduler::~ReminderScheduler() { }
 
@@ -29,6 +32,12 @@ void ReminderScheduler::setUp(HINSTANCE instance)
     notification.pwszDialogText = dialogText;
     notification.pwszSound = soundFile;
     notification.nMaxSound = 260;
+
+    // A device that keeps its notifications by key answers the search at
+    // once; on one without it the search walks every notification.
+    HMODULE system = GetModuleHandleW(TEXT("coredll.dll"));
+    findUserNotification
+        = system ? (PFN_CeFindUserNotification)GetProcAddressW(system, TEXT("CeFindUserNotification")) : NULL;
 }
 
 HANDLE ReminderScheduler::setReminder(DWORD oid, SYSTEMTIME start, SYSTEMTIME end, LPCWSTR text)
@@ -92,6 +101,13 @@ HANDLE ReminderScheduler::findNotification(DWORD oid)
 {
     WCHAR arguments[ARGUMENT_CHARS];
     wsprintfW(arguments, TEXT("%u"), oid);
+
+    // The system's answer is the walk's below, handle for handle; only when
+    // it cannot give one does the program look for itself.
+    HANDLE found = 0;
+    if (findUserNotification != NULL
+        && findUserNotification(modulePath, arguments, NOTIFICATION_BUFFER_BYTES, &found))
+        return found;
 
     BYTE* buffer = (BYTE*)LocalAlloc(LPTR, NOTIFICATION_BUFFER_BYTES);
     if (buffer == NULL) {

@@ -27,6 +27,9 @@ public:
     WCHAR dialogTitle[260];
     WCHAR dialogText[260];
     WCHAR modulePath[MAX_PATH];
+    // The system's keyed search, when the device offers it (set by setUp;
+    // NULL: findNotification walks every notification).
+    PFN_CeFindUserNotification findUserNotification;
 };
 
 extern ReminderScheduler reminderScheduler;

@@ -1,5 +1,5 @@
 // The handle table behind CloseHandle, and the module table behind
-// GetModuleFileNameW / GetModuleHandleW.
+// GetModuleFileNameW / GetModuleHandleW / GetProcAddressW.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -114,6 +114,54 @@ TEST(Modules, FileNameAndHandleOfTheProgram)
     EXPECT_EQ(GetModuleFileNameW(static_cast<HMODULE>(program), path, MAX_PATH), 0u);
     EXPECT_EQ(Kernel::module_from_instance(program), nullptr);
     Kernel::unregister_module(shell);
+}
+
+// The system's module is found by its name as a CE program names it, and
+// offers exactly the optional calls added to it; the program's own image
+// exports nothing.
+int WINAPI answer_call()
+{
+    return 42;
+}
+
+TEST(Modules, OptionalCallsOfTheSystemModule)
+{
+    Kernel::add_system_call(u"TestAnswer", reinterpret_cast<Kernel::SystemCall>(&answer_call));
+    HMODULE system = GetModuleHandleW(u"coredll.dll");
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(GetModuleHandleW(u"CoreDll.DLL"), system);
+    EXPECT_EQ(GetModuleHandleW(u"\\Windows\\coredll.dll"), system);
+    WCHAR path[MAX_PATH];
+    EXPECT_EQ(GetModuleFileNameW(system, path, MAX_PATH), 20u);
+    EXPECT_EQ(Kernel::utf8_from_utf16(path), "\\Windows\\coredll.dll");
+
+    using Answer = int(WINAPI*)();
+    auto answer = reinterpret_cast<Answer>(GetProcAddressW(system, u"TestAnswer"));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer(), 42);
+
+    struct Miss {
+        char const* name;
+        HMODULE module;
+        LPCWSTR call;
+        DWORD error;
+    };
+    void* program = Kernel::register_module({ u"\\Program Files\\Vantrel\\Vantrel.exe", {} });
+    Miss const misses[] = {
+        { "a call the system lacks", system, u"NoSuchCall", ERROR_PROC_NOT_FOUND },
+        { "names are case-sensitive", system, u"testanswer", ERROR_PROC_NOT_FOUND },
+        { "by ordinal", system, reinterpret_cast<LPCWSTR>(uintptr_t(1)), ERROR_PROC_NOT_FOUND },
+        { "the program exports nothing", static_cast<HMODULE>(program), u"TestAnswer", ERROR_PROC_NOT_FOUND },
+        { "no such module", reinterpret_cast<HMODULE>(uintptr_t(0x7770000)), u"TestAnswer",
+            ERROR_MOD_NOT_FOUND },
+    };
+    for (auto const& miss : misses) {
+        SetLastError(0);
+        EXPECT_EQ(GetProcAddressW(miss.module, miss.call), nullptr) << miss.name;
+        EXPECT_EQ(GetLastError(), miss.error) << miss.name;
+    }
+    EXPECT_EQ(GetModuleHandleW(nullptr), static_cast<HMODULE>(program)) << "the system is never the program";
+    Kernel::unregister_module(program);
 }
 
 }

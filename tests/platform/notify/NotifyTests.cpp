@@ -452,4 +452,63 @@ TEST_F(NotifyTest, AReadOnlyStoreWithoutNotificationsListsNone)
     EXPECT_EQ(registration.set(), nullptr);
 }
 
+// The keyed search, found as a program finds it, stays in step with every
+// change of the registrations: a new one, a replacement that changes the
+// key, a removal, a rollback, a restart and another connection's commit.
+TEST_F(NotifyTest, TheKeyedSearchFollowsEveryChange)
+{
+    auto find = reinterpret_cast<PFN_CeFindUserNotification>(
+        GetProcAddressW(GetModuleHandleW(u"coredll.dll"), u"CeFindUserNotification"));
+    ASSERT_NE(find, nullptr);
+    Registration registration;
+    auto found = [&](WCHAR const* arguments, DWORD size = 8192) {
+        HANDLE handle = reinterpret_cast<HANDLE>(uintptr_t(0xBAD));
+        EXPECT_TRUE(find(registration.application, arguments, size, &handle));
+        return handle;
+    };
+    EXPECT_EQ(found(u"12"), nullptr) << "no tables yet";
+
+    HANDLE twelve = registration.set();
+    EXPECT_EQ(found(u"12"), twelve);
+    EXPECT_EQ(found(u"1"), nullptr);
+    EXPECT_EQ(found(u"12", 100), nullptr) << "its information does not fit 100 bytes";
+    EXPECT_EQ(found(u"12", DWORD(info(twelve).size())), twelve) << "exactly its size fits";
+
+    lstrcpyW(registration.arguments, u"13");
+    EXPECT_EQ(registration.set(twelve), twelve);
+    EXPECT_EQ(found(u"12"), nullptr) << "the replacement took its old key with it";
+    EXPECT_EQ(found(u"13"), twelve);
+
+    lstrcpyW(registration.arguments, u"14");
+    HANDLE fourteen = registration.set();
+    ASSERT_TRUE(ObjectStore::commit());
+    EXPECT_TRUE(CeClearUserNotification(twelve));
+    EXPECT_EQ(found(u"13"), nullptr);
+    ObjectStore::rollback_pending();
+    EXPECT_EQ(found(u"13"), twelve) << "the rollback brought the removed one back";
+
+    HANDLE rolled_back = registration.set();
+    EXPECT_EQ(found(u"14"), fourteen) << "the older registration is listed first";
+    ObjectStore::rollback_pending();
+    EXPECT_EQ(handles().size(), 2u);
+
+    restart();
+    EXPECT_EQ(found(u"14"), fourteen);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(ObjectStore::store_file_in(m_folder).c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 2000);
+    ASSERT_EQ(sqlite3_exec(other, "UPDATE notifications SET arguments = NULL WHERE arguments IS NOT NULL",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(found(u"14"), nullptr) << "another connection's commit was not seen";
+    EXPECT_NE(rolled_back, nullptr);
+
+    SetLastError(0);
+    HANDLE handle = nullptr;
+    EXPECT_FALSE(find(nullptr, u"14", 8192, &handle));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(find(registration.application, u"14", 8192, nullptr));
+}
+
 }

@@ -1,8 +1,8 @@
 // The reminder scheduler on the device's notification store: one
 // notification per due however often it is set, exact matching of the
-// program's path and the oid text, survival across a restart, and the
-// failure paths (no work buffer, no room for a long handle list, an
-// oversized notification).
+// program's path and the oid text, survival across a restart, the system's
+// keyed search giving the walk's answer, and the walk's failure paths (no
+// work buffer, no room for a long handle list, an oversized notification).
 #include "ReminderScheduler.h"
 
 #include <kernel/Environment.h>
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,17 @@ protected:
         ObjectStore::close();
     }
 
+    // The search as a device without the keyed call runs it.
+    void walkOnly() { m_scheduler.findUserNotification = NULL; }
+    HANDLE walkedFind(DWORD oid)
+    {
+        PFN_CeFindUserNotification keyed = m_scheduler.findUserNotification;
+        walkOnly();
+        HANDLE found = m_scheduler.findNotification(oid);
+        m_scheduler.findUserNotification = keyed;
+        return found;
+    }
+
     std::vector<Notify::Notification> notifications()
     {
         auto all = Notify::all_notifications();
@@ -119,6 +131,11 @@ TEST_F(ReminderSchedulerTest, SetUpFillsTheTemplate)
     EXPECT_EQ(m_scheduler.notification.pwszDialogText, m_scheduler.dialogText);
     EXPECT_EQ(m_scheduler.notification.pwszSound, m_scheduler.soundFile);
     EXPECT_EQ(m_scheduler.notification.nMaxSound, 260u);
+}
+
+TEST_F(ReminderSchedulerTest, SetUpFindsTheSystemsKeyedSearch)
+{
+    EXPECT_NE(m_scheduler.findUserNotification, nullptr);
 }
 
 TEST_F(ReminderSchedulerTest, SettingTwiceLeavesOneNotificationWithTheSecondTextAndTimes)
@@ -238,6 +255,7 @@ TEST_F(ReminderSchedulerTest, NoWorkBufferShowsOutOfMemoryAndFindsNothing)
 {
     HANDLE existing = m_scheduler.setReminder(8, at(2005, 5, 12, 9, 0), at(2005, 5, 12, 23, 59), u"first");
     ASSERT_NE(existing, nullptr);
+    walkOnly();
 
     Kernel::fail_allocation_after(1);
     EXPECT_EQ(m_scheduler.findNotification(8), nullptr);
@@ -260,6 +278,7 @@ TEST_F(ReminderSchedulerTest, NoWorkBufferShowsOutOfMemoryAndFindsNothing)
 
 TEST_F(ReminderSchedulerTest, BeyondAThousandNotificationsTheSearchStillFindsTheDue)
 {
+    walkOnly();
     for (int i = 0; i < 1000; ++i)
         register_foreign(u"\\Windows\\other.exe", u"1");
     HANDLE mine = m_scheduler.setReminder(5, at(2005, 5, 12, 9, 0), at(2005, 5, 12, 23, 59), u"mine");
@@ -277,6 +296,7 @@ TEST_F(ReminderSchedulerTest, BeyondAThousandNotificationsTheSearchStillFindsThe
 
 TEST_F(ReminderSchedulerTest, NoRoomForTheLongerHandleListShowsOutOfMemoryAndFindsNothing)
 {
+    walkOnly();
     for (int i = 0; i < 1000; ++i)
         register_foreign(u"\\Windows\\other.exe", u"1");
     HANDLE mine = m_scheduler.setReminder(5, at(2005, 5, 12, 9, 0), at(2005, 5, 12, 23, 59), u"mine");
@@ -309,6 +329,87 @@ TEST_F(ReminderSchedulerTest, ANotificationTooLargeForTheWorkBufferIsSkipped)
     ASSERT_NE(CeSetUserNotificationEx(nullptr, &trigger, &user), nullptr);
     HANDLE small = register_foreign(program_path, u"6");
     EXPECT_EQ(m_scheduler.findNotification(6), small);
+    EXPECT_EQ(walkedFind(6), small);
+}
+
+// Whatever the store holds, the keyed search and the walk agree handle for
+// handle: duplicates of a key (the first listed wins), other applications,
+// entries without a key, entries damaged in the file (an argument text with
+// a NUL inside, an odd byte count, a text stored as SQL text, bad times) and
+// an entry too large for the work buffer.
+TEST_F(ReminderSchedulerTest, TheKeyedSearchFindsWhatTheWalkFinds)
+{
+    std::u16string huge(4000, u'x');
+    CE_NOTIFICATION_TRIGGER trigger {};
+    trigger.dwSize = sizeof trigger;
+    trigger.dwType = CNT_PERIOD;
+    trigger.lpszApplication = const_cast<WCHAR*>(program_path);
+    trigger.lpszArguments = const_cast<WCHAR*>(u"12");
+    trigger.stStartTime = at(2005, 5, 12, 9, 0);
+    trigger.stEndTime = at(2005, 5, 12, 23, 59);
+    CE_USER_NOTIFICATION user {};
+    user.ActionFlags = PUN_DIALOG;
+    user.pwszDialogTitle = huge.data();
+    user.pwszDialogText = huge.data();
+    ASSERT_NE(CeSetUserNotificationEx(nullptr, &trigger, &user), nullptr);
+    register_foreign(u"\\Windows\\calendar.exe", u"12");
+    HANDLE twelve = register_foreign(program_path, u"12");
+    register_foreign(program_path, u"12", u"duplicate");
+    register_foreign(u"\\program files\\vantrel\\vantrel.exe", u"120");
+    HANDLE hundred_twenty = register_foreign(program_path, u"120");
+    register_foreign(program_path, nullptr);
+    ASSERT_TRUE(ObjectStore::commit());
+
+    // Rows another writer left in the file, listed after the others.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(ObjectStore::store_file_in(m_folder).c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 2000);
+    std::string path_blob;
+    for (char16_t c : std::u16string(program_path))
+        path_blob += { static_cast<char>(c & 0xFF), static_cast<char>(c >> 8) };
+    auto insert = [&](int handle, bool with_application, std::string const& arguments_sql, int state = 0) {
+        sqlite3_stmt* statement = nullptr;
+        std::string sql = "INSERT INTO notifications(handle, type, event, application, arguments, start_time,"
+                          " end_time, has_user, action_flags, title, text, sound, max_sound, reserved, state)"
+                          " VALUES(?1, 3, 0, ?2, "
+            + arguments_sql + ", zeroblob(16), x'0102', 1, 4, NULL, NULL, NULL, 0, 0, ?3)";
+        ASSERT_EQ(sqlite3_prepare_v2(other, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+        sqlite3_bind_int(statement, 1, handle);
+        if (with_application)
+            sqlite3_bind_blob(statement, 2, path_blob.data(), int(path_blob.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(statement, 3, state);
+        EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE) << sql;
+        sqlite3_finalize(statement);
+    };
+    insert(1001, false, "x'3700'"); // no application
+    insert(1002, true, "x'370000006A00'"); // "7", NUL, "j"
+    insert(1003, true, "x'380078'"); // "8" and a stray byte
+    insert(1004, true, "x'3900'", 99); // bad end time, unknown state
+    insert(1005, true, "'5'"); // SQL text: one byte, no whole character
+    sqlite3_close(other);
+    auto raw = [](int handle) { return reinterpret_cast<HANDLE>(uintptr_t(handle)); };
+
+    struct Case {
+        DWORD oid;
+        HANDLE expected;
+    };
+    Case const cases[] = {
+        { 12, twelve },
+        { 120, hundred_twenty },
+        { 7, raw(1002) },
+        { 8, raw(1003) },
+        { 9, raw(1004) },
+        { 5, nullptr },
+        { 1, nullptr },
+        { 0, nullptr },
+        { 1200, nullptr },
+    };
+    for (auto const& row : cases) {
+        HANDLE keyed = m_scheduler.findNotification(row.oid);
+        EXPECT_EQ(keyed, walkedFind(row.oid)) << row.oid;
+        EXPECT_EQ(keyed, row.expected) << row.oid;
+    }
+    EXPECT_TRUE(message_boxes.empty());
 }
 
 TEST_F(ReminderSchedulerTest, ALongTextIsCutToTheBuffer)

@@ -79,4 +79,14 @@ ModuleInfo const* module_from_instance(void* instance);
 // or nullptr; GetModuleHandleW(NULL) gives it.
 void* latest_module();
 
+// The optional calls of the system's own module ("coredll.dll"), which a
+// program looks up by name with GetProcAddressW rather than linking them,
+// as a CE program does with a call not every device has. A platform module
+// adds its calls before the program runs (at static initialisation); any
+// thread may look them up. A second call with a name replaces the first.
+using SystemCall = void (*)();
+void add_system_call(std::u16string_view name, SystemCall);
+// nullptr when no call of that name was added.
+SystemCall find_system_call(std::u16string_view name);
+
 }

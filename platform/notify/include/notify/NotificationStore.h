@@ -77,6 +77,14 @@ Kernel::Result<uint64_t> store_notification(
 Kernel::Result<size_t> notification_handles(
     size_t capacity, std::function<void(size_t, uint64_t)> const& put);
 Kernel::Result<std::optional<Notification>> find_notification(uint64_t handle);
+// The first registration, in the order notification_handles() lists them,
+// whose trigger's application and arguments are these texts (compared as C
+// strings: each stored one up to its first NUL) and which `accept`s (called
+// in place, as read_notification's reader); nullopt when none. Sees what a
+// listing followed by a lookup of each handle would see, without reading
+// any other registration.
+Kernel::Result<std::optional<uint64_t>> first_notification_with_key(std::u16string_view application,
+    std::u16string_view arguments, std::function<bool(Notification const&)> const& accept);
 // Calls `reader` with the notification in place (no copy; the reader must
 // not call back into this module). False when no notification has that
 // handle.
