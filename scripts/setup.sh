@@ -64,6 +64,8 @@ packages=(
   fonts-noto-cjk                      # fallback: Chinese, Japanese, Korean
   fonts-symbola                       # fallback: emoji and symbols
   libmicrohttpd-dev                   # web front end: an HTTP server that bounds what it reads
+  libgnutls28-dev                     # the page's socket: SHA-1 handshake, HMAC proofs of the token
+  libpng-dev zlib1g-dev               # the page's frames as fast PNG
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
   chromium                            # browser tests

@@ -21,6 +21,7 @@
 #include "Schema.h"
 
 #include <HttpTestClient.h>
+#include <PagePicture.h>
 #include <PhoneSeed.h>
 #include <benchmark/benchmark.h>
 
@@ -275,6 +276,30 @@ void BM_EncodeOneFrame(benchmark::State& state)
     state.counters["raw_bytes"] = double(frame.pixels.size() * 4);
 }
 
+// The page's encoding of the same frame (libpng, fastest level, no row
+// filters) and its anchor, the frame's bytes copied as they are: the least
+// any picture sent to the page costs.
+void BM_EncodePagePicture(benchmark::State& state)
+{
+    Phone phone;
+    auto frame = phone.device->frame();
+    size_t bytes = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bytes = Web::page_png(frame.width, frame.height, frame.pixels).size());
+    state.counters["png_bytes"] = double(bytes);
+}
+
+void BM_CopyRawFrame(benchmark::State& state)
+{
+    Phone phone;
+    auto frame = phone.device->frame();
+    for (auto _ : state) {
+        std::string copy(reinterpret_cast<char const*>(frame.pixels.data()), frame.pixels.size() * 4);
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.counters["raw_bytes"] = double(frame.pixels.size() * 4);
+}
+
 // What one published snapshot costs the GUI thread beyond the frame (the
 // labels, the input mode, the reminders and the window tree as JSON), read
 // 100 times in one call on the GUI thread so the hop there does not count.
@@ -306,4 +331,6 @@ BENCHMARK(BM_KeyThroughOrderedChannelToPageFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_EncodeOneFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncodePagePicture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyRawFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

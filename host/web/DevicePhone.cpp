@@ -1,6 +1,8 @@
 // The web page's view of a running device: see DevicePhone.h.
 #include "DevicePhone.h"
 
+#include "PagePicture.h"
+
 #include <Device.h>
 #include <Keys.h>
 
@@ -37,7 +39,9 @@ PhoneFrame DevicePhone::page_frame(Device::ShownScreen const& shown)
     if (m_last && content.frame == m_png_frame) {
         frame.png = m_last->png;
     } else {
-        frame.png = content.frame ? Device::encode_png(*content.frame) : std::string();
+        frame.png = content.frame
+            ? page_png(content.frame->width, content.frame->height, content.frame->pixels)
+            : std::string();
         m_png_frame = content.frame;
     }
     frame.sequence = shown.sequence;
