@@ -151,6 +151,11 @@ namespace {
             int flags = ::fcntl(socket, F_GETFL);
             if (flags >= 0)
                 ::fcntl(socket, F_SETFL, flags & ~O_NONBLOCK);
+            // Each message goes out as it is written: the library may have
+            // left the socket corked from sending the answer's head.
+            int off = 0, on = 1;
+            ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &off, sizeof off);
+            ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             UpgradedConnection upgraded { socket, std::string_view(early_bytes, early_size),
                 [&server, entry] { server.connections().authorised(entry); } };
             auto run = std::move(state->upgrade);

@@ -1,8 +1,7 @@
 // The page's input to the phone: phone keys pressed and released (by mouse
 // on the skin or on the PC keyboard) and text typed or pasted, in the order
-// the user gave them. One batch is in flight at a time on the page's socket
-// (socket.js); what the user does meanwhile waits in a queue and goes as the
-// next batch. Each batch carries
+// the user gave them, on the page's socket (socket.js) as soon as it is
+// open; what the user does while it is not waits in a queue. Each batch carries
 // this page's channel and a number, and the server applies batches strictly
 // in that order, so no key overtakes another under any timing.
 //
@@ -19,54 +18,44 @@ const PhoneInput = (() => {
   const maxTextCodePoints = 200;
   let sequence = 0;
   let queue = [];
-  let sending = false;
+  // Batches sent and not yet answered, oldest first: the socket keeps their
+  // order, and after it reopens they go again in it (the server applies a
+  // number only once).
+  let unanswered = [];
   let options = { showProblem: () => {}, phoneIsOff: () => false };
 
+  // What waits goes at once while the socket is open, in batches of a few
+  // kilobytes; otherwise it waits for the socket.
   function pump() {
-    if (sending || queue.length === 0) return;
-    let size = 0;
-    let count = 0;
-    while (count < queue.length && (count === 0 || size + queue[count].length < maxBatchBytes)) {
-      size += queue[count].length + 1;
-      count += 1;
+    while (queue.length > 0 && PhoneSocket.isOpen()) {
+      let size = 0;
+      let count = 0;
+      while (count < queue.length && (count === 0 || size + queue[count].length < maxBatchBytes)) {
+        size += queue[count].length + 1;
+        count += 1;
+      }
+      const lines = queue.splice(0, count);
+      sequence += 1;
+      const body = `${channel} ${sequence}\n${lines.join("\n")}`;
+      unanswered.push({ body, sequence });
+      PhoneSocket.sendInput(body);
     }
-    const lines = queue.splice(0, count);
-    sequence += 1;
-    sending = true;
-    send(`${channel} ${sequence}\n${lines.join("\n")}`);
-  }
-
-  // A batch goes on the page's socket once it is open; a batch taken
-  // nowhere before the socket closed goes again on the next one (the server
-  // applies a number only once).
-  let inFlight = null;
-
-  function send(body) {
-    inFlight = { body, sequence };
-    if (PhoneSocket.isOpen()) PhoneSocket.sendInput(body);
   }
 
   function answered(message) {
-    if (!inFlight || message.input !== inFlight.sequence) return;
+    unanswered = unanswered.filter((batch) => batch.sequence > message.input);
     if (message.status === 400) options.showProblem("The phone did not take a key: it does not know it.");
-    done();
-  }
-
-  function done() {
-    inFlight = null;
-    sending = false;
-    pump();
   }
 
   function socketOpened() {
-    if (inFlight) PhoneSocket.sendInput(inFlight.body);
+    for (const batch of unanswered) PhoneSocket.sendInput(batch.body);
+    pump();
   }
 
   // What was pressed while the phone went off is not kept for its return.
   function phoneWentOff() {
     queue = [];
-    inFlight = null;
-    sending = false;
+    unanswered = [];
   }
 
   function push(line) {
