@@ -9,7 +9,8 @@
 // - with no control focused (the focus on the dialog itself or nowhere),
 //   Up, Down, Left, Right and Action give the focus to the first tab stop,
 //   and reach it too when it wants that key, so a screen that drops the focus
-//   on activation is still driven by the keypad.
+//   on activation is still driven by the keypad; a typed character does the
+//   same when the first tab stop takes characters.
 // IsDialogMessageW, GetNextDlgTabItem and GetNextDlgGroupItem live here.
 #include "DialogState.h"
 #include "WindowManager.h"
@@ -107,6 +108,23 @@ BOOL WINAPI IsDialogMessageW(HWND hwnd, LPMSG msg)
     auto* target = manager.window(msg->hwnd);
     if (!target || (target != dialog && !manager.is_descendant(dialog, target)))
         return FALSE;
+
+    // A character typed with no control focused goes to the first tab stop
+    // when that control takes characters (a field), and gives it the focus:
+    // typing at once on a screen that opens without a focus is not lost.
+    if (msg->message == WM_CHAR && target == dialog) {
+        HWND first = GetNextDlgTabItem(hwnd, nullptr, FALSE);
+        if (auto* first_window = manager.window(first)) {
+            MSG forwarded = *msg;
+            forwarded.hwnd = first;
+            if (dialog_code(first_window, &forwarded) & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) {
+                manager.set_focus(first_window);
+                if (manager.window(first))
+                    DispatchMessageW(&forwarded);
+                return TRUE;
+            }
+        }
+    }
 
     if (msg->message == WM_KEYDOWN) {
         WPARAM key = msg->wParam;

@@ -389,6 +389,41 @@ TEST_F(DialogsTest, WithoutFocusNavigationKeysGoToTheFirstTabStop)
     EXPECT_NE(std::find(log.begin(), log.end(), "c11:WM_KEYDOWN(40)"), log.end()) << Recorder::describe(log);
 }
 
+// A character typed while no control has the focus reaches the first tab
+// stop when that control takes characters (a field opened without a focus
+// still gets what the user types at once); a first tab stop that does not
+// take characters leaves the focus where it was.
+TEST_F(DialogsTest, WithoutFocusATypedCharacterGoesToAFirstTabStopThatTakesIt)
+{
+    struct Case {
+        char const* name;
+        LRESULT first_code;
+        int focused_after;
+        bool reaches_first;
+    };
+    static Case const cases[] = {
+        { "a field", DLGC_WANTCHARS, 11, true },
+        { "a control that wants every key", DLGC_WANTALLKEYS, 11, true },
+        { "a control without characters", DLGC_WANTARROWS, -1, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder::reset();
+        script = Script {};
+        script.drop_focus_on_activate = true;
+        Recorder::set_dialog_code(11, c.first_code);
+        auto device = run_dialog(three_controls());
+        ASSERT_EQ(focused_id(*device), -1);
+        device->on_gui([] { Recorder::log.clear(); });
+        device->type(u"R");
+        device->wait_for_idle();
+        EXPECT_EQ(focused_id(*device), c.focused_after);
+        auto log = device->on_gui([] { return Recorder::log; });
+        bool reached = std::find(log.begin(), log.end(), "c11:WM_CHAR(82)") != log.end();
+        EXPECT_EQ(reached, c.reaches_first) << Recorder::describe(log);
+    }
+}
+
 // A dialog activated again gets back the control it had when it lost the
 // activation, as the dialog manager saves and restores the focus around
 // WM_ACTIVATE, also when its procedure handles WM_ACTIVATE by dropping the

@@ -50,6 +50,21 @@ TEST_F(Typing, PcCharactersArriveAsTypedInEveryInputMode)
     EXPECT_DOUBLE_EQ(dues[0].amount, 850.25);
 }
 
+// The editor opens with no field focused; what the user types at once,
+// letters and digits alike, goes into Title, the first field.
+TEST_F(Typing, TypingAtOnceInANewDueGoesIntoTheTitle)
+{
+    start();
+    choose(Key::Soft1, IDM_NEW_DUE);
+    device().type(u"2nd rent");
+    device().wait_for_idle();
+    EXPECT_EQ(text(IDC_TITLE), u"2nd rent");
+    press(Key::Soft1);
+    auto dues = storedDues();
+    ASSERT_EQ(dues.size(), 1u);
+    EXPECT_EQ(std::u16string(dues[0].title), u"2nd rent");
+}
+
 TEST_F(Typing, TheKeypadKeepsMultiTapAndADigitTypedOnAMenuChoosesItsEntry)
 {
     start();
