@@ -59,9 +59,7 @@ void buildReminderText(LPCWSTR title, LPCWSTR amountText, LPCWSTR dateText, WCHA
     appendCut(text, &used, dateText, dateLength);
 }
 
-// Sets the due's reminder from its date, amount and title, or clears it when
-// the due is paid or not to be reminded of.
-static void alignReminder(const DueRecord& record)
+void alignReminder(const DueRecord& record)
 {
     if (record.remind != 1 || record.paid != 0) {
         reminderScheduler.clearReminder(record.oid);

@@ -28,6 +28,11 @@ bool updateDue(DueRecord record);
 // database cannot be opened.
 void deleteDue(CEOID oid);
 
+// Sets the due's reminder from its date, amount and title (remind 1, paid
+// 0), replacing the one it has, or clears it otherwise. Writes nothing to
+// the database.
+void alignReminder(const DueRecord& record);
+
 // The text of a due's reminder: its title, " - ", the amount as currency
 // text, a line feed and the due's date and time.
 #define REMINDER_TEXT_CHARS 256

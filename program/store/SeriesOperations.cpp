@@ -119,6 +119,9 @@ void updateSeries(DueRecord record)
         CEPROPVAL props[DUE_PROP_COUNT];
         if (!buildDueProps(member, props) || store.writeRecord(database, oid, DUE_PROP_COUNT, props) == 0)
             break;
+        // A reminder that still named the old title or amount would remind
+        // the user of a bill that no longer exists in that form.
+        alignReminder(member);
     }
     store.closeDatabase(database);
 }

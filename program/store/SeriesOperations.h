@@ -18,5 +18,6 @@ void deleteSeries(DWORD seriesId);
 
 // Copies title, amount, payTo and accountNo of record to every stored due
 // whose seriesId equals record.seriesId; each member keeps its own date,
-// flags, notes and reminder. Stops at the first failed write.
+// flags and notes, and its reminder is set again from what it now holds
+// (or cleared, as its flags say). Stops at the first failed write.
 void updateSeries(DueRecord record);

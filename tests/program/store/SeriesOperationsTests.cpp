@@ -122,15 +122,15 @@ TEST_F(SeriesOperationsTest, UpdateSeriesCopiesExactlyTheFourSharedFields)
             std::u16string notes = u"month ";
             notes += static_cast<char16_t>(u'A' + i);
             EXPECT_EQ(std::u16string(due.notes), notes);
-            // The reminders of the other members keep the text of their own
-            // last update.
+            // Every other member's reminder now names the new title and
+            // amount, at its own date.
             auto reminders = remindersOf(members[i]);
             ASSERT_EQ(reminders.size(), 1u);
             EXPECT_EQ(narrow(reminders[0].text),
-                "Rent - $750.00\n" + std::to_string(1 + i % 12) + "/15/2005 9:00 AM");
+                "New rent - $800.00\n" + std::to_string(1 + i % 12) + "/15/2005 9:00 AM");
         }
     }
-    // The edited member was paid, so its own update removed its reminder.
+    // The edited member was paid, so it has no reminder.
     EXPECT_TRUE(remindersOf(march).empty());
 
     // Dues of other series and single dues are left alone.
@@ -144,4 +144,61 @@ TEST_F(SeriesOperationsTest, UpdateSeriesCopiesExactlyTheFourSharedFields)
     EXPECT_EQ(std::u16string(alone.title), u"Single");
     EXPECT_EQ(std::u16string(alone.payTo), u"P");
     EXPECT_EQ(alone.amount, 9.0);
+}
+
+// After a whole-series edit each member has exactly the reminder its own
+// flags call for: one, with the new title and amount at its own date and
+// end of day, when it is unpaid with "Remind Me"; none otherwise, also for
+// a member whose reminder was missing or doubled before.
+TEST_F(SeriesOperationsTest, AWholeSeriesEditBringsEveryMembersReminderInLine)
+{
+    struct Member {
+        char const* name;
+        LONG remind;
+        LONG paid;
+        bool reminders_before; // false: its reminder was removed behind its back
+        bool expect_reminder;
+    };
+    Member const table[] = {
+        { "unpaid with Remind Me", 1, 0, true, true },
+        { "paid with Remind Me", 1, 1, true, false },
+        { "unpaid without Remind Me", 0, 0, true, false },
+        { "paid without Remind Me", 0, 1, true, false },
+        { "unpaid with Remind Me, reminder lost", 1, 0, false, true },
+    };
+    CEOID single = addDue(makeDue(u"Single", makeTime(2005, 4, 2, 8, 0), 1, 0, 9.0));
+    std::vector<CEOID> oids;
+    for (size_t i = 0; i < std::size(table); ++i) {
+        DueRecord due = makeDue(u"Gym", makeTime(2005, static_cast<WORD>(2 + i), 10, 7, 30), table[i].remind,
+            table[i].paid, 30.0, 3);
+        oids.push_back(addDue(due));
+        ASSERT_NE(oids.back(), 0u);
+        if (!table[i].reminders_before)
+            reminderScheduler.clearReminder(oids.back());
+    }
+
+    DueRecord edited = loadDue(oids[0]);
+    lstrcpyW(edited.title, u"Gym (new club)");
+    edited.amount = 35.0;
+    updateDue(edited);
+    updateSeries(edited);
+
+    for (size_t i = 0; i < std::size(table); ++i) {
+        SCOPED_TRACE(table[i].name);
+        auto reminders = remindersOf(oids[i]);
+        if (!table[i].expect_reminder) {
+            EXPECT_TRUE(reminders.empty());
+            continue;
+        }
+        ASSERT_EQ(reminders.size(), 1u);
+        WORD month = static_cast<WORD>(2 + i);
+        EXPECT_EQ(narrow(reminders[0].text),
+            "Gym (new club) - $35.00\n" + std::to_string(month) + "/10/2005 7:30 AM");
+        EXPECT_TRUE(sameWallClock(reminders[0].start, makeTime(2005, month, 10, 7, 30)));
+        EXPECT_TRUE(sameWallClock(reminders[0].end, makeTime(2005, month, 10, 23, 59)));
+    }
+    auto alone = remindersOf(single);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(narrow(alone[0].text), "Single - $9.00\n4/2/2005 8:00 AM");
+    EXPECT_EQ(programReminders().size(), 3u);
 }
