@@ -94,7 +94,14 @@ static void paintRow(HWND list, NMLVCUSTOMDRAW* draw)
     lower.top += half;
     if (item) {
         DrawTextW(dc, item->dueText, -1, &lower, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-        DrawTextW(dc, item->amountText, -1, &lower, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+        // The amount keeps right of the date; one too long for the rest of
+        // the row ends in an ellipsis instead of running over the date.
+        RECT date = lower;
+        DrawTextW(dc, item->dueText, -1, &date, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+        RECT amount = lower;
+        amount.left = date.right + 4;
+        DrawTextW(dc, rowAmountText(item), -1, &amount,
+            DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
 
     HPEN pen = CreatePen(PS_SOLID, 1, separatorColour);

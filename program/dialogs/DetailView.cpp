@@ -62,8 +62,8 @@ static void insertRow(HWND list, int row, LPCWSTR label, LPCWSTR value)
 
 static void fillDetailRows(HWND list)
 {
-    WCHAR amountText[100];
-    formatAmount(currentDue.amount, amountText);
+    WCHAR amountText[AMOUNT_TEXT_CHARS];
+    formatAmountText(currentDue.amount, amountText, AMOUNT_TEXT_CHARS);
     WCHAR dateText[100];
     formatDateTime(currentDue.dueDate, dateText);
 

@@ -1,5 +1,5 @@
-// formatCurrency, formatAmount and formatDateTime over the platform's
-// regional formatting calls, every text built in a 100-character buffer.
+// formatCurrency, formatAmountText and formatDateTime over the platform's
+// regional formatting calls.
 #include "Formatting.h"
 
 #include <strsafe.h>
@@ -16,10 +16,25 @@ void formatCurrency(WCHAR* text)
     StringCchCopyW(text, FORMAT_CHARS, currency);
 }
 
+void formatAmountText(double amount, WCHAR* text, size_t cch)
+{
+    // A finite number minus itself is 0; NaN and the infinities are not.
+    if (amount - amount != 0.0) {
+        StringCchCopyW(text, cch, TEXT("Too large to show"));
+        return;
+    }
+    WCHAR number[AMOUNT_TEXT_CHARS];
+    StringCchPrintfW(number, AMOUNT_TEXT_CHARS, TEXT("%.2lf"), amount);
+    if (GetCurrencyFormatW(LOCALE_USER_DEFAULT, 0, number, NULL, text, (int)cch) != 0)
+        return;
+    // Too long for the caller's buffer: a shorter text that is still the
+    // amount, rather than its first digits.
+    StringCchPrintfW(text, cch, TEXT("%.15lg"), amount);
+}
+
 void formatAmount(double amount, WCHAR* text)
 {
-    StringCchPrintfW(text, FORMAT_CHARS, TEXT("%.2lf"), amount);
-    formatCurrency(text);
+    formatAmountText(amount, text, FORMAT_CHARS);
 }
 
 void formatDateTime(SYSTEMTIME time, WCHAR* dest)

@@ -9,8 +9,19 @@
 // number unchanged when the platform cannot format it).
 void formatCurrency(WCHAR* text);
 
-// text: a buffer of 100 wide characters; receives the amount's currency
-// text: the amount written with "%.2lf", then through formatCurrency.
+// Room for the currency text of any finite amount: the largest double has
+// 309 integer digits, and with its group separators, decimals, symbol and
+// negative pattern it stays well below this.
+#define AMOUNT_TEXT_CHARS 720
+
+// Writes the amount's currency text into text (cch wide characters): the
+// amount written with "%.2lf", all its digits, in the user's currency
+// format. A sum that is no finite number (totals of huge amounts) is shown
+// as "Too large to show". Where the currency text does not fit cch, the
+// amount is written with a point and an exponent instead, never cut.
+void formatAmountText(double amount, WCHAR* text, size_t cch);
+
+// text: a buffer of 100 wide characters; formatAmountText into it.
 void formatAmount(double amount, WCHAR* text);
 
 // dest: a buffer of 100 wide characters; receives the short date, one blank

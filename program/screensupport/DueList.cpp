@@ -17,16 +17,46 @@ static_assert(offsetof(DueListItem, remind) == 404, "remind follows dueText");
 static_assert(offsetof(DueListItem, amountText) == 408, "amountText follows remind");
 static_assert(offsetof(DueListItem, paid) == 608, "paid follows amountText");
 static_assert(offsetof(DueListItem, seriesId) == 612, "seriesId follows paid");
-static_assert(sizeof(DueListItem) == 616, "no padding at the end");
+static_assert(offsetof(DueListItem, longAmountText) == 616, "longAmountText follows seriesId");
+static_assert(sizeof(DueListItem) == 624, "no padding at the end");
 
 static void setTotalText(HWND label, LPCWSTR prefix, double sum)
 {
-    WCHAR currency[100];
-    formatAmount(sum, currency);
-    WCHAR text[100];
-    StringCchCopyW(text, 100, prefix);
-    StringCchCatW(text, 100, currency);
+    WCHAR text[AMOUNT_TEXT_CHARS + 16];
+    StringCchCopyW(text, AMOUNT_TEXT_CHARS + 16, prefix);
+    size_t used = lstrlenW(text);
+    formatAmountText(sum, text + used, AMOUNT_TEXT_CHARS + 16 - used);
     SetWindowTextW(label, text);
+}
+
+// The row's amount text, with a block of its own when it is too long for
+// the row's field.
+static BOOL setRowAmount(DueListItem* item, double amount)
+{
+    WCHAR text[AMOUNT_TEXT_CHARS];
+    formatAmountText(amount, text, AMOUNT_TEXT_CHARS);
+    size_t length = lstrlenW(text);
+    if (length < 100) {
+        StringCchCopyW(item->amountText, 100, text);
+        return TRUE;
+    }
+    formatAmount(amount, item->amountText);
+    item->longAmountText = (LPWSTR)LocalAlloc(LMEM_FIXED, (length + 1) * sizeof(WCHAR));
+    if (!item->longAmountText)
+        return FALSE;
+    StringCchCopyW(item->longAmountText, length + 1, text);
+    return TRUE;
+}
+
+static void freeRow(DueListItem* item)
+{
+    LocalFree(item->longAmountText);
+    LocalFree(item);
+}
+
+LPCWSTR rowAmountText(const DueListItem* item)
+{
+    return item->longAmountText ? item->longAmountText : item->amountText;
 }
 
 static void appendRow(HWND list, const DueRecord& due)
@@ -40,7 +70,10 @@ static void appendRow(HWND list, const DueRecord& due)
     item->paid = due.paid;
     item->seriesId = due.seriesId;
     formatDateTime(due.dueDate, item->dueText);
-    formatAmount(due.amount, item->amountText);
+    if (!setRowAmount(item, due.amount)) {
+        freeRow(item);
+        return;
+    }
 
     LVITEMW row;
     ZeroMemory(&row, sizeof(row));
@@ -50,7 +83,7 @@ static void appendRow(HWND list, const DueRecord& due)
     row.cchTextMax = 256;
     row.lParam = (LPARAM)item;
     if (SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&row) < 0)
-        LocalFree(item);
+        freeRow(item);
 }
 
 void refillDueList(HWND list, HWND totalLabel, HWND unpaidLabel)
@@ -100,7 +133,7 @@ void releaseRowData(HWND list)
     for (int row = 0; row < count; ++row) {
         DueListItem* item = rowDataAt(list, row);
         if (item)
-            LocalFree(item);
+            freeRow(item);
     }
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
 }

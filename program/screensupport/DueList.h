@@ -17,7 +17,14 @@ struct DueListItem {
     WCHAR amountText[100];
     LONG paid;
     DWORD seriesId;
+    // The whole currency text of an amount too large for amountText (more
+    // than 99 characters), a LocalAlloc block the row owns; NULL otherwise,
+    // and amountText then holds the whole text.
+    LPWSTR longAmountText;
 };
+
+// The amount text a row shows: all of it, however long.
+LPCWSTR rowAmountText(const DueListItem* item);
 
 // Empties the list and fills it with the dues of listMonth, read from the
 // whole database in due-date order, then writes "Total  : " and "Unpaid: "

@@ -9,6 +9,9 @@
 
 #include <strsafe.h>
 
+#include <cfloat>
+#include <cmath>
+
 namespace {
 
 class DisplayFormatting : public ::testing::Test {
@@ -69,6 +72,41 @@ TEST_F(DisplayFormatting, AnUnformattableAmountStaysAsItIs)
     WCHAR text[100] = u"inf";
     formatCurrency(text);
     EXPECT_EQ(std::u16string(text), u"inf");
+}
+
+TEST_F(DisplayFormatting, AmountTextsAreWholeOrSayWhyNot)
+{
+    struct Case {
+        char const* name;
+        char const* locale;
+        double amount;
+        size_t room;
+        std::u16string shown;
+    } const cases[] = {
+        { "an ordinary amount", "en-US", 1234.5, 100, u"$1,234.50" },
+        { "a sum past the largest double", "en-US", INFINITY, 100, u"Too large to show" },
+        { "not a number", "en-US", NAN, 100, u"Too large to show" },
+        { "too long for the buffer: the amount, not its first digits", "en-US", 1.5e120, 100, u"1.5e+120" },
+        { "a million in de-DE", "de-DE", 1e6, AMOUNT_TEXT_CHARS, u"1.000.000,00 \u20AC" },
+    };
+    for (Case const& row : cases) {
+        SCOPED_TRACE(row.name);
+        Nls::set_device_locale(row.locale);
+        WCHAR text[AMOUNT_TEXT_CHARS];
+        formatAmountText(row.amount, text, row.room);
+        EXPECT_EQ(std::u16string(text), row.shown);
+    }
+}
+
+TEST_F(DisplayFormatting, TheLargestNegativeAmountFitsWhole)
+{
+    WCHAR text[AMOUNT_TEXT_CHARS];
+    formatAmountText(-DBL_MAX, text, AMOUNT_TEXT_CHARS);
+    std::u16string shown(text);
+    // "($179,769,...,368.00)": 309 digits in 103 groups.
+    EXPECT_EQ(shown.substr(0, 5), u"($179");
+    EXPECT_EQ(shown.substr(shown.size() - 4), u".00)");
+    EXPECT_EQ(shown.size(), 2 + 1 + 309 + 102 + 3u);
 }
 
 TEST_F(DisplayFormatting, DueDatesAsShortDateAndTimeWithoutSeconds)

@@ -25,19 +25,6 @@ protected:
             return (int)store.countRecords(DUE_DATABASE_NAME);
         });
     }
-    // The text of the message box on top, empty when none is shown.
-    std::string messageText()
-    {
-        for (auto const& window : device().tree().windows) {
-            if (window.class_name == "SoftKeyBar")
-                continue;
-            if (window.class_name == "#32770" && !window.children.empty()
-                && window.children.front().class_name == "MessageText")
-                return window.children.front().text;
-            return {};
-        }
-        return {};
-    }
     int topLevelMessageBoxes()
     {
         int count = 0;
@@ -59,17 +46,17 @@ TEST_F(FullStore, NewDueSaysTheStoreIsFullAndPaidAndDeleteStillWork)
     choose(Key::Soft1, IDM_NEW_DUE);
     typeInto(IDC_TITLE, u"Lost");
     press(Key::Soft1);
-    EXPECT_EQ(messageText(), "The due was not stored: the store is full (it holds at most 65,535 dues).");
+    EXPECT_EQ(messageBoxText(), "The due was not stored: the store is full (it holds at most 65,535 dues).");
     EXPECT_EQ(topLevelMessageBoxes(), 1);
     press(Key::Soft1); // OK
-    EXPECT_EQ(messageText(), "");
+    EXPECT_EQ(messageBoxText(), "");
     EXPECT_EQ(storedCount(), 65535);
     EXPECT_EQ(rowTitles(), (std::vector<std::u16string> { u"Listed", u"Listed" }));
     EXPECT_EQ(selectedRow(), 0);
 
     // Paid changes the stored due in place.
     choose(Key::Soft2, IDM_PAID);
-    EXPECT_EQ(messageText(), "");
+    EXPECT_EQ(messageBoxText(), "");
     EXPECT_EQ(labelText(IDC_UNPAID), "Unpaid: $11.00");
     choose(Key::Soft2, IDM_UNPAID);
     EXPECT_EQ(labelText(IDC_UNPAID), "Unpaid: $21.00");
@@ -84,7 +71,7 @@ TEST_F(FullStore, NewDueSaysTheStoreIsFullAndPaidAndDeleteStillWork)
     choose(Key::Soft1, IDM_NEW_DUE);
     typeInto(IDC_TITLE, u"Fits");
     press(Key::Soft1);
-    EXPECT_EQ(messageText(), "");
+    EXPECT_EQ(messageBoxText(), "");
     EXPECT_EQ(storedCount(), 65535);
     EXPECT_EQ(rowCount(), 2);
 }
@@ -112,7 +99,7 @@ TEST_F(FullStore, ASeriesCutShortSaysHowManyWereStored)
         press(Key::Soft1); // Next
         typeInto(IDC_TITLE, u"Gym");
         press(Key::Soft1); // Save
-        EXPECT_EQ(messageText(),
+        EXPECT_EQ(messageBoxText(),
             "Only 2 of the 3 dues of the series were stored: the store is full (it holds at most 65,535 "
             "dues).");
         EXPECT_EQ(topLevelMessageBoxes(), 1);

@@ -309,6 +309,19 @@ protected:
         }
         return false;
     }
+    // The text of the message box on top, empty when none is.
+    std::string messageBoxText()
+    {
+        for (auto const& window : m_device->tree().windows) {
+            if (window.class_name == "SoftKeyBar")
+                continue;
+            if (window.class_name == "#32770" && !window.children.empty()
+                && window.children.front().class_name == "MessageText")
+                return window.children.front().text;
+            return {};
+        }
+        return {};
+    }
     int topLevelWindowCount() { return (int)m_device->tree().windows.size(); }
 
     std::filesystem::path const& folder() const { return m_folder; }
