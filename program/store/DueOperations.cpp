@@ -38,10 +38,12 @@ void buildReminderText(LPCWSTR title, LPCWSTR amountText, LPCWSTR dateText, WCHA
     LPCWSTR separator = TEXT(" - ");
     LPCWSTR lineFeed = TEXT("\n");
 
-    // The tail after the title: at most 3 + 99 + 1 + 99 characters, so it
-    // always fits whole and only the title ever needs cutting.
-    size_t amountLength = cutLength(amountText, 99);
+    // The tail after the title: at most 99 characters of the date and of
+    // the amount what the date leaves (a huge amount's whole currency text
+    // is longer than 99), so it always fits whole and only the title ever
+    // needs cutting.
     size_t dateLength = cutLength(dateText, 99);
+    size_t amountLength = cutLength(amountText, room - 4 - dateLength);
     size_t tailLength = 3 + amountLength + 1 + dateLength;
 
     // A title is at most 99 characters; reading stops inside its field even
@@ -71,10 +73,11 @@ void alignReminder(const DueRecord& record)
     endTime.wMinute = 59;
     endTime.wSecond = 0;
 
-    WCHAR amountText[100];
-    formatAmount(record.amount, amountText);
     WCHAR dateText[100];
     formatDateTime(record.dueDate, dateText);
+    // As much room as the text leaves the amount, so a huge one is whole.
+    WCHAR amountText[REMINDER_TEXT_CHARS];
+    formatAmountText(record.amount, amountText, REMINDER_TEXT_CHARS - 4 - lstrlenW(dateText));
 
     WCHAR text[REMINDER_TEXT_CHARS];
     buildReminderText(record.title, amountText, dateText, text);

@@ -41,6 +41,7 @@ void alignReminder(const DueRecord& record);
 // characters, terminator included). When the whole would not fit, the title
 // is shortened so the amount and the date, which the user needs most, stay
 // whole; a text is never cut between the two halves of a surrogate pair.
-// At most 99 characters of each part are used, so reading never goes past
-// a 100-character field or formatting buffer.
+// At most 99 characters of the title and of the date are used, so reading
+// never goes past a 100-character field; the amount may take what the date
+// leaves of the text.
 void buildReminderText(LPCWSTR title, LPCWSTR amountText, LPCWSTR dateText, WCHAR* text);

@@ -216,6 +216,8 @@ TEST(ReminderTextTest, BuildsTitleAmountAndDateAndCutsOnlyTheTitle)
     std::u16string longTitle(99, u'T');
     std::u16string longAmount(99, u'9');
     std::u16string longDate(99, u'D');
+    // The currency text of 1.5e120: 121 digits in 41 groups.
+    std::u16string hugeAmount = u"$1" + std::u16string(160, u'0') + u".00";
     std::u16string surrogateTitle
         = std::u16string(52, u'a') + u"\U0001F4B0" + std::u16string(45, u'b'); // 99 units
 
@@ -231,6 +233,8 @@ TEST(ReminderTextTest, BuildsTitleAmountAndDateAndCutsOnlyTheTitle)
         { "a cut never splits a surrogate pair", surrogateTitle, longAmount, longDate,
             std::u16string(52, u'a') + u" - " + longAmount + u"\n" + longDate },
         { "title of 99 with room", longTitle, u"$1.00", u"d", longTitle + u" - $1.00\nd" },
+        { "a huge amount stays whole", longTitle, hugeAmount, u"d",
+            std::u16string(255 - 3 - 165 - 2, u'T') + u" - " + hugeAmount + u"\nd" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,8 @@
 // that is not a number stays as it was.
 #include "DialogScenario.h"
 
+#include <ProgramNotifications.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -49,7 +51,7 @@ std::u16string dollarsOf(double amount)
 TEST_F(HostileAmounts, AreShownWholeAndOverflowingTotalsInWords)
 {
     start();
-    writeBackup({ due(u"Huge", at(2005, 5, 2), 1.5e120), due(u"Max A", at(2005, 5, 3), DBL_MAX),
+    writeBackup({ due(u"Huge", at(2005, 5, 2), 1.5e120, 0, 1), due(u"Max A", at(2005, 5, 3), DBL_MAX),
         due(u"Max B", at(2005, 5, 4), DBL_MAX), due(u"Not a number", at(2005, 5, 5), std::nan("")) });
     choose(Key::Soft1, IDM_RESTORE);
     press(Key::Soft1); // Yes
@@ -71,6 +73,17 @@ TEST_F(HostileAmounts, AreShownWholeAndOverflowingTotalsInWords)
     EXPECT_EQ(labelText(IDC_TOTAL), "Total  : Too large to show");
     EXPECT_EQ(labelText(IDC_UNPAID), "Unpaid: Too large to show");
     screenshot("hostile-amounts-list.png");
+
+    // So does the reminder.
+    std::vector<std::u16string> reminders = device().on_gui([] {
+        std::vector<std::u16string> texts;
+        forEachProgramNotification(programPath, [&](CE_NOTIFICATION_INFO_HEADER const& header) {
+            texts.push_back(header.pceun->pwszDialogText);
+        });
+        return texts;
+    });
+    ASSERT_EQ(reminders.size(), 1u);
+    EXPECT_EQ(reminders[0], u"Huge - " + dollarsOf(1.5e120) + u"\n5/2/2005 9:00 AM");
 
     // The detail view shows the whole amount too.
     selectRow(0);
