@@ -2,6 +2,7 @@
 // it publishes; the input queue is InputQueue.cpp, the process-wide values
 // ProcessValues.cpp.
 #include "Device.h"
+#include "ProgramRun.h"
 #include "SystemMessage.h"
 #include "TitleBar.h"
 
@@ -60,18 +61,17 @@ void Device::tell_store_problem()
     });
 }
 
-void Device::start_program(ProgramImage image)
+void Device::start_program(PhoneProgram program)
 {
     Kernel::ModuleInfo module;
-    module.device_path = image.device_path;
-    module.resources = { image.resources.data(), image.resources.size() };
-    void* instance = Kernel::register_module(std::move(module));
-    m_program_instance = instance;
-    auto win_main = image.win_main;
-    start([instance, win_main] {
-        char16_t command_line[1] = { 0 };
-        return win_main(instance, nullptr, command_line, SW_SHOW);
-    });
+    module.device_path = program.image.device_path;
+    module.resources = { program.image.resources.data(), program.image.resources.size() };
+    m_program_instance = Kernel::register_module(std::move(module));
+    m_program_run = std::make_unique<ProgramRun>(std::move(program), m_program_instance,
+        [this](std::function<void()> function) { post_ahead_of_input(std::move(function)); });
+    set_rollback_handler([run = m_program_run.get()](
+                             std::string const& reason) { return run->restart_after_rollback(reason); });
+    start([run = m_program_run.get()] { return run->run(); });
 }
 
 void Device::start(std::function<int()> gui_main)
@@ -329,8 +329,12 @@ std::optional<User::InputEvent> Device::wait_for_input(std::optional<std::chrono
 
 void Device::before_wait()
 {
-    commit_store();
+    bool restarting = !commit_store();
     run_committed_reads();
+    // The program's screens show the undone change until it has started
+    // afresh: the next frame is its new run's.
+    if (restarting)
+        return;
     publish_frame();
     publish_shown();
 }
@@ -350,10 +354,11 @@ void Device::run_committed_reads()
     }
 }
 
-void Device::commit_store()
+// False when the program ends to start afresh on what the store holds.
+bool Device::commit_store()
 {
     if (!ObjectStore::is_open())
-        return;
+        return true;
     // A commit that fails has undone the whole action itself.
     std::string reason;
     bool committed = ObjectStore::commit_pending(&reason);
@@ -364,23 +369,18 @@ void Device::commit_store()
         show_system_message(u"The phone's store is damaged, so nothing you enter from now on can be saved. "
                             u"The file is left as it is.",
             ObjectStore::store_file_in(Kernel::state_folder()).string());
-        return;
+        return true;
     }
     if (committed)
-        return;
+        return true;
     // The store is as it was before the action; the user is told so.
-    if (m_rollback_handler)
-        m_rollback_handler(reason);
-    else
-        show_undone_change(reason);
+    if (m_rollback_handler && m_rollback_handler(reason))
+        return false;
+    show_undone_change(reason);
+    return true;
 }
 
-void Device::show_undone_change(std::string const& reason)
-{
-    show_system_message(u"Your last change could not be saved and was undone.", reason);
-}
-
-void Device::set_rollback_handler(std::function<void(std::string const&)> handler)
+void Device::set_rollback_handler(std::function<bool(std::string const&)> handler)
 {
     m_rollback_handler = std::move(handler);
 }
@@ -388,6 +388,11 @@ void Device::set_rollback_handler(std::function<void(std::string const&)> handle
 void Device::post_to_gui_thread(std::function<void()> function)
 {
     push({ User::InputKind::Call, 0, std::move(function) });
+}
+
+void Device::post_ahead_of_input(std::function<void()> function)
+{
+    m_input.push_front({ User::InputKind::Call, 0, std::move(function) });
 }
 
 void Device::publish_frame()

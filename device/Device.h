@@ -10,6 +10,7 @@
 // Methods other than the host interface may be called from any thread.
 #pragma once
 
+#include "DeviceProgram.h"
 #include "Frame.h"
 #include "InputQueue.h"
 #include "ProcessValues.h"
@@ -33,19 +34,12 @@
 
 namespace Device {
 
+class ProgramRun;
+
 struct DeviceConfig {
     User::ScreenProfile profile { default_screen_profile() };
     // The state folder; the object store is opened in it when set.
     std::optional<std::filesystem::path> state_folder;
-};
-
-// What the device runs on its GUI thread: a program's entry point with its
-// image, or any function (a test dialog).
-struct ProgramImage {
-    std::u16string device_path; // \Program Files\Vantrel\Vantrel.exe
-    std::span<std::byte const> resources;
-    // WinMain(instance, previous, command line, show)
-    int (*win_main)(void* instance, void* previous, char16_t* command_line, int show) { nullptr };
 };
 
 class Device final : public User::Host {
@@ -66,9 +60,10 @@ public:
     // whatever the program shows; nothing when the store is fine.
     void tell_store_problem();
 
-    // Starts the GUI thread with the program: registers its module and calls
-    // its WinMain. Once it returns, the device stays on with an empty screen.
-    void start_program(ProgramImage);
+    // Starts the GUI thread with the program: registers its module and runs
+    // it (ProgramRun.h: afresh after an undone change). Once it ends, the
+    // device stays on with an empty screen.
+    void start_program(PhoneProgram);
     // Starts the GUI thread with any function; its result is the exit code.
     void start(std::function<int()> gui_main);
     // Ends the program (WM_QUIT through every modal loop) and the thread.
@@ -92,15 +87,16 @@ public:
     // window. nullptr gives Home back to the windows.
     void set_home_key_handler(std::function<void()>);
     // What happens after an action's changes could not be committed and were
-    // undone (GUI thread, with the reason). Without a handler the device
-    // only says so in a system message; the phone session restarts the
-    // program on what the store holds.
-    void set_rollback_handler(std::function<void(std::string const& reason)>);
-    // The system message that tells the user of an undone change.
-    static void show_undone_change(std::string const& reason);
+    // undone (GUI thread, with the reason): true when the handler ends the
+    // program to run it afresh (ProgramRun.h), and nothing is shown until
+    // its new run is; false, or without a handler, the device only says so
+    // in a system message.
+    void set_rollback_handler(std::function<bool(std::string const& reason)>);
     // Queues `function` to run on the GUI thread when it next takes input,
     // without waiting for it.
     void post_to_gui_thread(std::function<void()> function);
+    // The same, ahead of any input already waiting.
+    void post_ahead_of_input(std::function<void()> function);
     // Wakes the GUI thread to look at its timers again (after the clock was
     // moved).
     void wake();
@@ -165,7 +161,7 @@ private:
     void gui_thread_main(std::function<int()> gui_main);
     void publish_frame();
     void publish_shown();
-    void commit_store();
+    bool commit_store();
     void run_committed_reads();
 
     DeviceConfig m_config;
@@ -178,7 +174,7 @@ private:
     mutable std::condition_variable m_published;
     std::deque<std::function<void()>> m_after_commit;
     std::function<void()> m_home_key_handler;
-    std::function<void(std::string const&)> m_rollback_handler;
+    std::function<bool(std::string const&)> m_rollback_handler;
     bool m_told_damaged { false };
     bool m_started { false };
     bool m_thread_done { false };
@@ -196,6 +192,7 @@ private:
     std::shared_ptr<ShownScreen const> m_shown;
     cairo_surface_t* m_screen { nullptr };
     void* m_program_instance { nullptr };
+    std::unique_ptr<ProgramRun> m_program_run;
     // What the last published frame was made from, so an unchanged screen is
     // not composed again.
     uint64_t m_composed_generation { 0 };

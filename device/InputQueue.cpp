@@ -10,6 +10,13 @@ void InputQueue::push(User::InputEvent event)
     m_arrived.notify_all();
 }
 
+void InputQueue::push_front(User::InputEvent event)
+{
+    std::lock_guard lock(m_mutex);
+    m_events.push_front(std::move(event));
+    m_arrived.notify_all();
+}
+
 std::optional<User::InputEvent> InputQueue::take()
 {
     std::lock_guard lock(m_mutex);

@@ -18,6 +18,8 @@ class InputQueue {
 public:
     // Any thread.
     void push(User::InputEvent);
+    // Any thread: ahead of every event waiting.
+    void push_front(User::InputEvent);
 
     // The taker (the GUI thread): the next event if one is waiting; never
     // blocks.

@@ -29,6 +29,8 @@ PhoneSession::PhoneSession(Device& device, PhoneProgram program)
     module.device_path = m_program.image.device_path;
     module.resources = { m_program.image.resources.data(), m_program.image.resources.size() };
     m_instance = Kernel::register_module(std::move(module));
+    m_run = std::make_unique<ProgramRun>(m_program, m_instance,
+        [&device](std::function<void()> function) { device.post_ahead_of_input(std::move(function)); });
 }
 
 PhoneSession::~PhoneSession()
@@ -62,7 +64,7 @@ void PhoneSession::show_home()
 
 void PhoneSession::start_or_front()
 {
-    if (m_program_running) {
+    if (m_run->running()) {
         // What a second copy of the program does: its entry point finds the
         // running one and brings it to the front.
         char16_t command_line[1] = { 0 };
@@ -77,33 +79,15 @@ void PhoneSession::start_or_front()
 
 void PhoneSession::run_program()
 {
-    if (m_starts > 0 && m_program.fresh_process)
-        m_program.fresh_process();
-    ++m_starts;
-    m_program_running = true;
-    char16_t command_line[1] = { 0 };
-    int exit_code = m_program.image.win_main(m_instance, nullptr, command_line, SW_SHOW);
-    m_last_exit = exit_code;
+    m_last_exit = m_run->run();
     m_has_exited = true;
-    m_program_running = false;
-}
-
-void PhoneSession::restart_after_rollback(std::string const& reason)
-{
-    if (!m_program_running || m_restart_reason) {
-        Device::show_undone_change(reason);
-        return;
-    }
-    // The quit unwinds every dialog of the program (a modal loop passes it
-    // on), and gui_main() starts the program again, as after Exit.
-    m_restart_reason = reason;
-    PostQuitMessage(0);
 }
 
 int PhoneSession::gui_main()
 {
     m_device.set_home_key_handler([this] { show_home(); });
-    m_device.set_rollback_handler([this](std::string const& reason) { restart_after_rollback(reason); });
+    m_device.set_rollback_handler(
+        [this](std::string const& reason) { return m_run->restart_after_rollback(reason); });
     start_notification_presenter();
     // A jump of the wall clock (a suspend, a clock set) is seen at once, not
     // at the next timeout of a wait that slept through it.
@@ -118,17 +102,6 @@ int PhoneSession::gui_main()
         if (m_start_requested) {
             m_start_requested = false;
             run_program();
-            while (m_restart_reason) {
-                // The message comes once the new run shows its first screen.
-                std::string reason = *m_restart_reason;
-                m_restart_reason.reset();
-                // The quit that ended the last run is spent; a stopping
-                // device sends its own again.
-                MSG spent;
-                PeekMessageW(&spent, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-                m_device.post_to_gui_thread([reason] { Device::show_undone_change(reason); });
-                run_program();
-            }
             // When the device is stopping, the next GetMessageW ends the loop.
             show_home_screen([this] { start_or_front(); });
         }

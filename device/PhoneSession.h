@@ -6,20 +6,14 @@
 #pragma once
 
 #include "Device.h"
+#include "ProgramRun.h"
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace Device {
-
-struct PhoneProgram {
-    ProgramImage image;
-    // Puts the program's process-wide values back to what static
-    // initialisation makes of them (a fresh process), and forgets what its
-    // last run left behind (its window classes, its GDI objects).
-    void (*fresh_process)() { nullptr };
-};
 
 class PhoneSession {
 public:
@@ -40,9 +34,9 @@ public:
     // Any thread: the Home key.
     void show_home();
 
-    bool program_running() const { return m_program_running; }
+    bool program_running() const { return m_run->running(); }
     // How often the program has been started, and its last exit code.
-    int starts() const { return m_starts; }
+    int starts() const { return m_run->starts(); }
     std::optional<int> last_exit_code() const;
 
     static PhoneSession* current();
@@ -50,19 +44,16 @@ public:
 private:
     void run_program();
     void start_or_front();
-    void restart_after_rollback(std::string const& reason);
 
     Device& m_device;
     PhoneProgram m_program;
     void* m_instance { nullptr };
-    std::atomic<bool> m_program_running { false };
-    std::atomic<int> m_starts { 0 };
+    // The program's runs, afresh after an undone change as in a scripted
+    // device.
+    std::unique_ptr<ProgramRun> m_run;
     std::atomic<int> m_last_exit { 0 };
     std::atomic<bool> m_has_exited { false };
     bool m_start_requested { false };
-    // An undone change left the program's screens showing what the store no
-    // longer holds: it is ended and started afresh, with this message.
-    std::optional<std::string> m_restart_reason;
 };
 
 }

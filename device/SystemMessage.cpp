@@ -1,10 +1,14 @@
 // The system message window: a top-level window of the device's own class
-// that draws its text and closes on Action or Back.
+// that draws its text and closes on Action or Back. In the window tree its
+// text is a message node under it, as a message box's is.
 #include "SystemMessage.h"
 
 #include <kernel/Utf.h>
+#include <user/WindowTree.h>
 
 #include <windows.h>
+
+#include <mutex>
 
 namespace Device {
 
@@ -58,8 +62,40 @@ static LRESULT CALLBACK system_message_proc(HWND hwnd, UINT message, WPARAM wpar
     }
 }
 
+static void install_message_tree()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        User::add_tree_extension([](User::WindowTree& tree) {
+            for (auto& node : tree.windows) {
+                if (node.class_name != "VantrelSystemMessage")
+                    continue;
+                auto const* state = reinterpret_cast<MessageState const*>(
+                    GetWindowLongPtrW(static_cast<HWND>(node.handle), GWLP_USERDATA));
+                if (!state)
+                    continue;
+                User::WindowNode text;
+                text.class_name = "MessageText";
+                text.text = Kernel::utf8_from_utf16(state->text);
+                text.rect = node.rect;
+                text.visible = node.visible;
+                text.enabled = true;
+                text.accessible.role = "message";
+                text.accessible.kind = "Error";
+                node.children.push_back(std::move(text));
+            }
+        });
+    });
+}
+
+void show_undone_change(std::string const& reason)
+{
+    show_system_message(u"Your last change could not be saved and was undone.", reason);
+}
+
 void show_system_message(std::u16string_view text, std::string_view detail)
 {
+    install_message_tree();
     WNDCLASSW wc {};
     if (!GetClassInfoW(nullptr, class_name, &wc)) {
         wc.lpfnWndProc = system_message_proc;

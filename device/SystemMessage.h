@@ -9,5 +9,7 @@ namespace Device {
 
 // GUI thread. `detail` (UTF-8) is shown in smaller text below.
 void show_system_message(std::u16string_view text, std::string_view detail);
+// The system message that tells the user of an undone change.
+void show_undone_change(std::string const& reason);
 
 }

@@ -235,7 +235,7 @@ int run_phone(CommandLine const& line)
     });
     std::optional<Device::PhoneSession> session;
     if (options.script)
-        device.start_program(Device::vantrel_program_image());
+        device.start_program(Device::vantrel_phone_program());
     else
         session.emplace(device, Device::vantrel_phone_program()).start();
     if (auto const& problem = device.store_problem()) {

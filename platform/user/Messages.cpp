@@ -141,6 +141,25 @@ bool WindowManager::take_queued(
     return false;
 }
 
+// Whether the host's step before the wait left something for this call to
+// hand out (it showed a window, posted a message or a quit).
+bool WindowManager::work_waiting(WindowHandle filter, unsigned min, unsigned max)
+{
+    for (auto const& message : m_posted) {
+        if (matches(message, filter, min, max))
+            return true;
+    }
+    if (m_quit && (min == 0 || (WM_QUIT >= min && WM_QUIT <= max)))
+        return true;
+    if (min == 0 || (WM_PAINT >= min && WM_PAINT <= max)) {
+        for (auto it = m_top_levels.rbegin(); it != m_top_levels.rend(); ++it) {
+            if (find_window_to_paint(*it, filter))
+                return true;
+        }
+    }
+    return false;
+}
+
 // A stamped key waits while a timer is due by its time: the timer fires
 // first, as it did on the phone while the key was still held.
 bool WindowManager::waits_for_timer(
@@ -201,6 +220,8 @@ bool WindowManager::get_message(
             return false;
 
         host().before_wait();
+        if (work_waiting(filter, min, max))
+            continue;
         if (auto input = host().wait_for_input(time_to_next_timer())) {
             // Behind a key that waits for a timer, or waiting itself, it is
             // taken above in its turn.

@@ -193,6 +193,7 @@ private:
     unsigned key_for_typed(char16_t);
     // The release of a typed character's key first, then the host's input.
     std::optional<InputEvent> next_input();
+    bool work_waiting(WindowHandle filter, unsigned min, unsigned max);
     bool take_queued(Message&, WindowHandle filter, unsigned min, unsigned max, MessageRemove);
     std::optional<Message> due_timer(WindowHandle filter, unsigned min, unsigned max, bool remove);
     // Whether a timer the filter lets through is due at or before `time_ms`.

@@ -12,7 +12,7 @@ namespace Device {
 std::unique_ptr<TestDevice> TestDevice::start_program(TestDeviceOptions options)
 {
     std::unique_ptr<TestDevice> device(new TestDevice(options));
-    device->m_device->start_program(vantrel_program_image());
+    device->m_device->start_program(vantrel_phone_program());
     device->wait_for_idle();
     return device;
 }

@@ -47,6 +47,12 @@ namespace {
         return true;
     }
 
+    bool still_failing()
+    {
+        std::lock_guard lock(s_mutex);
+        return s_failing;
+    }
+
     int file_close(sqlite3_file* file)
     {
         sqlite3_file* real = real_of(file);
@@ -55,7 +61,8 @@ namespace {
     int file_read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
     {
         Failure how;
-        if (should_fail(&how))
+        // A full disk still reads what it holds.
+        if (should_fail(&how) && !(how == Failure::DiskFull && still_failing()))
             return SQLITE_IOERR_READ;
         return real_of(file)->pMethods->xRead(real_of(file), buffer, amount, offset);
     }

@@ -15,7 +15,7 @@ enum class Failure {
 // Makes the wrapper the default VFS (once per process).
 void install();
 // The n-th I/O call from now (1 = the next) fails, and every later one
-// while `persistent`.
+// while `persistent` (but reads after a DiskFull one, as a full disk reads).
 void fail_after(uint32_t n, Failure, bool persistent);
 void clear();
 // I/O calls seen since the last reset_count().

@@ -74,7 +74,9 @@ public:
     // right before wait_for_input: the host's own step before it waits (a
     // device commits what the last input changed, composes the screen and
     // publishes it). Unlike the other two calls it may call into the window
-    // manager (compose, read the window tree, show a window).
+    // manager (compose, read the window tree, show a window); when it leaves
+    // work behind (a window to paint, a posted message or quit), the window
+    // manager does that work and calls it again before it waits.
     virtual void before_wait() { }
     // GUI thread, after before_wait: blocks until input arrives, or until
     // `timeout` (when given) passes, which returns nullopt. Never calls into
