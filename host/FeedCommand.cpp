@@ -7,6 +7,8 @@
 #include <FeedToken.h>
 #include <WebServer.h>
 
+#include <kernel/StateFolder.h>
+
 #include <iostream>
 
 namespace {
@@ -28,11 +30,18 @@ int run_feed(CommandLine const& line)
         std::cerr << command_name << ": the feed's address cannot be kept: " << kept.error << "\n";
         return exit_failure;
     }
-    int port = line.options.port.value_or(Web::default_port);
+    // A phone running on the folder serves the feed on its page's port,
+    // which --port may have chosen; otherwise the default one is usual.
+    auto running = Kernel::running_device(folder);
+    int served_port = running ? running->feed_port : 0;
+    int port = line.options.port.value_or(served_port ? served_port : Web::default_port);
     std::cout << Export::feed_address(port, kept.token) << "\n";
     std::cerr << command_name
-              << ": subscribe to this address in your calendar program and keep it to yourself;"
-              << " it is served while the phone runs on port " << port << "\n";
+              << ": subscribe to this address in your calendar program and keep it to yourself;";
+    if (served_port && served_port == port)
+        std::cerr << " the running phone serves it\n";
+    else
+        std::cerr << " it is served while the phone runs on port " << port << "\n";
     return exit_success;
 }
 

@@ -62,6 +62,17 @@ int fail(std::string const& message, int code = exit_failure)
     return code;
 }
 
+// The port of a page address "http://127.0.0.1:PORT/...", 0 when it has none.
+int port_of_page(std::string const& url)
+{
+    auto host = url.find("//");
+    auto slash = url.find('/', host == std::string::npos ? 0 : host + 2);
+    auto colon = url.rfind(':', slash);
+    if (host == std::string::npos || colon == std::string::npos || colon < host)
+        return 0;
+    return std::atoi(url.substr(colon + 1, slash - colon - 1).c_str());
+}
+
 // A device already runs on the folder: bring its Vantrel forward and say
 // where it is. False when it did not answer.
 bool hand_over_to_running_device(std::filesystem::path const& folder, bool print_address)
@@ -288,6 +299,9 @@ int run_phone(CommandLine const& line)
         else
             std::cout << "vantrel: the phone is at " << page->url() << "\n";
         state_folder.record_url(page->url());
+        // The feed is served on the page's own port when it is served.
+        if (page->serves_feed())
+            state_folder.record_feed_port(port_of_page(page->url()));
         std::error_code absent;
         if (!page->serves_feed() && std::filesystem::exists(Export::feed_token_path(folder), absent))
             std::cerr << "vantrel: the folder's usual port is busy, so the calendar feed is not served in "

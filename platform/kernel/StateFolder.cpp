@@ -178,6 +178,12 @@ void StateFolder::remove_record() const
     ::unlink((m_path / record_file_name).c_str());
 }
 
+bool StateFolder::record_feed_port(int port)
+{
+    m_feed_port = port;
+    return write_record(m_url);
+}
+
 bool StateFolder::record_stopping()
 {
     return write_record(m_url, true);
@@ -197,8 +203,9 @@ bool StateFolder::write_record(std::string const& url, bool stopping)
     int fd = recreate_private_file(folder.get(), temporary_name.c_str(), O_WRONLY);
     if (fd < 0)
         return false;
-    std::string text
-        = "pid " + std::to_string(::getpid()) + "\nurl " + url + "\n" + (stopping ? "stopping\n" : "");
+    std::string text = "pid " + std::to_string(::getpid()) + "\nurl " + url + "\n"
+        + (m_feed_port > 0 ? "feed " + std::to_string(m_feed_port) + "\n" : "")
+        + (stopping ? "stopping\n" : "");
     ssize_t wrote = ::write(fd, text.data(), text.size());
     // A short write sets no errno: the disk is full.
     int error = wrote < 0 ? errno : ENOSPC;
@@ -253,6 +260,8 @@ std::optional<RunningDevice> running_device(std::filesystem::path const& folder)
             device.url = value;
         else if (key == "stopping")
             device.stopping = true;
+        else if (key == "feed")
+            device.feed_port = std::atoi(value.c_str());
     }
     return device;
 }

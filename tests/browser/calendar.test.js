@@ -90,5 +90,8 @@ test("an advance notice is shown and dismissed, the setting and the feed's addre
   const feed = await fetch(renewed);
   assert.equal(feed.status, 200);
   assert.match(await feed.text(), /^BEGIN:VCALENDAR\r\n/);
+  // `vantrel feed` without --port prints the address the running phone
+  // serves, on the port it was started with.
+  assert.equal(run(["feed"]).trim(), renewed);
   await context.close();
 });

@@ -25,6 +25,7 @@ struct RunningDevice {
     pid_t pid { 0 };
     std::string url; // empty until the web front end records it
     bool stopping { false }; // it is going off and will let the folder go
+    int feed_port { 0 }; // the port it serves the calendar feed on; 0 for none
 };
 
 class StateFolder {
@@ -55,6 +56,9 @@ public:
     void make_current() const;
     // Records the page's URL for a later start to find.
     bool record_url(std::string const& url);
+    // Records the port this device serves the calendar feed on, so that
+    // `vantrel feed` prints the address that works while it runs.
+    bool record_feed_port(int port);
     // Records that this device is going off, so a start meanwhile waits for
     // the folder instead of asking a device that will not answer.
     bool record_stopping();
@@ -67,6 +71,7 @@ private:
     bool write_record(std::string const& url, bool stopping = false);
 
     std::string m_url;
+    int m_feed_port { 0 };
     std::filesystem::path m_path;
     int m_lock_fd { -1 };
 };
