@@ -1,7 +1,8 @@
 // The text mirror along a user's whole path, read after each step through
 // Chromium's accessibility tree (ARIA snapshots) and the live region: New >
 // Due, typing (said once the typing pauses), the date's fields, ticking
-// Remind Me, Save, a monthly series, moving through the rows (each read
+// Remind Me, Save, a monthly series, New > Due > Cancel and the arrows from
+// the row it selects, moving through the rows (each read
 // whole), Paid, Delete > Whole Series from its choice screen (its question
 // read), and Home (its time, date and reminders).
 import { test, before, after } from "node:test";
@@ -87,6 +88,36 @@ test("a monthly series: its pages are read, and its rows carry the series mark i
   await page.keyboard.type("Gym");
   await step(null, /textbox "Title": Gym\n/);
   await step("F1", /option "Gym, 5\/14\/2005 10:00 AM, \$0\.00, series"/, /^Gym, 5\/14\/2005 10:00 AM, \$0\.00, series, \d of 2$/);
+});
+
+test("after New > Due > Cancel the first row is selected and Down goes on to the second", async () => {
+  // A third due, on the 25th, after Gym (the 14th) and Water (the 20th).
+  await step("F1", /menuitem "1 Due"/);
+  await step("1", /textbox "Title"/);
+  await step("ArrowDown", null, /^Title, edit, blank, abc$/);
+  await page.keyboard.type("Tax");
+  await step(null, /textbox "Title": Tax\n/);
+  await step("ArrowDown", null, /changing the month$/);
+  await step("ArrowRight", null, /changing the day$/);
+  await page.keyboard.type("25");
+  await step(null, /05\/25\/05 10:00 AM/);
+  await step("F1", /option "Gym, [^"]*" \[selected\]/);
+  await step("ArrowDown", null, /^Water, .*, 2 of 3$/);
+  await step("ArrowDown", /option "Tax, [^"]*" \[selected\]/, /^Tax, .*, 3 of 3$/);
+
+  await step("F1", /menuitem "1 Due"/);
+  await step("1", /textbox "Title"/);
+  // The highlight and the list's focus are on the same row, so the arrows
+  // move on from the one the user sees, not from Tax.
+  await step("F2", /option "Gym, [^"]*" \[selected\]/, /^Gym, .*, 1 of 3$/);
+  await step("ArrowDown", /option "Water, [^"]*" \[selected\]/, /^Water, .*, 2 of 3$/);
+
+  // Tax goes again, so the rows are the series' and Water.
+  await step("ArrowDown", null, /^Tax, .*, 3 of 3$/);
+  await step("F2", /menu "Menu"/);
+  await step("5", /Are you sure want to delete the selected due\?/);
+  await step("F1", /option "Gym, [^"]*" \[selected\]/);
+  assert.doesNotMatch(await waitForMirror(page, /listbox/), /Tax/);
 });
 
 test("moving through the rows reads each whole; Paid is said on the row", async () => {
