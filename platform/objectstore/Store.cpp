@@ -418,6 +418,7 @@ void Store::after_transaction_lost(std::string reason)
 // The file went back to its last commit: what memory holds is read again.
 void Store::forget_contents()
 {
+    m_unwritten.reset();
     m_index.clear();
     m_foreign_change = false;
     ++m_generation;
@@ -458,7 +459,12 @@ Result<void> Store::commit_pending()
         return Error { ErrorKind::WriteFault, "changes were rolled back: a change failed" };
     }
     reset_live_statements();
-    auto committed = save_next_oid();
+    auto committed = write_unwritten();
+    if (committed.is_error()) {
+        m_lost_transaction.reset();
+        return Error { ErrorKind::WriteFault, "changes were rolled back: " + committed.error().message };
+    }
+    committed = save_next_oid();
     if (!committed.is_error())
         committed = save_counters();
     if (!committed.is_error())
@@ -559,8 +565,12 @@ Result<void> Store::refresh(Freshness freshness)
 {
     if (m_in_transaction && sqlite3_get_autocommit(m_connection))
         after_transaction_lost("the transaction was ended by a failed change");
-    if (m_foreign_change)
+    if (m_foreign_change) {
+        // Memory is read again from the file, which must then hold
+        // everything memory does.
+        TRY(write_unwritten());
         forget_contents();
+    }
     // Inside the pending transaction nobody else can commit. Outside it, a
     // walk trusts what its seek saw; a seek and an open look at the file.
     if (freshness == Freshness::Checked && !m_in_transaction && m_index.has_catalog()) {
@@ -773,6 +783,7 @@ Result<void> Store::delete_database(uint32_t oid)
     if (m_open_handles.contains(oid))
         return Error { ErrorKind::SharingViolation, "the database is open" };
     TRY(refresh(Freshness::Checked));
+    TRY(write_unwritten());
     auto deleted = change([&]() -> Result<void> {
         Writing writing(*this);
         auto records = TRY(cached_statement("DELETE FROM records WHERE db = ?1"));
@@ -853,35 +864,20 @@ Result<uint32_t> Store::write_record(DatabaseInfo const& info, uint32_t oid,
     TRY(begin_transaction());
     if (creating)
         oid = TRY(allocate_oid());
-    // A rewrite sets only the keys that changed: SQLite then leaves the
-    // other sort orders' indexes alone (a Paid changes none of them).
-    unsigned changed_keys = 0;
-    for (size_t slot = 0; slot < max_sort_orders; ++slot) {
-        if (creating || old_record->keys[slot] != keys[slot])
-            changed_keys |= 1u << slot;
-    }
-    auto statement = TRY(cached_statement(creating
-            ? std::string(
-                "INSERT INTO records(oid, db, props, k1, k2, k3, k4) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-            : update_sql(changed_keys)));
-    {
-        StatementUse use(statement);
-        sqlite3_bind_int64(statement, 1, oid);
-        sqlite3_bind_int64(statement, 2, info.oid);
-        sqlite3_bind_blob(statement, 3, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
+    // A record created in this transaction and not written yet is rewritten
+    // in memory only; any other write first writes it.
+    bool folded = !creating && m_unwritten && m_unwritten->oid == oid;
+    if (!folded)
+        TRY(write_unwritten());
+    if (!creating && !folded) {
+        // A rewrite sets only the keys that changed: SQLite then leaves the
+        // other sort orders' indexes alone (a Paid changes none of them).
+        unsigned changed_keys = 0;
         for (size_t slot = 0; slot < max_sort_orders; ++slot) {
-            if (!(changed_keys & (1u << slot)))
-                continue;
-            if (slot < sort_specs.size())
-                sqlite3_bind_blob(statement, static_cast<int>(4 + slot), keys[slot].data(),
-                    static_cast<int>(keys[slot].size()), SQLITE_STATIC);
-            else
-                sqlite3_bind_null(statement, static_cast<int>(4 + slot));
+            if (old_record->keys[slot] != keys[slot])
+                changed_keys |= 1u << slot;
         }
-        Writing writing(*this);
-        int rc = sqlite3_step(statement);
-        if (rc != SQLITE_DONE)
-            return statement_failed(rc, "writing a record");
+        TRY(write_row(Row::Rewrite, info.oid, oid, record, keys, sort_specs.size(), changed_keys));
     }
     if (key_out)
         *key_out = key_slot >= 0 ? keys[key_slot] : std::string();
@@ -892,11 +888,69 @@ Result<uint32_t> Store::write_record(DatabaseInfo const& info, uint32_t oid,
         for (size_t slot = 0; slot < max_sort_orders; ++slot)
             added->keys[slot] = std::move(keys[slot]);
         m_index.add_record(*database, std::move(added));
+        m_unwritten = Unwritten { info.oid, oid };
     } else {
         m_index.rewrite_record(*database, *old_record, std::move(record), keys);
     }
     ++m_generation;
     return oid;
+}
+
+// Writes the row of a record: all of it (Row::New), or its properties and
+// the keys in `changed_keys` (bit n: sort order n). A key of an order the
+// database does not have is NULL.
+Result<void> Store::write_row(Row row, uint32_t database, uint32_t oid, std::string const& record,
+    std::string const (&keys)[max_sort_orders], size_t sort_orders, unsigned changed_keys)
+{
+    if (row == Row::New)
+        changed_keys = (1u << max_sort_orders) - 1;
+    auto statement = TRY(cached_statement(row == Row::New
+            ? std::string(
+                "INSERT INTO records(oid, db, props, k1, k2, k3, k4) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+            : update_sql(changed_keys)));
+    StatementUse use(statement);
+    sqlite3_bind_int64(statement, 1, oid);
+    sqlite3_bind_int64(statement, 2, database);
+    sqlite3_bind_blob(statement, 3, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
+    for (size_t slot = 0; slot < max_sort_orders; ++slot) {
+        if (!(changed_keys & (1u << slot)))
+            continue;
+        if (slot < sort_orders)
+            sqlite3_bind_blob(statement, static_cast<int>(4 + slot), keys[slot].data(),
+                static_cast<int>(keys[slot].size()), SQLITE_STATIC);
+        else
+            sqlite3_bind_null(statement, static_cast<int>(4 + slot));
+    }
+    Writing writing(*this);
+    int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE)
+        return statement_failed(rc, "writing a record");
+    return {};
+}
+
+// The row of the record created last, written with what memory holds of it
+// now. It was reported stored when it was created: if the file refuses it
+// now, the whole pending change is given up, so the commit reports the
+// failure and nothing is half there.
+Result<void> Store::write_unwritten()
+{
+    if (!m_unwritten)
+        return {};
+    Unwritten unwritten = *m_unwritten;
+    m_unwritten.reset();
+    auto* database = m_index.database(unwritten.database);
+    if (!database)
+        return {};
+    auto it = database->records.find(unwritten.oid);
+    if (it == database->records.end())
+        return {};
+    auto written = write_row(Row::New, unwritten.database, unwritten.oid, it->second->properties,
+        it->second->keys, database->info.sort_specs.size(), 0);
+    if (written.is_error() && m_in_transaction) {
+        sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        after_transaction_lost(written.error().message);
+    }
+    return written;
 }
 
 Result<void> Store::delete_record(DatabaseInfo const& info, uint32_t oid)
@@ -907,6 +961,13 @@ Result<void> Store::delete_record(DatabaseInfo const& info, uint32_t oid)
     if (!database->records.contains(oid))
         return Error { ErrorKind::InvalidParameter, "no such record in this database" };
     TRY(begin_transaction());
+    if (m_unwritten && m_unwritten->oid == oid) {
+        // Created and deleted in this transaction: the file never sees it.
+        m_unwritten.reset();
+        m_index.remove_record(*database, oid);
+        ++m_generation;
+        return {};
+    }
     auto statement = TRY(cached_statement("DELETE FROM records WHERE oid = ?1 AND db = ?2"));
     {
         StatementUse use(statement);

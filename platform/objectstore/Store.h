@@ -177,6 +177,13 @@ private:
     Result<void> release_savepoint();
     void reset_live_statements();
     void after_transaction_lost(std::string reason);
+    enum class Row {
+        New,
+        Rewrite,
+    };
+    Result<void> write_row(Row, uint32_t database, uint32_t oid, std::string const& record,
+        std::string const (&keys)[max_sort_orders], size_t sort_orders, unsigned changed_keys);
+    Result<void> write_unwritten();
     // Fails with DiskFull when the database holds as many records as it may.
     Result<void> check_room_for_record(RecordIndex::Database const&);
 
@@ -199,6 +206,16 @@ private:
     RecordIndex m_index;
     int64_t m_loaded_version { -1 };
     bool m_foreign_change { false };
+    // The record created last in this transaction, while its row is not yet
+    // written: a rewrite of it before any other write (a new record is
+    // stored, then written again with its own identifier) changes only
+    // memory, and its row is written once, before any other row and before
+    // the commit.
+    struct Unwritten {
+        uint32_t database;
+        uint32_t oid;
+    };
+    std::optional<Unwritten> m_unwritten;
     bool m_writing { false };
 };
 

@@ -166,4 +166,48 @@ TEST_F(DurabilityTest, AnotherModulesTablesShareTheTransaction)
         << "the table went with the rollback";
 }
 
+// A record created and at once written again (as a new due is stored and
+// then rewritten with its own identifier) ends up in the file as it was
+// last written, whatever comes after it: another record, a deletion of it,
+// the commit, or SQL run beside the store, after which memory is read again
+// from the file.
+TEST_F(DurabilityTest, ARecordRewrittenAsItIsCreatedIsStoredAsItWasLastWritten)
+{
+    create(u"Folded", { { key, 0 } });
+    HANDLE handle = open(u"Folded", key);
+    CEOID first = put(handle, { ui4(key, 1), str(text, u"draft") });
+    put(handle, { ui4(key, 50), str(text, u"final") }, first);
+    CEOID second = put(handle, { ui4(key, 20), str(text, u"second") });
+    put(handle, { ui4(key, 10) }, second);
+    CEOID dropped = put(handle, { ui4(key, 30) });
+    ASSERT_TRUE(CeDeleteRecord(handle, dropped));
+    CEOID beside = put(handle, { ui4(key, 40), str(text, u"beside") });
+    ASSERT_TRUE(ObjectStore::begin_change());
+    std::string beside_sql = "UPDATE records SET props = props WHERE oid = " + std::to_string(second);
+    ASSERT_EQ(
+        sqlite3_exec(ObjectStore::connection(), beside_sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(walk(u"Folded", key), (std::vector<CEOID> { second, beside, first }))
+        << "memory read again from the file lost a record not yet written";
+    CEOID last = put(handle, { ui4(key, 60), str(text, u"last") });
+    close(handle);
+    std::string reason;
+    ASSERT_TRUE(ObjectStore::commit(&reason)) << reason;
+
+    reopen_store();
+    EXPECT_EQ(walk(u"Folded", key), (std::vector<CEOID> { second, beside, first, last }));
+    HANDLE again = open(u"Folded", key);
+    DWORD index;
+    ASSERT_EQ(CeSeekDatabase(again, CEDB_SEEK_CEOID, first, &index), first);
+    auto record = read_current(again);
+    EXPECT_EQ(record.find(text)->text, u"final");
+    EXPECT_EQ(record.find(key)->val.ulVal, 50u);
+    ASSERT_EQ(CeSeekDatabase(again, CEDB_SEEK_CEOID, second, &index), second);
+    record = read_current(again);
+    EXPECT_EQ(record.find(text)->text, u"second") << "a rewrite of some properties keeps the others";
+    EXPECT_EQ(record.find(key)->val.ulVal, 10u);
+    close(again);
+    CEOIDINFO info;
+    EXPECT_FALSE(CeOidGetInfo(dropped, &info));
+}
+
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
@@ -56,13 +57,20 @@ TEST_P(StopSignal, EndsABusyPhoneAtOnceAndCommitsNothingUnfinished)
     std::filesystem::permissions(device, std::filesystem::perms::owner_all);
     std::filesystem::permissions(device / "My Documents", std::filesystem::perms::owner_all);
     {
-        // A backup of 65,535 dues, all holes: restoring it keeps the GUI
-        // thread busy for seconds.
+        // A backup of 65,535 dues, each to be reminded of: restoring it
+        // stores every due and registers every reminder, which keeps the
+        // GUI thread busy for well over the stop's grace.
         std::ofstream backup(device / "My Documents" / "Vantrel.dat", std::ios::binary);
         uint32_t count = 65535;
         backup.write(reinterpret_cast<char const*>(&count), 4);
+        unsigned char due[1152] = {};
+        due[4] = 'H'; // the title
+        uint16_t const date[8] = { 2005, 6, 2, 14, 9, 0, 0, 0 }; // dueDate, 14 June 2005 09:00
+        std::memcpy(due + 204, date, sizeof date);
+        due[220] = 1; // remind
+        for (uint32_t i = 0; i < count; ++i)
+            backup.write(reinterpret_cast<char const*>(due), sizeof due);
     }
-    ASSERT_EQ(truncate((device / "My Documents" / "Vantrel.dat").c_str(), 4 + 65535 * 1152), 0);
     // The screenshot of the question tells the test that Yes comes next.
     auto question = m_root / "question.png";
     std::ofstream(m_root / "restore.vscript")
@@ -85,8 +93,8 @@ TEST_P(StopSignal, EndsABusyPhoneAtOnceAndCommitsNothingUnfinished)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(std::filesystem::exists(question)) << "the restore question never came";
-    // Yes follows at once; the restore then takes seconds.
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // Yes follows at once; the restore then takes far longer than this.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     auto sent = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(m_pid, signal), 0);
