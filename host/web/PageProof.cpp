@@ -1,6 +1,8 @@
 // The session proofs: HMAC-SHA256 through GnuTLS, written in hex.
 #include "PageProof.h"
 
+#include "TextEncodings.h"
+
 #include <gnutls/crypto.h>
 
 namespace Web {
@@ -14,13 +16,7 @@ namespace {
                 GNUTLS_MAC_SHA256, key.data(), key.size(), message.data(), message.size(), digest)
             != 0)
             return {};
-        static char const digits[] = "0123456789abcdef";
-        std::string hex;
-        for (unsigned char byte : digest) {
-            hex += digits[byte >> 4];
-            hex += digits[byte & 15];
-        }
-        return hex;
+        return lowercase_hex(std::string_view(reinterpret_cast<char const*>(digest), sizeof digest));
     }
 
     std::string joined(

@@ -1,6 +1,8 @@
 // Session tokens: getrandom(2) bytes in hex, constant-time comparison.
 #include "Token.h"
 
+#include "TextEncodings.h"
+
 #include <sys/random.h>
 
 namespace Web {
@@ -15,14 +17,7 @@ std::string make_token()
             return {};
         filled += static_cast<size_t>(got);
     }
-    static char const digits[] = "0123456789abcdef";
-    std::string token;
-    token.reserve(sizeof bytes * 2);
-    for (unsigned char byte : bytes) {
-        token.push_back(digits[byte >> 4]);
-        token.push_back(digits[byte & 15]);
-    }
-    return token;
+    return lowercase_hex(std::string_view(reinterpret_cast<char const*>(bytes), sizeof bytes));
 }
 
 bool tokens_equal(std::string_view a, std::string_view b)

@@ -14,6 +14,7 @@
 #include "PageProof.h"
 #include "PageSocket.h"
 #include "SessionCheck.h"
+#include "TextEncodings.h"
 #include "Token.h"
 #include "WebSocketCodec.h"
 
@@ -30,34 +31,6 @@
 namespace Web {
 
 namespace {
-
-    std::string base64(std::string_view bytes)
-    {
-        static char const alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        std::string out;
-        out.reserve((bytes.size() + 2) / 3 * 4);
-        size_t i = 0;
-        for (; i + 2 < bytes.size(); i += 3) {
-            uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
-            out += alphabet[(n >> 18) & 63];
-            out += alphabet[(n >> 12) & 63];
-            out += alphabet[(n >> 6) & 63];
-            out += alphabet[n & 63];
-        }
-        if (i + 1 == bytes.size()) {
-            uint32_t n = uint8_t(bytes[i]) << 16;
-            out += alphabet[(n >> 18) & 63];
-            out += alphabet[(n >> 12) & 63];
-            out += "==";
-        } else if (i + 2 == bytes.size()) {
-            uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
-            out += alphabet[(n >> 18) & 63];
-            out += alphabet[(n >> 12) & 63];
-            out += alphabet[(n >> 6) & 63];
-            out += '=';
-        }
-        return out;
-    }
 
     using Export::json_string;
 

@@ -1,32 +1,19 @@
 // The WebSocket handshake checks and framing: see WebSocketCodec.h.
 #include "WebSocketCodec.h"
 
+#include "TextEncodings.h"
+
 #include <kernel/Utf.h>
 
 #include <gnutls/crypto.h>
 
 namespace Web::WebSocket {
 
+using Web::base64;
+
 namespace {
 
     constexpr char base64_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-    std::string base64(unsigned char const* bytes, size_t size)
-    {
-        std::string out;
-        for (size_t i = 0; i < size; i += 3) {
-            uint32_t n = uint32_t(bytes[i]) << 16;
-            if (i + 1 < size)
-                n |= uint32_t(bytes[i + 1]) << 8;
-            if (i + 2 < size)
-                n |= bytes[i + 2];
-            out += base64_alphabet[(n >> 18) & 63];
-            out += base64_alphabet[(n >> 12) & 63];
-            out += i + 1 < size ? base64_alphabet[(n >> 6) & 63] : '=';
-            out += i + 2 < size ? base64_alphabet[n & 63] : '=';
-        }
-        return out;
-    }
 
     bool is_base64_digit(char c)
     {
@@ -92,7 +79,7 @@ std::string accept_key(std::string_view client_key)
     unsigned char digest[20];
     if (gnutls_hash_fast(GNUTLS_DIG_SHA1, keyed.data(), keyed.size(), digest) != 0)
         return {};
-    return base64(digest, sizeof digest);
+    return base64(std::string_view(reinterpret_cast<char const*>(digest), sizeof digest));
 }
 
 bool header_lists(std::string_view value, std::string_view token)
