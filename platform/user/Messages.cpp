@@ -151,13 +151,17 @@ bool WindowManager::work_waiting(WindowHandle filter, unsigned min, unsigned max
     }
     if (m_quit && (min == 0 || (WM_QUIT >= min && WM_QUIT <= max)))
         return true;
-    if (min == 0 || (WM_PAINT >= min && WM_PAINT <= max)) {
-        for (auto it = m_top_levels.rbegin(); it != m_top_levels.rend(); ++it) {
-            if (find_window_to_paint(*it, filter))
-                return true;
-        }
-    }
-    return false;
+    return (min == 0 || (WM_PAINT >= min && WM_PAINT <= max)) && window_to_paint(filter);
+}
+
+// The next window to paint, from the bottom of the z-order up, so windows on
+// top paint last.
+Window* WindowManager::window_to_paint(WindowHandle filter)
+{
+    Window* to_paint = nullptr;
+    for (auto it = m_top_levels.rbegin(); it != m_top_levels.rend() && !to_paint; ++it)
+        to_paint = find_window_to_paint(*it, filter);
+    return to_paint;
 }
 
 // A stamped key waits while a timer is due by its time: the timer fires
@@ -195,10 +199,7 @@ bool WindowManager::get_message(
             continue;
 
         if (min == 0 || (WM_PAINT >= min && WM_PAINT <= max)) {
-            Window* to_paint = nullptr;
-            for (auto it = m_top_levels.rbegin(); it != m_top_levels.rend() && !to_paint; ++it)
-                to_paint = find_window_to_paint(*it, filter);
-            if (to_paint) {
+            if (Window* to_paint = window_to_paint(filter)) {
                 out = { to_paint->handle, WM_PAINT, 0, 0, now_ms(), {} };
                 if (remove == MessageRemove::Remove)
                     handling(out);

@@ -186,6 +186,7 @@ private:
     void paint_frame(Window*);
     void propagate_invalidation(Window*, Rect const& client_rect, bool erase);
     Window* find_window_to_paint(Window* root, WindowHandle filter);
+    Window* window_to_paint(WindowHandle filter);
     void* make_dc(Window*, bool whole_window, std::optional<Rect> clip);
     std::optional<Message> message_from_input(InputEvent&);
     std::optional<Message> message_from_input_unstamped(InputEvent&);
