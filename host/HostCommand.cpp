@@ -41,7 +41,9 @@ void print_general_help(std::ostream& out)
     for (auto const& option : common_options())
         print_option(out, option.name, option.value_name, option.help);
     out << "\n'" << program_name << " COMMAND --help' shows a command's own options.\n"
-        << "exit codes: 0 done, 1 failed, 2 bad command line, 3 another device runs on the folder\n";
+        << "exit codes: " << exit_success << " done, " << exit_failure << " failed, " << exit_usage
+        << " bad command line, " << exit_device_busy << " another device runs on the folder, "
+        << exit_port_busy << " the port asked for with --port is taken\n";
 }
 
 void print_command_help(std::ostream& out, HostCommand const& command)

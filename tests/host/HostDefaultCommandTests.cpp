@@ -54,6 +54,8 @@ TEST(HostDefaultCommand, HelpMarksTheDefault)
     EXPECT_EQ(run({ "--help" }), 0);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("start the phone (default)"), std::string::npos) << out;
+    // Every status a run can end with is named, the busy --port too.
+    EXPECT_NE(out.find("4 the port asked for with --port is taken"), std::string::npos) << out;
     EXPECT_EQ(out.find("not built into"), std::string::npos) << out;
 }
 
