@@ -99,6 +99,22 @@ namespace {
         }
     }
 
+    // A top-level window that holds one text field and no label for it (a
+    // full-screen text page) is titled after the field, so its caption names it.
+    void label_lone_field(User::WindowNode& window)
+    {
+        User::WindowNode* field = nullptr;
+        for (auto& child : window.children) {
+            if (child.accessible.role != "edit")
+                continue;
+            if (field)
+                return;
+            field = &child;
+        }
+        if (field && field->accessible.label.empty())
+            field->accessible.label = window.text;
+    }
+
 }
 
 void install_control_tree()
@@ -108,6 +124,8 @@ void install_control_tree()
         User::add_tree_extension([](User::WindowTree& tree) {
             User::for_each_node(tree, describe);
             User::for_each_node(tree, add_labels);
+            for (auto& window : tree.windows)
+                label_lone_field(window);
         });
     });
 }

@@ -31,4 +31,19 @@ TEST_F(ScreenTree, ShowsTheFocusedFieldsInputModeAndTheBars)
     EXPECT_NE(json.find("\"input_mode\":\"abc\""), std::string::npos) << json;
 }
 
+// The Notes field's full-screen page has no label beside its field: the
+// field is named after the page, so a reader hears "Notes", not a bare field.
+TEST_F(ScreenTree, TheNotesPageNamesItsField)
+{
+    start();
+    choose(Key::Soft1, IDM_NEW_DUE);
+    focus(IDC_NOTES);
+    press(Key::Action);
+    auto tree = device().tree();
+    auto const* field = User::find_node(tree, [](auto const& n) { return n.focused; });
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->accessible.role, "edit");
+    EXPECT_EQ(field->accessible.label, "Notes");
+}
+
 }
