@@ -1,6 +1,6 @@
 // A store that holds its 65,535 dues: New > Due and a series that do not fit
-// say so in one message and the list shows what is stored; Paid and Delete
-// go on working.
+// say so in one message and the list shows what is stored; Paid, UnPaid,
+// Modify and Delete go on working.
 #include "DialogScenario.h"
 
 namespace {
@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(FullStore, NewDueSaysTheStoreIsFullAndPaidAndDeleteStillWork)
+TEST_F(FullStore, NewDueSaysTheStoreIsFullAndTheOtherCommandsStillWork)
 {
     seedFull(2);
     start();
@@ -60,6 +60,14 @@ TEST_F(FullStore, NewDueSaysTheStoreIsFullAndPaidAndDeleteStillWork)
     EXPECT_EQ(labelText(IDC_UNPAID), "Unpaid: $11.00");
     choose(Key::Soft2, IDM_UNPAID);
     EXPECT_EQ(labelText(IDC_UNPAID), "Unpaid: $21.00");
+
+    // Modify rewrites the due in place.
+    choose(Key::Soft2, IDM_MODIFY);
+    replaceText(IDC_TITLE, u"Changed");
+    press(Key::Soft1);
+    EXPECT_EQ(messageBoxText(), "");
+    EXPECT_EQ(rowTitles(), (std::vector<std::u16string> { u"Changed", u"Listed" }));
+    EXPECT_EQ(storedCount(), 65535);
 
     // Delete makes room, and the next New > Due is stored without a word.
     selectRow(1);
