@@ -7,16 +7,7 @@
 #   FrontEndTests.sh VANTREL
 set -u
 vantrel=$1
-scratch=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/ScriptSupport.sh"
 front_end_libraries='libmicrohttpd|libgnutls|vantrel-frontend'
 
 common=(--no-browser --clock 2005-05-14T10:00:00 --tz UTC --locale en-US)

@@ -7,16 +7,7 @@
 #   StartTests.sh VANTREL
 set -u
 vantrel=$1
-scratch=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/ScriptSupport.sh"
 
 # Starts vantrel in the background with its output in $scratch/$1.out and
 # waits until it prints its address; sets started_pid and started_port.

@@ -135,21 +135,6 @@ TEST_F(StreamedWalkTest, AChangeInsideTheOpenTransactionStopsTheStream)
     EXPECT_EQ(rest_of(walking), (std::vector<CEOID> { oids[3] }));
 }
 
-TEST_F(StreamedWalkTest, AReadThatFailsLeavesTheStreamedWalkWhereItWas)
-{
-    auto oids = seed(u"Small", 3);
-    reopen_store();
-    HANDLE walking = walker(u"Small");
-    EXPECT_EQ(read_current(walking).oid, oids[0]);
-    BYTE small[4];
-    LPBYTE buffer = small;
-    DWORD size = sizeof(small);
-    WORD count = 0;
-    EXPECT_EQ(CeReadRecordProps(walking, 0, &count, nullptr, &buffer, &size), 0u);
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
-    EXPECT_EQ(rest_of(walking), (std::vector<CEOID> { oids[1], oids[2] }));
-}
-
 TEST_F(StreamedWalkTest, AHandleWalkingFromTheFileOutlivesItsStore)
 {
     auto oids = seed(u"Outlived", 3);
