@@ -320,8 +320,10 @@ int run_phone(CommandLine const& line)
         auto say = [](std::string const& line) { std::cerr << "vantrel: " << line << "\n"; };
         // A click on the notification opens the page (the browser brings
         // its window forward with it).
-        auto show_page = [front_end, folder, url = page->url()] {
-            open_page(*front_end, folder, Kernel::RunningDevice { ::getpid(), url });
+        // The address of the click's time: a later start may have given the
+        // phone a new token.
+        auto show_page = [front_end, folder, served = page.get()] {
+            open_page(*front_end, folder, Kernel::RunningDevice { ::getpid(), served->url() });
         };
         if (front_end->session_bus_is_named())
             desktop_reminders = front_end->show_reminders_on_desktop(device, say, show_page);
