@@ -88,7 +88,14 @@ namespace {
                 best_distance = distance;
             }
         }
-        return best ? best->text : std::string {};
+        if (!best)
+            return {};
+        // A label laid out with a trailing blank ("Repeats ") is read
+        // without it.
+        auto const& text = best->text;
+        auto first = text.find_first_not_of(" \t");
+        auto last = text.find_last_not_of(" \t");
+        return first == std::string::npos ? std::string {} : text.substr(first, last - first + 1);
     }
 
     void add_labels(User::WindowNode& parent)

@@ -46,4 +46,16 @@ TEST_F(ScreenTree, TheNotesPageNamesItsField)
     EXPECT_EQ(field->accessible.label, "Notes");
 }
 
+// The yearly page's label reads "Repeats " on its resource; the picker's
+// label is said without the blank.
+TEST_F(ScreenTree, ALabelIsReadWithoutItsTrailingBlank)
+{
+    start();
+    choose(Key::Soft1, IDM_NEW_YEARLY);
+    auto tree = device().tree();
+    auto const* picker = User::find_node(tree, [](auto const& n) { return n.id == IDC_DAY_AND_MONTH; });
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->accessible.label, "Repeats");
+}
+
 }
