@@ -37,8 +37,13 @@ namespace {
     "text, "                                                                                                 \
     "sound, max_sound, reserved, state, snoozed_until"
 
-    constexpr char const* insert_sql
+    constexpr char const* replace_sql
         = "INSERT OR REPLACE INTO notifications(" NOTIFICATION_COLUMNS
+          ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0, NULL)";
+    // A new registration never takes the row of another: a handle counted
+    // wrongly fails instead of replacing someone's notification.
+    constexpr char const* insert_sql
+        = "INSERT INTO notifications(" NOTIFICATION_COLUMNS
           ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0, NULL)";
     constexpr char const* select_one_sql
         = "SELECT " NOTIFICATION_COLUMNS " FROM notifications WHERE handle = ?1";
@@ -129,11 +134,15 @@ namespace {
     };
 
     void drop_statements_before_close();
+    bool save_handle_counter(std::string* reason);
 
     Result<sqlite3*> open_connection()
     {
         static std::once_flag listening;
-        std::call_once(listening, [] { ObjectStore::add_close_listener(drop_statements_before_close); });
+        std::call_once(listening, [] {
+            ObjectStore::add_close_listener(drop_statements_before_close);
+            ObjectStore::add_commit_step(save_handle_counter);
+        });
         sqlite3* connection = ObjectStore::connection();
         if (!connection)
             return Error { ERROR_OPEN_FAILED };
@@ -153,9 +162,34 @@ namespace {
     };
     std::atomic<uint64_t> s_rollbacks { 0 };
 
+    // Each end of a transaction on the connection, commit or rollback.
+    std::atomic<uint64_t> s_transaction_ends { 0 };
+    // The data version read inside the transaction that is running, if one
+    // was: nobody else can commit while this connection holds the pending
+    // transaction, so it holds until that transaction ends.
+    struct VersionInTransaction {
+        uint64_t transaction { 0 }; // s_transaction_ends + 1 when read; 0: none
+        int64_t version { -1 };
+    };
+    VersionInTransaction s_version_in_transaction;
+    // The handle counter as it should be stored with the next commit; 0 when
+    // nothing is to be stored. Handed to the commit step without the module's
+    // lock, which the committing thread may not take.
+    std::atomic<uint64_t> s_unsaved_next_handle { 0 };
+
     void count_rollback(void*)
     {
         s_rollbacks.fetch_add(1);
+        s_transaction_ends.fetch_add(1);
+        // What the counter handed out in the transaction is gone with it (the
+        // process still never hands those handles out again).
+        s_unsaved_next_handle.store(0);
+    }
+
+    int count_commit(void*)
+    {
+        s_transaction_ends.fetch_add(1);
+        return 0;
     }
 
     // How much of the file to look at. Reading the data version costs a read
@@ -175,11 +209,19 @@ namespace {
         // The store may have opened another connection since.
         if (connection != s_hooked_connection) {
             sqlite3_rollback_hook(connection, count_rollback, nullptr);
+            sqlite3_commit_hook(connection, count_commit, nullptr);
             s_hooked_connection = connection;
+            s_version_in_transaction = {};
         }
         Stamp stamp { connection, s_rollbacks.load(), known.data_version };
         if (look == Look::Lookup && known.connection == connection)
             return stamp;
+        bool in_transaction = sqlite3_get_autocommit(connection) == 0;
+        uint64_t transaction = s_transaction_ends.load() + 1;
+        if (in_transaction && s_version_in_transaction.transaction == transaction) {
+            stamp.data_version = s_version_in_transaction.version;
+            return stamp;
+        }
         auto statement = s_statements.get(connection, "PRAGMA data_version");
         if (statement.is_error()) {
             stamp.data_version = -1;
@@ -188,6 +230,8 @@ namespace {
         StatementUse use { statement.value() };
         stamp.data_version
             = sqlite3_step(statement.value()) == SQLITE_ROW ? sqlite3_column_int64(statement.value(), 0) : -1;
+        if (in_transaction && stamp.data_version >= 0)
+            s_version_in_transaction = { transaction, stamp.data_version };
         return stamp;
     }
 
@@ -349,33 +393,67 @@ namespace {
         return notification;
     }
 
+    // The next handle to hand out, counted in memory and stored with the
+    // commit (save_handle_counter), as the object store counts its
+    // identifiers; read from the file again when the file changed otherwise.
+    struct HandleCounter {
+        Stamp stamp;
+        bool known { false };
+        uint64_t next { 1 };
+    };
+    HandleCounter s_counter;
+
     Result<uint64_t> allocate_handle(sqlite3* connection)
     {
-        auto read = s_statements.get(connection,
-            "SELECT max(coalesce((SELECT value FROM notify_meta WHERE name = 'next_handle'), 1),"
-            "           coalesce((SELECT max(handle) + 1 FROM notifications), 1))");
-        if (read.is_error())
-            return Error { read.error() };
-        uint64_t next = 1;
-        {
+        Stamp stamp = stamp_of(connection, Look::Listing, s_counter.stamp);
+        if (!s_counter.known || !(s_counter.stamp == stamp)) {
+            auto read = s_statements.get(connection,
+                "SELECT max(coalesce((SELECT value FROM notify_meta WHERE name = 'next_handle'), 1),"
+                "           coalesce((SELECT max(handle) + 1 FROM notifications), 1))");
+            if (read.is_error())
+                return Error { read.error() };
             StatementUse use { read.value() };
             int rc = sqlite3_step(read.value());
             if (rc != SQLITE_ROW)
                 return error_from(connection, rc);
-            next = static_cast<uint64_t>(sqlite3_column_int64(read.value(), 0));
+            s_counter.next = static_cast<uint64_t>(sqlite3_column_int64(read.value(), 0));
+            s_counter.stamp = stamp;
+            s_counter.known = true;
         }
-        next = std::max(next, s_next_handle_floor);
-        auto write = s_statements.get(
-            connection, "INSERT OR REPLACE INTO notify_meta(name, value) VALUES('next_handle', ?1)");
-        if (write.is_error())
-            return Error { write.error() };
-        StatementUse use { write.value() };
-        sqlite3_bind_int64(write.value(), 1, static_cast<int64_t>(next + 1));
-        int rc = sqlite3_step(write.value());
-        if (rc != SQLITE_DONE)
-            return error_from(connection, rc);
+        uint64_t next = std::max(s_counter.next, s_next_handle_floor);
+        s_counter.next = next + 1;
         s_next_handle_floor = next + 1;
+        s_unsaved_next_handle.store(next + 1);
         return next;
+    }
+
+    // Inside the object store's commit, with its lock held and without this
+    // module's: the counter comes through the atomic, the statement is the
+    // step's own.
+    bool save_handle_counter(std::string* reason)
+    {
+        uint64_t next = s_unsaved_next_handle.exchange(0);
+        if (next == 0)
+            return true;
+        sqlite3* connection = ObjectStore::connection();
+        if (!connection) {
+            *reason = "storing the notification handle counter: the store is not open";
+            return false;
+        }
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(connection,
+            "INSERT INTO notify_meta(name, value) VALUES('next_handle', ?1)"
+            " ON CONFLICT(name) DO UPDATE SET value = max(value, excluded.value)",
+            -1, &statement, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_int64(statement, 1, static_cast<int64_t>(next));
+            rc = sqlite3_step(statement);
+        }
+        sqlite3_finalize(statement);
+        if (rc == SQLITE_DONE)
+            return true;
+        *reason = std::string("storing the notification handle counter: ") + sqlite3_errstr(rc);
+        return false;
     }
 
     Result<bool> exists(sqlite3* connection, uint64_t handle)
@@ -476,6 +554,8 @@ namespace {
         s_statements.drop();
         forget_tables();
         s_cache = {};
+        s_counter = {};
+        s_unsaved_next_handle.store(0);
         s_hooked_connection = nullptr;
     }
 
@@ -634,7 +714,8 @@ Result<uint64_t> store_notification(
     if (connection.is_error())
         return Error { connection.error() };
     sqlite3* db = connection.value();
-    if (handle != 0) {
+    bool replacing = handle != 0;
+    if (replacing) {
         auto found = exists(db, handle);
         if (found.is_error())
             return Error { found.error() };
@@ -647,7 +728,7 @@ Result<uint64_t> store_notification(
         handle = allocated.value();
     }
     // A replacement keeps the handle and starts presentation afresh.
-    auto statement = s_statements.get(db, insert_sql);
+    auto statement = s_statements.get(db, replacing ? replace_sql : insert_sql);
     if (statement.is_error())
         return Error { statement.error() };
     sqlite3_stmt* s = statement.value();

@@ -67,6 +67,22 @@ namespace {
 
     std::mutex s_listener_mutex;
     std::vector<void (*)()> s_close_listeners;
+    std::vector<bool (*)(std::string*)> s_commit_steps;
+
+    Result<void> run_commit_steps()
+    {
+        std::vector<bool (*)(std::string*)> steps;
+        {
+            std::lock_guard guard(s_listener_mutex);
+            steps = s_commit_steps;
+        }
+        for (auto* step : steps) {
+            std::string reason;
+            if (!step(&reason))
+                return Error { ErrorKind::WriteFault, reason };
+        }
+        return {};
+    }
 
     void notify_close_listeners()
     {
@@ -79,6 +95,13 @@ namespace {
             listener();
     }
 
+}
+
+void add_commit_step(bool (*step)(std::string*))
+{
+    std::lock_guard guard(s_listener_mutex);
+    if (std::find(s_commit_steps.begin(), s_commit_steps.end(), step) == s_commit_steps.end())
+        s_commit_steps.push_back(step);
 }
 
 void add_close_listener(void (*listener)())
@@ -163,7 +186,7 @@ bool commit_pending(std::string* reason)
     auto& the = instance();
     if (!the.store)
         return true;
-    auto committed = the.store->commit_pending();
+    auto committed = the.store->commit_pending(run_commit_steps);
     if (committed.is_error()) {
         if (reason)
             *reason = committed.error().message;
@@ -195,7 +218,7 @@ bool begin_change(std::string* reason)
             *reason = store.error().message;
         return false;
     }
-    auto begun = store.value()->change([]() -> Result<void> { return {}; });
+    auto begun = store.value()->join_pending_change();
     if (begun.is_error()) {
         if (reason)
             *reason = begun.error().message;

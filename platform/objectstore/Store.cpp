@@ -440,7 +440,14 @@ void Store::abandon_savepoint(Error const& cause)
     }
 }
 
-Result<void> Store::commit_pending()
+Result<void> Store::join_pending_change()
+{
+    if (m_found_damaged)
+        return Error { ErrorKind::Corrupt, "the store file is damaged; nothing more is written to it" };
+    return begin_transaction();
+}
+
+Result<void> Store::commit_pending(std::function<Result<void>()> const& before_commit)
 {
     if (m_lost_transaction) {
         std::string reason = std::move(*m_lost_transaction);
@@ -467,6 +474,8 @@ Result<void> Store::commit_pending()
     committed = save_next_oid();
     if (!committed.is_error())
         committed = save_counters();
+    if (!committed.is_error() && before_commit)
+        committed = before_commit();
     if (!committed.is_error())
         committed = exec("COMMIT");
     if (committed.is_error()) {

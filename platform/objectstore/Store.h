@@ -9,6 +9,7 @@
 #include "Result.h"
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -94,7 +95,11 @@ public:
     bool has_pending_changes() const { return m_in_transaction; }
     // Makes every change since the last commit durable in one transaction.
     // On failure everything since then is rolled back.
-    Result<void> commit_pending();
+    // `before_commit` runs inside the transaction just before it commits.
+    Result<void> commit_pending(std::function<Result<void>()> const& before_commit = {});
+    // Starts the pending transaction if none is running, for changes made
+    // beside the database calls on the same connection.
+    Result<void> join_pending_change();
     void rollback_pending();
 
     Result<uint32_t> create_database(

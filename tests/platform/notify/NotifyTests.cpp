@@ -256,6 +256,21 @@ TEST_F(NotifyTest, HandlesAreNeverReused)
     for (HANDLE earlier : { first, second, rolled_back, third })
         EXPECT_NE(fourth, earlier);
     EXPECT_NE(fourth, nullptr);
+
+    // The counter reaches the file with the commit, so a later process
+    // starts above every handle handed out, also with the highest removed.
+    ASSERT_TRUE(CeClearUserNotification(fourth));
+    ASSERT_TRUE(ObjectStore::commit());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(ObjectStore::store_file_in(m_folder).c_str(), &other), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(
+                  other, "SELECT value FROM notify_meta WHERE name = 'next_handle'", -1, &statement, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_GT(static_cast<uint64_t>(sqlite3_column_int64(statement, 0)), reinterpret_cast<uintptr_t>(fourth));
+    sqlite3_finalize(statement);
+    sqlite3_close(other);
 }
 
 TEST_F(NotifyTest, RegistrationsOutliveTheProcessAndFollowTheTransaction)

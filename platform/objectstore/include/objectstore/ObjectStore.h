@@ -67,5 +67,13 @@ sqlite3* connection();
 // directly on connection() is committed and rolled back with the database
 // calls' changes. False with the reason when the store cannot be written.
 bool begin_change(std::string* reason = nullptr);
+// Adds a step that runs inside the pending transaction just before each
+// commit, on the committing thread with the store's lock held: for a module
+// that keeps a value in memory until the commit, as the store keeps its
+// object identifiers. The step may use connection(); it must not wait for a
+// lock another thread may hold while calling into the store. A step that
+// returns false (with the reason) fails the commit, which then rolls
+// everything back.
+void add_commit_step(bool (*step)(std::string* reason));
 
 }
