@@ -1,6 +1,6 @@
-// The event streams' one wait on the phone. However many pages are open,
-// one thread waits for the phone's next frame, formats its event once and
-// wakes the streams; an idle stream waits on the broadcast alone, so it
+// The event streams' (or the page sockets') one wait on the phone. However
+// many are open, one thread waits for the phone's next frame, formats its
+// event once and wakes the streams; an idle stream waits on the broadcast alone, so it
 // costs nothing until the frame's sequence moves, and says "still here"
 // only at a long interval. The thread runs only while a stream is open.
 #pragma once

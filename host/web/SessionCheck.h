@@ -2,11 +2,12 @@
 // before any route, apart from the HTTP library so that any server can ask
 // them. The caller hands over the request line's and headers' values.
 //
-// The credential is the session token in an "Authorization: Bearer" header.
-// A browser never adds that header by itself, unlike a cookie, which it
-// sends to every server on 127.0.0.1 whatever the port: only the phone's own
-// page, which keeps the token, can present it. The page's files hold no data
-// and are served without it.
+// A script's credential is the session token in an "Authorization: Bearer"
+// header. A browser never adds that header by itself, unlike a cookie, which
+// it sends to every server on 127.0.0.1 whatever the port. The page itself
+// never sends the token: its socket opens without a credential and proves
+// it inside (PageProof.h). The page's files hold no data and are served
+// without it.
 #pragma once
 
 #include <optional>

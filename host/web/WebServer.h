@@ -1,9 +1,10 @@
 // The phone's web front end: an HTTP server on the loopback address that
-// serves the phone page, pushes frames to it and takes key presses.
-// Every request for the phone's data must carry the session token as a
-// bearer token (SessionCheck.h); the Host header must name the address
-// served (against DNS rebinding); state changes are POSTs from the page's
-// own origin.
+// serves the phone page and its socket (PageSocket.h: frames pushed to the
+// page, its input and data requests taken, after both sides proved the
+// session token), and the same data to scripts, whose every request carries
+// the token as a bearer token (SessionCheck.h). The Host header must name
+// the address served (against DNS rebinding); the socket and every change
+// come from the page's own origin.
 #pragma once
 
 #include "HttpRoutes.h"
