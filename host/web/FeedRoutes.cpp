@@ -27,8 +27,13 @@ namespace {
     void answer_address(HttpResponse& response, FeedPlace const& place, Export::FeedTokenRenewal renewal)
     {
         set_private_data_headers(response);
-        if (place.state_folder.empty() || place.feed_port == 0)
+        if (place.state_folder.empty())
             return answer(response, 404, "This phone keeps no calendar feed.\n");
+        // A feed needs an address that lasts from one start to the next.
+        if (place.feed_port == 0)
+            return answer(response, 404,
+                "No calendar feed in this run: it is served on a fixed port, 8765 or the --port N the phone "
+                "starts with, and this phone was started with --port 0.\n");
         auto kept = Export::kept_feed_token(place.state_folder, renewal);
         if (kept.token.empty())
             return answer(response, 500, "The feed's address cannot be kept: " + kept.error + "\n");

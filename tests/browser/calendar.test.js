@@ -95,3 +95,22 @@ test("an advance notice is shown and dismissed, the setting and the feed's addre
   assert.equal(run(["feed"]).trim(), renewed);
   await context.close();
 });
+
+test("a phone started on any free port says in full why it has no feed", async () => {
+  const folder = mkdtempSync(path.join(tmpdir(), "vantrel-nofeed-"));
+  const anyPort = await startPhone(folder, ["--port", "0"]);
+  try {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+    const page = await context.newPage();
+    await page.goto(anyPort.url);
+    const hint = page.locator("#feed-hint");
+    await page.waitForFunction(() => /--port 0/.test(document.getElementById("feed-hint").textContent));
+    assert.match(await hint.textContent(), /^No calendar feed in this run: .*8765 or the --port N.*--port 0\.$/);
+    assert.equal(await hint.isVisible(), true);
+    assert.equal(await page.locator("#feed-renew").isDisabled(), true);
+    await context.close();
+  } finally {
+    await stopPhone(anyPort);
+    rmSync(folder, { recursive: true, force: true });
+  }
+});

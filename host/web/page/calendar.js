@@ -30,10 +30,23 @@
     return text === "" ? null : JSON.parse(text);
   }
 
+  const feedHint = document.getElementById("feed-hint");
+  const subscribeHint = feedHint.textContent;
+
+  // What the user must know about the address is said in the hint under
+  // it, in full: a field's placeholder or tooltip would cut it or hide it.
   function showFeed(feed) {
     feedRenew.disabled = false;
     feedAddress.value = feed.address;
-    feedAddress.title = feed.served ? "" : "Not served in this run: the phone's usual port is busy.";
+    feedHint.textContent = feed.served ? subscribeHint
+      : "Not served in this run: the phone's usual port is busy. " + subscribeHint;
+  }
+
+  function showNoFeed(message) {
+    feedAddress.value = "";
+    feedAddress.placeholder = "none";
+    feedRenew.disabled = true;
+    feedHint.textContent = message;
   }
 
   function showSetting(setting) {
@@ -86,9 +99,7 @@
       try {
         showFeed(await ask("GET", "/calendar-feed"));
       } catch (error) {
-        feedAddress.value = "";
-        feedAddress.placeholder = error.message;
-        feedRenew.disabled = true;
+        showNoFeed(error.message);
       }
       try {
         showSetting(await ask("GET", "/advance-notice"));
