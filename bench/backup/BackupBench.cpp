@@ -1,7 +1,7 @@
 // Backup at the size a phone can hold against a raw baseline of the same
 // work measured in the same run (a plain SQLite ordered read plus fwrite and
-// fsync of the same bytes), and a whole series deleted against its own
-// creation. The restore, key to idle, is in bench/app.
+// fsync of the same bytes), and a whole series created and deleted, each
+// against its raw anchor. The restore, key to idle, is in bench/app.
 #include <windbase.h>
 #include <windows.h>
 
@@ -18,6 +18,7 @@
 #include "Schema.h"
 #include "SeriesOperations.h"
 #include <DueSamples.h>
+#include <TunedReminders.h>
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -130,26 +132,32 @@ void BM_RawOrderedReadFwriteFsync(benchmark::State& state)
 // A monthly series of n members (19,200 is sixteen hundred years) added with
 // addDue and then deleted as a whole with deleteSeries, each committed as
 // the one user action it is; with "Remind Me" on every member or on none.
-// The anchor of the delete is the series' own creation in the same
-// iteration: the goal is a delete at most twice as long.
+// Each beside its raw anchor in the same iteration: the same rows and, with
+// "Remind Me", one keyed reminder each, inserted and then deleted by series
+// in one transaction each (TunedReminders.h). Goals: each at most 3x raw.
 void BM_SeriesAddThenDelete(benchmark::State& state)
 {
     int members = static_cast<int>(state.range(0));
     bool remind = state.range(1) != 0;
     double addSeconds = 0;
     double deleteSeconds = 0;
+    double rawAddSeconds = 0;
+    double rawDeleteSeconds = 0;
     for (auto _ : state) {
         freshDevice("series");
         DWORD seriesId = nextSeriesId();
-        auto start = std::chrono::steady_clock::now();
+        std::vector<DueRecord> series;
         for (int i = 0; i < members; ++i) {
             DueRecord due = sampleDue(static_cast<size_t>(i), remind);
             due.seriesId = seriesId;
             due.dueDate.wYear = static_cast<WORD>(2005 + i / 12);
             due.dueDate.wMonth = static_cast<WORD>(1 + i % 12);
             due.dueDate.wDay = 15;
-            addDue(due);
+            series.push_back(due);
         }
+        auto start = std::chrono::steady_clock::now();
+        for (DueRecord const& due : series)
+            addDue(due);
         ObjectStore::commit_pending();
         auto middle = std::chrono::steady_clock::now();
         deleteSeries(seriesId);
@@ -157,14 +165,34 @@ void BM_SeriesAddThenDelete(benchmark::State& state)
         auto end = std::chrono::steady_clock::now();
         if (DueStore().countRecords(DUE_DATABASE_NAME) != 0)
             state.SkipWithError("members were left");
+
+        std::vector<TunedDue> rows;
+        for (size_t i = 0; i < series.size(); ++i)
+            rows.push_back(tunedRowOf(series[i], static_cast<uint32_t>(i + 1)));
+        TunedReminders* raw = tuned_reminders_create(
+            (benchRoot() / "raw-series.db").c_str(), reinterpret_cast<uint16_t const*>(programPath));
+        auto rawStart = std::chrono::steady_clock::now();
+        bool inserted = raw && tuned_reminders_insert(raw, rows.data(), rows.size());
+        auto rawMiddle = std::chrono::steady_clock::now();
+        size_t rawDeleted = raw ? tuned_reminders_delete_series(raw, seriesId) : 0;
+        auto rawEnd = std::chrono::steady_clock::now();
+        tuned_reminders_close(raw);
+        if (!inserted || rawDeleted != series.size())
+            state.SkipWithError("the raw anchor did not store and delete every member");
+
         addSeconds += std::chrono::duration<double>(middle - start).count();
         double removal = std::chrono::duration<double>(end - middle).count();
         deleteSeconds += removal;
+        rawAddSeconds += std::chrono::duration<double>(rawMiddle - rawStart).count();
+        rawDeleteSeconds += std::chrono::duration<double>(rawEnd - rawMiddle).count();
         state.SetIterationTime(removal);
     }
-    state.counters["add_ms"]
-        = benchmark::Counter(addSeconds * 1000 / static_cast<double>(state.iterations()));
-    state.counters["ratio"] = benchmark::Counter(deleteSeconds / addSeconds);
+    double iterations = static_cast<double>(state.iterations());
+    state.counters["add_ms"] = benchmark::Counter(addSeconds * 1000 / iterations);
+    state.counters["raw_add_ms"] = benchmark::Counter(rawAddSeconds * 1000 / iterations);
+    state.counters["raw_delete_ms"] = benchmark::Counter(rawDeleteSeconds * 1000 / iterations);
+    state.counters["add_ratio"] = benchmark::Counter(addSeconds / rawAddSeconds);
+    state.counters["delete_ratio"] = benchmark::Counter(deleteSeconds / rawDeleteSeconds);
 }
 }
 
@@ -172,7 +200,7 @@ BENCHMARK(BM_Backup)->Arg(65535)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawOrderedReadFwriteFsync)->Arg(65535)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SeriesAddThenDelete)
     ->Args({ 3000, 1 })
-    ->Args({ 6000, 1 })
+    ->Args({ 7993, 1 })
     ->Args({ 19200, 0 })
     ->Args({ 19200, 1 })
     ->ArgNames({ "members", "remind" })

@@ -35,6 +35,24 @@ DueRecord sampleDue(int index, int count)
     return due;
 }
 
+TunedDue tunedRowOf(DueRecord const& due, uint32_t oid)
+{
+    FILETIME time;
+    SystemTimeToFileTime(&due.dueDate, &time);
+    TunedDue row {};
+    row.oid = oid;
+    row.title = (uint16_t const*)due.title;
+    row.due_date = (int64_t)(((uint64_t)time.dwHighDateTime << 32) | time.dwLowDateTime);
+    row.remind = due.remind;
+    row.amount = due.amount;
+    row.pay_to = (uint16_t const*)due.payTo;
+    row.account_no = (uint16_t const*)due.accountNo;
+    row.paid = due.paid;
+    row.notes = (uint16_t const*)due.notes;
+    row.series_id = due.seriesId;
+    return row;
+}
+
 TunedDues tunedDues(int count)
 {
     TunedDues dues;
@@ -42,23 +60,8 @@ TunedDues tunedDues(int count)
     for (int i = 0; i < count; ++i)
         dues.records.push_back(sampleDue(i, count));
     dues.rows.reserve((size_t)count);
-    for (int i = 0; i < count; ++i) {
-        DueRecord const& due = dues.records[(size_t)i];
-        FILETIME time;
-        SystemTimeToFileTime(&due.dueDate, &time);
-        TunedDue row {};
-        row.oid = (uint32_t)(i + 1);
-        row.title = (uint16_t const*)due.title;
-        row.due_date = (int64_t)(((uint64_t)time.dwHighDateTime << 32) | time.dwLowDateTime);
-        row.remind = due.remind;
-        row.amount = due.amount;
-        row.pay_to = (uint16_t const*)due.payTo;
-        row.account_no = (uint16_t const*)due.accountNo;
-        row.paid = due.paid;
-        row.notes = (uint16_t const*)due.notes;
-        row.series_id = due.seriesId;
-        dues.rows.push_back(row);
-    }
+    for (int i = 0; i < count; ++i)
+        dues.rows.push_back(tunedRowOf(dues.records[(size_t)i], (uint32_t)(i + 1)));
     return dues;
 }
 

@@ -14,6 +14,9 @@
 
 DueRecord sampleDue(int index, int count);
 
+// The row of the tuned raw table for a due (its texts point into `due`).
+TunedDue tunedRowOf(DueRecord const& due, uint32_t oid);
+
 // Stores a due straight through DueStore, without a reminder, in the two
 // writes addDue makes (the record, then its identifier in PROP_OID).
 CEOID writeDueDirectly(DueStore& store, HANDLE database, DueRecord due);
