@@ -29,10 +29,21 @@ namespace {
     // The page's close codes: its address no longer holds.
     constexpr uint16_t stale_code = 4001;
 
+    // A page that takes nothing of what it is sent for this long is let go,
+    // so that a stuck tab never holds a sender, nor what waits for the
+    // sender (a new token's closing of every page).
+    constexpr int send_seconds = 10;
+
     void set_receive_timeout(int socket, int seconds)
     {
         timeval timeout { seconds, 0 };
         ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    }
+
+    void set_send_timeout(int socket, int seconds)
+    {
+        timeval timeout { seconds, 0 };
+        ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     }
 
     std::string binary_message(char kind, std::string const& head, std::string_view bytes)
@@ -102,6 +113,7 @@ void PageSocket::close(CloseCode code, std::string_view reason)
 void PageSocket::run()
 {
     set_receive_timeout(m_connection.socket, proof_seconds);
+    set_send_timeout(m_connection.socket, send_seconds);
     WebSocket::Reader reader(max_page_message);
     reader.feed(m_connection.early_bytes);
     std::optional<FrameBroadcast::Subscription> subscription;
