@@ -152,3 +152,9 @@ test("Home reads its time, date and next reminders; Action goes back", async () 
   // Back in the program, its screen is read with the selected row.
   await step("Enter", /listbox/, /^Vantrel\. Water, .*, 1 of 1\. .*New \(left soft key\) or Options \(right soft key\)\.$/);
 });
+
+test("the detail view is read with its rows, not only their count", async () => {
+  await step("F2", /menu "Menu"/);
+  await step("3", null, /^Vantrel\. List, 8 rows: Title, Water; Amount, \$0\.00; .*Status, Unpaid.*\. Options \(left soft key\) or Back \(right soft key\)\.$/);
+  await step("F2", /listbox/, /Water/);
+});

@@ -65,7 +65,13 @@
         return `${node.label || "Date"}, ${node.value}${node.field ? `, changing the ${node.field}` : ""}`;
       case "list": {
         const row = selectedRow(node);
-        if (!row) return `${node.label || "List"}, ${node.row_count ? `${node.row_count} rows` : "empty"}`;
+        if (!row) {
+          // With no row selected, the rows on the screen are read (a detail
+          // view is such a list): the count alone tells nothing of them.
+          const shown = (node.rows || []).map(rowWords).filter(Boolean);
+          const count = node.row_count ? `${node.row_count} rows` : "empty";
+          return `${node.label || "List"}, ${count}${shown.length ? `: ${shown.join("; ")}` : ""}`;
+        }
         return `${rowWords(row)}, ${row.index + 1} of ${node.row_count}`;
       }
       default:
