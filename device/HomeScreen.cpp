@@ -199,9 +199,9 @@ std::vector<std::u16string> upcoming_reminder_lines(size_t count)
         return {};
     SYSTEMTIME now_time;
     GetLocalTime(&now_time);
-    Notify::WallTime now_wall { now_time.wYear, now_time.wMonth, 0, now_time.wDay, now_time.wHour,
-        now_time.wMinute, now_time.wSecond, 0 };
-    auto now = ticks_of(now_wall).value_or(0);
+    Kernel::CivilTime now_civil { now_time.wYear, now_time.wMonth, now_time.wDay, now_time.wHour,
+        now_time.wMinute, now_time.wSecond, 0, 0 };
+    auto now = Kernel::ticks_from_civil(now_civil).value_or(0);
 
     struct Upcoming {
         Kernel::Ticks start;
@@ -212,8 +212,8 @@ std::vector<std::u16string> upcoming_reminder_lines(size_t count)
         if (notification.trigger.type != CNT_PERIOD || !notification.user
             || notification.state == Notify::PresentationState::Dismissed)
             continue;
-        auto start = ticks_of(notification.trigger.start);
-        auto end = ticks_of(notification.trigger.end);
+        auto start = Kernel::ticks_from_civil(notification.trigger.start);
+        auto end = Kernel::ticks_from_civil(notification.trigger.end);
         if (!start || !end || std::max(*start, *end) < now)
             continue;
         std::u16string text = notification.user->text.value_or(notification.user->title.value_or(u""));

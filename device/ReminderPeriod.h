@@ -13,10 +13,6 @@ namespace Device {
 
 constexpr Kernel::Ticks moment_period = 60 * Kernel::ticks_per_second;
 
-// The wall time as registered, in ticks; nullopt for a date the calendar
-// lacks.
-std::optional<Kernel::Ticks> ticks_of(Notify::WallTime const&);
-
 struct ReminderPeriod {
     Kernel::Ticks start { 0 };
     Kernel::Ticks end { 0 }; // the first moment after the period

@@ -34,10 +34,10 @@ char const* type_name(uint32_t type)
     }
 }
 
-std::string time_text(Notify::WallTime const& time)
+std::string time_text(Kernel::CivilTime const& time)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02uT%02u:%02u:%02u", time.year, time.month, time.day,
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", time.year, time.month, time.day,
         time.hour, time.minute, time.second);
     return buffer;
 }

@@ -339,10 +339,15 @@ namespace {
         return text;
     }
 
-    void bind_time(sqlite3_stmt* statement, int index, WallTime const& time)
+    // The eight fields of a SYSTEMTIME in its order, each 16 bits, low byte
+    // first.
+    void bind_time(sqlite3_stmt* statement, int index, Kernel::CivilTime const& time)
     {
-        uint16_t fields[8] = { time.year, time.month, time.day_of_week, time.day, time.hour, time.minute,
+        int const values[8] = { time.year, time.month, time.day_of_week, time.day, time.hour, time.minute,
             time.second, time.millisecond };
+        uint16_t fields[8];
+        for (int i = 0; i < 8; ++i)
+            fields[i] = static_cast<uint16_t>(values[i]);
         unsigned char bytes[16];
         for (int i = 0; i < 8; ++i) {
             bytes[i * 2] = static_cast<unsigned char>(fields[i] & 0xFF);
@@ -351,17 +356,24 @@ namespace {
         sqlite3_bind_blob(statement, index, bytes, sizeof bytes, SQLITE_TRANSIENT);
     }
 
-    WallTime column_time(sqlite3_stmt* statement, int index)
+    Kernel::CivilTime column_time(sqlite3_stmt* statement, int index)
     {
-        WallTime time;
+        // A damaged time reads as all zeros, as an unset SYSTEMTIME.
+        Kernel::CivilTime time { 0, 0, 0, 0, 0, 0, 0, 0 };
         if (sqlite3_column_bytes(statement, index) != 16)
             return time;
         auto const* bytes = static_cast<unsigned char const*>(sqlite3_column_blob(statement, index));
         uint16_t fields[8];
         for (int i = 0; i < 8; ++i)
             fields[i] = static_cast<uint16_t>(bytes[i * 2] | (bytes[i * 2 + 1] << 8));
-        time = WallTime { fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6],
-            fields[7] };
+        time.year = fields[0];
+        time.month = fields[1];
+        time.day_of_week = fields[2];
+        time.day = fields[3];
+        time.hour = fields[4];
+        time.minute = fields[5];
+        time.second = fields[6];
+        time.millisecond = fields[7];
         return time;
     }
 

@@ -39,23 +39,31 @@ bool copy_string(TCHAR const* text, std::optional<std::u16string>& out)
     return true;
 }
 
-Notify::WallTime wall_time_of(SYSTEMTIME const& time)
+Kernel::CivilTime civil_time_of(SYSTEMTIME const& time)
 {
-    return { time.wYear, time.wMonth, time.wDayOfWeek, time.wDay, time.wHour, time.wMinute, time.wSecond,
-        time.wMilliseconds };
+    Kernel::CivilTime result;
+    result.year = time.wYear;
+    result.month = time.wMonth;
+    result.day_of_week = time.wDayOfWeek;
+    result.day = time.wDay;
+    result.hour = time.wHour;
+    result.minute = time.wMinute;
+    result.second = time.wSecond;
+    result.millisecond = time.wMilliseconds;
+    return result;
 }
 
-SYSTEMTIME system_time_of(Notify::WallTime const& time)
+SYSTEMTIME system_time_of(Kernel::CivilTime const& time)
 {
     SYSTEMTIME result;
-    result.wYear = time.year;
-    result.wMonth = time.month;
-    result.wDayOfWeek = time.day_of_week;
-    result.wDay = time.day;
-    result.wHour = time.hour;
-    result.wMinute = time.minute;
-    result.wSecond = time.second;
-    result.wMilliseconds = time.millisecond;
+    result.wYear = static_cast<WORD>(time.year);
+    result.wMonth = static_cast<WORD>(time.month);
+    result.wDayOfWeek = static_cast<WORD>(time.day_of_week);
+    result.wDay = static_cast<WORD>(time.day);
+    result.wHour = static_cast<WORD>(time.hour);
+    result.wMinute = static_cast<WORD>(time.minute);
+    result.wSecond = static_cast<WORD>(time.second);
+    result.wMilliseconds = static_cast<WORD>(time.millisecond);
     return result;
 }
 
@@ -204,8 +212,8 @@ HANDLE WINAPI CeSetUserNotificationEx(
     Notify::TriggerRecord trigger;
     trigger.type = pcnt->dwType;
     trigger.event = pcnt->dwEvent;
-    trigger.start = wall_time_of(pcnt->stStartTime);
-    trigger.end = wall_time_of(pcnt->stEndTime);
+    trigger.start = civil_time_of(pcnt->stStartTime);
+    trigger.end = civil_time_of(pcnt->stEndTime);
     bool copied = copy_string(pcnt->lpszApplication, trigger.application)
         && copy_string(pcnt->lpszArguments, trigger.arguments);
     std::optional<Notify::UserRecord> user;

@@ -19,7 +19,7 @@ Kernel::Ticks at(int day, int hour, int minute)
     return *Kernel::ticks_from_civil({ 2005, 5, day, hour, minute, 0, 0, 0 });
 }
 
-Notify::Notification period(Notify::WallTime start, Notify::WallTime end,
+Notify::Notification period(Kernel::CivilTime start, Kernel::CivilTime end,
     PresentationState state = PresentationState::Pending,
     std::optional<Kernel::Ticks> snoozed_until = std::nullopt)
 {
@@ -34,9 +34,9 @@ Notify::Notification period(Notify::WallTime start, Notify::WallTime end,
     return n;
 }
 
-constexpr Notify::WallTime may14(uint16_t hour, uint16_t minute)
+constexpr Kernel::CivilTime may14(int hour, int minute)
 {
-    return { 2005, 5, 0, 14, hour, minute, 0, 0 };
+    return { 2005, 5, 14, hour, minute, 0, 0, 0 };
 }
 
 struct DecisionCase {

@@ -7,6 +7,7 @@
 // command prints. GUI thread, or a read-only inspection process.
 #pragma once
 
+#include <kernel/CivilTime.h>
 #include <kernel/Result.h>
 
 #include <cstdint>
@@ -18,25 +19,15 @@
 
 namespace Notify {
 
-// A SYSTEMTIME's fields, as registered (never converted).
-struct WallTime {
-    uint16_t year { 0 };
-    uint16_t month { 0 };
-    uint16_t day_of_week { 0 };
-    uint16_t day { 0 };
-    uint16_t hour { 0 };
-    uint16_t minute { 0 };
-    uint16_t second { 0 };
-    uint16_t millisecond { 0 };
-};
-
 struct TriggerRecord {
     uint32_t type { 0 };
     uint32_t event { 0 };
     std::optional<std::u16string> application; // nullopt: no string given
     std::optional<std::u16string> arguments;
-    WallTime start;
-    WallTime end;
+    // A SYSTEMTIME's fields as registered, day of the week included (never
+    // converted, nor checked beyond what registration checks).
+    Kernel::CivilTime start;
+    Kernel::CivilTime end;
 };
 
 struct UserRecord {
