@@ -13,6 +13,8 @@
 #include <KeptCalendar.h>
 #include <TerminalText.h>
 
+#include <cstdio>
+
 namespace Web {
 
 namespace {
@@ -49,7 +51,7 @@ namespace {
 void install_feed_routes(HttpRoutes& routes, PhoneLink& phone, FeedPlace const& place)
 {
     DueSource* source = dynamic_cast<DueSource*>(&phone);
-    routes.get(feed_path, [source, place](HttpRequest const&, HttpResponse& response) {
+    routes.get(feed_path, [source, place](HttpRequest const& request, HttpResponse& response) {
         if (!source)
             return answer(response, 503, "The phone offers no dues.\n");
         auto reading = source->read_dues();
@@ -60,6 +62,17 @@ void install_feed_routes(HttpRoutes& routes, PhoneLink& phone, FeedPlace const& 
         if (calendar.text.empty())
             return answer(response, 500, "The calendar could not be made: " + calendar.error + "\n");
         set_private_data_headers(response);
+        // The calendar is the same, byte for byte, until a due changes, so
+        // a calendar that polls is told "not modified" until then.
+        char tag[24];
+        std::snprintf(tag, sizeof tag, "\"%016llx\"",
+            static_cast<unsigned long long>(Export::content_digest(calendar.text)));
+        response.set_header("ETag", tag);
+        response.set_header("Cache-Control", "no-cache");
+        if (request.header("If-None-Match") == tag) {
+            response.status = 304;
+            return;
+        }
         response.set_content(std::move(calendar.text), "text/calendar; charset=utf-8");
     });
     routes.get("/calendar-feed", [place](HttpRequest const&, HttpResponse& response) {

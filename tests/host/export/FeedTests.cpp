@@ -206,10 +206,21 @@ TEST(CalendarFeed, TwoFetchesAreTheSameUntilADueChanges)
     EXPECT_EQ(first->body, second->body);
     auto download = served.client->get("/export.ics", served.with_token());
     EXPECT_EQ(download->body, first->body) << "the download is the same calendar";
+    // A calendar that polls with the tag it was given is told nothing
+    // changed, until something did.
+    std::string tag = first->header("ETag");
+    ASSERT_FALSE(tag.empty());
+    auto unchanged = served.client->get(path, { { "If-None-Match", tag } });
+    ASSERT_TRUE(unchanged);
+    EXPECT_EQ(unchanged->status, 304);
+    EXPECT_TRUE(unchanged->body.empty());
 
     reading.dues[1].due.amount = 800;
     served.phone.set(reading);
-    auto changed = served.client->get(path);
+    auto changed = served.client->get(path, { { "If-None-Match", tag } });
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->status, 200) << "the due changed";
+    EXPECT_NE(changed->header("ETag"), tag);
     auto before = parsed_by_icalendar(first->body, served.folder.outside());
     auto after = parsed_by_icalendar(changed->body, served.folder.outside());
     ASSERT_EQ(before.size(), 5u);
