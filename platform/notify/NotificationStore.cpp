@@ -316,6 +316,8 @@ namespace {
         return !tables_exist(connection, Look::Listing);
     }
 
+    // The text must outlive the statement's use (StatementUse clears the
+    // bindings): it is not copied.
     void bind_text(sqlite3_stmt* statement, int index, std::optional<std::u16string> const& text)
     {
         if (!text)
@@ -324,7 +326,7 @@ namespace {
             sqlite3_bind_zeroblob(statement, index, 0);
         else
             sqlite3_bind_blob(statement, index, text->data(),
-                static_cast<int>(text->size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+                static_cast<int>(text->size() * sizeof(char16_t)), SQLITE_STATIC);
     }
 
     std::optional<std::u16string> column_text(sqlite3_stmt* statement, int index)
@@ -841,8 +843,9 @@ Result<void> mark_application_handled(std::u16string_view application)
         "2)");
     if (statement.is_error())
         return Error { statement.error() };
+    std::optional<std::u16string> const application_text { std::u16string(application) };
     StatementUse use { statement.value() };
-    bind_text(statement.value(), 1, std::u16string(application));
+    bind_text(statement.value(), 1, application_text);
     int rc = sqlite3_step(statement.value());
     if (rc != SQLITE_DONE)
         return error_from(connection.value(), rc);
