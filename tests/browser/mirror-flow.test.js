@@ -77,12 +77,12 @@ test("New > Due: the editor is read whole, typing is said once it pauses, the da
 test("a monthly series: its pages are read, and its rows carry the series mark in words", async () => {
   await step("F1", /menuitem "2 Monthly"/);
   await step("2", null, /^Repeats, 14, changing the day$/);
-  await step("ArrowDown", null, /^Starting Month, May \/ 2005 ?, changing the month$/);
-  await step("ArrowDown", null, /^Ending Month, May \/ 2005 ?, changing the month$/);
+  await step("ArrowDown", null, /^Starting Month, May \/ 2005, changing the month$/);
+  await step("ArrowDown", null, /^Ending Month, May \/ 2005, changing the month$/);
   await page.keyboard.type("07");
   await step(null, /July \/ 2005/);
   await page.clock.runFor(pause);
-  await waitForAnnouncement(page, /^Ending Month: July \/ 2005 ?$/);
+  await waitForAnnouncement(page, /^Ending Month: July \/ 2005$/);
   await step("F1", /textbox "Title"/, /^Vantrel\. Title, edit, blank\./);
   await step("ArrowDown", null, /^Title, edit, blank, abc$/);
   await page.keyboard.type("Gym");

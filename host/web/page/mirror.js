@@ -62,7 +62,8 @@
       case "checkbox":
         return `${node.text}, check box, ${node.checked ? "checked" : "not checked"}`;
       case "datetime":
-        return `${node.label || "Date"}, ${node.value}${node.field ? `, changing the ${node.field}` : ""}`;
+        // A picture may end in a blank ("MMMM / yyyy "); it is not read.
+        return `${node.label || "Date"}, ${(node.value || "").trim()}${node.field ? `, changing the ${node.field}` : ""}`;
       case "list": {
         const row = selectedRow(node);
         if (!row) {
@@ -310,7 +311,7 @@
 
   function sayWhenTypingPauses(node) {
     clearTimeout(typingTimer);
-    const value = node.role === "edit" ? node.text || "blank" : node.value;
+    const value = node.role === "edit" ? node.text || "blank" : (node.value || "").trim();
     typingTimer = setTimeout(() => say(`${node.label || "Field"}: ${value}`), typingPauseMs);
   }
 
