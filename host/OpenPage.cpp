@@ -7,8 +7,10 @@
 #include <kernel/PrivateFiles.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iostream>
 #include <thread>
 #include <unistd.h>
 
@@ -56,4 +58,22 @@ std::string open_page_in_browser(
     // xdg-open may wait for the browser: reap it whenever it ends.
     std::thread([pid] { ended_well(pid); }).detach();
     return {};
+}
+
+void open_page(FrontEnd::Module& front_end, std::filesystem::path const& folder,
+    std::optional<Kernel::RunningDevice> const& running)
+{
+    if (!running || running->url.empty()) {
+        std::cerr << "vantrel: the phone has no page to open\n";
+        return;
+    }
+    char const* x11 = std::getenv("DISPLAY");
+    char const* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(x11 && *x11) && !(wayland && *wayland)) {
+        std::cerr << "vantrel: no desktop to open the page on; open the address above in a browser\n";
+        return;
+    }
+    if (auto error = open_page_in_browser(folder, running->url, front_end.page_key(running->url));
+        !error.empty())
+        std::cerr << "vantrel: cannot open the page (" << error << "); open the address above in a browser\n";
 }

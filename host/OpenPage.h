@@ -4,8 +4,19 @@
 // sends it on to the address without its token.
 #pragma once
 
+#include <FrontEnd.h>
+
+#include <kernel/StateFolder.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
+
+// --open and a click on a desktop reminder: the running phone's page in the
+// desktop's browser when there is a desktop; otherwise (or when the phone
+// serves no page) the user is told on stderr to open the printed address.
+void open_page(FrontEnd::Module&, std::filesystem::path const& folder,
+    std::optional<Kernel::RunningDevice> const& running);
 
 // Writes the forwarding file into `folder` and hands it to xdg-open, which
 // runs on its own. `key`: the page's key for the address's origin

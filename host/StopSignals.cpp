@@ -1,6 +1,7 @@
 // The stop signals' handlers and the watchdog that bounds the stop.
 #include "StopSignals.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -29,8 +30,10 @@ void on_stop_signal(int)
 
 }
 
-StopSignals::StopSignals(std::chrono::milliseconds grace, std::function<void()> emergency_cleanup)
+StopSignals::StopSignals(std::chrono::milliseconds grace, std::function<void()> on_request,
+    std::function<void()> emergency_cleanup)
     : m_grace(grace)
+    , m_on_request(std::move(on_request))
     , m_cleanup(std::move(emergency_cleanup))
 {
     if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -69,12 +72,6 @@ bool StopSignals::requested() const
     return g_requested;
 }
 
-bool StopSignals::wait_for_request(std::chrono::milliseconds timeout)
-{
-    std::unique_lock lock(m_mutex);
-    return m_request_seen.wait_for(lock, timeout, [] { return g_requested.load(); });
-}
-
 void StopSignals::stopped()
 {
     std::lock_guard lock(m_mutex);
@@ -97,11 +94,9 @@ void StopSignals::watch()
         first = next_byte(-1);
     if (first == 'q')
         return;
-    {
-        // The flag was set before the byte was written.
-        std::lock_guard lock(m_mutex);
-        m_request_seen.notify_all();
-    }
+    // The flag was set before the byte was written.
+    if (m_on_request)
+        m_on_request();
     auto deadline = std::chrono::steady_clock::now() + m_grace;
     {
         std::unique_lock lock(m_mutex);

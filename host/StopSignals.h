@@ -7,18 +7,18 @@
 // not finished. A second signal ends the wait at once.
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 class StopSignals {
 public:
-    // Installs the handlers. `emergency_cleanup` runs on the watchdog thread
-    // when the grace runs out, just before the process ends.
-    StopSignals(std::chrono::milliseconds grace, std::function<void()> emergency_cleanup);
+    // Installs the handlers. `on_request` runs on the watchdog thread as soon
+    // as the first stop signal comes; `emergency_cleanup` runs there when the
+    // grace runs out, just before the process ends.
+    StopSignals(std::chrono::milliseconds grace, std::function<void()> on_request,
+        std::function<void()> emergency_cleanup);
     // Puts the default handlers back and ends the watchdog.
     ~StopSignals();
     StopSignals(StopSignals const&) = delete;
@@ -26,9 +26,6 @@ public:
 
     // Whether a stop signal has come.
     bool requested() const;
-    // Waits until a stop signal comes or `timeout` passes; whether one came.
-    // An idle phone's main thread sleeps here instead of polling.
-    bool wait_for_request(std::chrono::milliseconds timeout);
     // The orderly stop is over: the watchdog stands down.
     void stopped();
 
@@ -36,10 +33,10 @@ private:
     void watch();
 
     std::chrono::milliseconds m_grace;
+    std::function<void()> m_on_request;
     std::function<void()> m_cleanup;
     int m_pipe[2] { -1, -1 };
     std::mutex m_mutex;
-    std::condition_variable m_request_seen;
     bool m_stopped { false };
     std::thread m_watchdog;
 };
