@@ -50,28 +50,10 @@ namespace {
     constexpr char const* select_all_sql
         = "SELECT " NOTIFICATION_COLUMNS " FROM notifications ORDER BY handle";
 
-    // The Win32 code for an SQLite result (the connection names where it came
-    // from at the call sites).
+    // The Win32 code for an SQLite result, as the object store gives it.
     Error error_from(sqlite3*, int rc)
     {
-        switch (rc & 0xFF) {
-        case SQLITE_FULL:
-            return Error { ERROR_DISK_FULL };
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
-            return Error { ERROR_ACCESS_DENIED };
-        case SQLITE_NOMEM:
-            return Error { ERROR_OUTOFMEMORY };
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return Error { ERROR_BUSY };
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-            return Error { ERROR_FILE_CORRUPT };
-        default:
-            return Error { ERROR_GEN_FAILURE };
-        }
+        return Error { ObjectStore::error_code_for_sqlite_result(rc) };
     }
 
     // Statements prepared once per connection. When the object store opens

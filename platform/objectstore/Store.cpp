@@ -42,32 +42,39 @@ Error Store::error_from_sqlite(int result_code, char const* doing) const
         message += sqlite3_errmsg(m_connection);
         message += ")";
     }
+    ErrorKind kind = kind_of_sqlite_result(result_code);
+    if (kind == ErrorKind::Corrupt)
+        m_found_damaged = true;
+    return { kind, message };
+}
+
+ErrorKind Store::kind_of_sqlite_result(int result_code)
+{
     switch (result_code & 0xff) {
     case SQLITE_CORRUPT:
-        m_found_damaged = true;
-        return { ErrorKind::Corrupt, message };
+        return ErrorKind::Corrupt;
     case SQLITE_NOTADB:
-        return { ErrorKind::NotADatabase, message };
+        return ErrorKind::NotADatabase;
     case SQLITE_FULL:
-        return { ErrorKind::DiskFull, message };
+        return ErrorKind::DiskFull;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return { ErrorKind::Locked, message };
+        return ErrorKind::Locked;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        return { ErrorKind::ReadOnly, message };
+        return ErrorKind::ReadOnly;
     case SQLITE_NOMEM:
-        return { ErrorKind::OutOfMemory, message };
+        return ErrorKind::OutOfMemory;
     case SQLITE_CANTOPEN:
-        return { ErrorKind::CantOpen, message };
+        return ErrorKind::CantOpen;
     case SQLITE_IOERR:
         if (result_code == SQLITE_IOERR_READ || result_code == SQLITE_IOERR_SHORT_READ)
-            return { ErrorKind::ReadFault, message };
-        return { ErrorKind::WriteFault, message };
+            return ErrorKind::ReadFault;
+        return ErrorKind::WriteFault;
     case SQLITE_TOOBIG:
-        return { ErrorKind::InvalidParameter, message };
+        return ErrorKind::InvalidParameter;
     default:
-        return { ErrorKind::Internal, message };
+        return ErrorKind::Internal;
     }
 }
 

@@ -139,6 +139,9 @@ public:
     void finalize_live_statement(sqlite3_stmt*);
 
     Error error_from_sqlite(int result_code, char const* doing) const;
+    // The one mapping of SQLite's (extended) result codes to the store's
+    // errors.
+    static ErrorKind kind_of_sqlite_result(int result_code);
 
     void handle_opened(uint32_t database) { ++m_open_handles[database]; }
     void handle_closed(uint32_t database);

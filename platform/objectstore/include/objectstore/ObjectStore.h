@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -75,5 +76,9 @@ bool begin_change(std::string* reason = nullptr);
 // returns false (with the reason) fails the commit, which then rolls
 // everything back.
 void add_commit_step(bool (*step)(std::string* reason));
+// The GetLastError code the database calls give for an SQLite result code
+// (extended or primary): a module whose private tables share the store's
+// file reports its failures as the store does.
+uint32_t error_code_for_sqlite_result(int result_code);
 
 }
