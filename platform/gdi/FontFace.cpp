@@ -295,12 +295,14 @@ namespace {
             PangoFont* font = pango_context_load_font(m_context, d);
             double ratio = 1.0;
             if (font) {
-                PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
-                double cell = (pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m))
-                    / double(PANGO_SCALE);
+                // The face's own extents, the ascent and descent Pango's
+                // metrics report: asking for the full metrics would also lay
+                // out a sample sentence at this huge size just for a width.
+                hb_font_extents_t extents {};
+                hb_font_get_h_extents(pango_font_get_hb_font(font), &extents);
+                double cell = (extents.ascender - extents.descender) / double(PANGO_SCALE);
                 if (cell > 0)
                     ratio = cell / reference_em;
-                pango_font_metrics_unref(m);
                 g_object_unref(font);
             }
             pango_font_description_free(d);
@@ -314,7 +316,10 @@ namespace {
             FontMetrics metrics;
             PangoFont* font = pango_context_load_font(m_context, description);
             if (font) {
-                PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
+                // In the context's language, so the metrics' sample text is
+                // shaped with the fonts this context already asked for
+                // instead of a fallback set of its own.
+                PangoFontMetrics* m = pango_font_get_metrics(font, pango_context_get_language(m_context));
                 metrics.ascent
                     = static_cast<int>(std::lround(pango_font_metrics_get_ascent(m) / double(PANGO_SCALE)));
                 metrics.descent
