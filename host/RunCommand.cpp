@@ -16,12 +16,17 @@
 #include "RunFailure.h"
 #include "RunningPhoneHost.h"
 
+#include <ScreenProfiles.h>
 #include <ScriptRunner.h>
 #include <TerminalText.h>
 
+#include <kernel/StateFolder.h>
+
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 namespace {
 
