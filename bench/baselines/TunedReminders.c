@@ -193,38 +193,10 @@ int tuned_reminders_set_paid(TunedReminders* store, const TunedDue* due, int pai
     return exec(store->db, ok ? "COMMIT" : "ROLLBACK") && ok;
 }
 
-static void copy_text(uint16_t* field, size_t room, sqlite3_stmt* statement, int column)
-{
-    const void* text = sqlite3_column_text16(statement, column);
-    size_t length = (size_t)sqlite3_column_bytes16(statement, column) / 2;
-    if (length > room - 1)
-        length = room - 1;
-    if (text)
-        memcpy(field, text, length * 2);
-    field[length] = 0;
-}
-
 size_t tuned_reminders_scan(TunedReminders* store, void (*visit)(const TunedRow*, void*), void* context)
 {
-    sqlite3_stmt* scan = store->scan;
-    size_t rows = 0;
-    TunedRow row;
-    while (sqlite3_step(scan) == SQLITE_ROW) {
-        row.oid = (uint32_t)sqlite3_column_int64(scan, 0);
-        copy_text(row.title, 100, scan, 1);
-        row.due_date = sqlite3_column_int64(scan, 2);
-        row.remind = sqlite3_column_int(scan, 3);
-        row.amount = sqlite3_column_double(scan, 4);
-        copy_text(row.pay_to, 100, scan, 5);
-        copy_text(row.account_no, 100, scan, 6);
-        row.paid = sqlite3_column_int(scan, 7);
-        copy_text(row.notes, 256, scan, 8);
-        row.series_id = (uint32_t)sqlite3_column_int64(scan, 9);
-        visit(&row, context);
-        ++rows;
-    }
-    sqlite3_reset(scan);
-    return rows;
+    TunedStore dues = { store->db, store->scan };
+    return tuned_ordered_scan(&dues, visit, context);
 }
 
 void tuned_reminders_close(TunedReminders* store)

@@ -109,6 +109,25 @@ protected:
     }
 
     TemporaryFolder m_temporary { "reminders" };
+    // One of the program's own whose information is far larger than the
+    // search's 8192-byte work buffer.
+    void register_oversized(char16_t const* arguments)
+    {
+        std::u16string huge(4000, u'x');
+        CE_NOTIFICATION_TRIGGER trigger {};
+        trigger.dwSize = sizeof trigger;
+        trigger.dwType = CNT_PERIOD;
+        trigger.lpszApplication = const_cast<WCHAR*>(program_path);
+        trigger.lpszArguments = const_cast<WCHAR*>(arguments);
+        trigger.stStartTime = at(2005, 5, 12, 9, 0);
+        trigger.stEndTime = at(2005, 5, 12, 23, 59);
+        CE_USER_NOTIFICATION user {};
+        user.ActionFlags = PUN_DIALOG;
+        user.pwszDialogTitle = huge.data();
+        user.pwszDialogText = huge.data();
+        ASSERT_NE(CeSetUserNotificationEx(nullptr, &trigger, &user), nullptr);
+    }
+
     std::filesystem::path m_folder;
     HINSTANCE m_instance { nullptr };
     ReminderScheduler m_scheduler;
@@ -314,19 +333,7 @@ TEST_F(ReminderSchedulerTest, NoRoomForTheLongerHandleListShowsOutOfMemoryAndFin
 
 TEST_F(ReminderSchedulerTest, ANotificationTooLargeForTheWorkBufferIsSkipped)
 {
-    std::u16string huge(4000, u'x');
-    CE_NOTIFICATION_TRIGGER trigger {};
-    trigger.dwSize = sizeof trigger;
-    trigger.dwType = CNT_PERIOD;
-    trigger.lpszApplication = const_cast<WCHAR*>(program_path);
-    trigger.lpszArguments = const_cast<WCHAR*>(u"6");
-    trigger.stStartTime = at(2005, 5, 12, 9, 0);
-    trigger.stEndTime = at(2005, 5, 12, 23, 59);
-    CE_USER_NOTIFICATION user {};
-    user.ActionFlags = PUN_DIALOG;
-    user.pwszDialogTitle = huge.data();
-    user.pwszDialogText = huge.data();
-    ASSERT_NE(CeSetUserNotificationEx(nullptr, &trigger, &user), nullptr);
+    register_oversized(u"6");
     HANDLE small = register_foreign(program_path, u"6");
     EXPECT_EQ(m_scheduler.findNotification(6), small);
     EXPECT_EQ(walkedFind(6), small);
@@ -339,19 +346,7 @@ TEST_F(ReminderSchedulerTest, ANotificationTooLargeForTheWorkBufferIsSkipped)
 // an entry too large for the work buffer.
 TEST_F(ReminderSchedulerTest, TheKeyedSearchFindsWhatTheWalkFinds)
 {
-    std::u16string huge(4000, u'x');
-    CE_NOTIFICATION_TRIGGER trigger {};
-    trigger.dwSize = sizeof trigger;
-    trigger.dwType = CNT_PERIOD;
-    trigger.lpszApplication = const_cast<WCHAR*>(program_path);
-    trigger.lpszArguments = const_cast<WCHAR*>(u"12");
-    trigger.stStartTime = at(2005, 5, 12, 9, 0);
-    trigger.stEndTime = at(2005, 5, 12, 23, 59);
-    CE_USER_NOTIFICATION user {};
-    user.ActionFlags = PUN_DIALOG;
-    user.pwszDialogTitle = huge.data();
-    user.pwszDialogText = huge.data();
-    ASSERT_NE(CeSetUserNotificationEx(nullptr, &trigger, &user), nullptr);
+    register_oversized(u"12");
     register_foreign(u"\\Windows\\calendar.exe", u"12");
     HANDLE twelve = register_foreign(program_path, u"12");
     register_foreign(program_path, u"12", u"duplicate");
