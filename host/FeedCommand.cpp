@@ -40,6 +40,10 @@ int run_feed(CommandLine const& line)
               << ": subscribe to this address in your calendar program and keep it to yourself;";
     if (served_port && served_port == port)
         std::cerr << " the running phone serves it\n";
+    else if (running && !served_port)
+        std::cerr
+            << " the phone running now does not serve it (its usual port was busy, or it runs on --port 0"
+            << " or without the page); it is served while the phone runs on port " << port << "\n";
     else
         std::cerr << " it is served while the phone runs on port " << port << "\n";
     return exit_success;

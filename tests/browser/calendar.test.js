@@ -108,6 +108,10 @@ test("a phone started on any free port says in full why it has no feed", async (
     assert.match(await hint.textContent(), /^No calendar feed in this run: .*8765 or the --port N.*--port 0\.$/);
     assert.equal(await hint.isVisible(), true);
     assert.equal(await page.locator("#feed-renew").isDisabled(), true);
+    // The command says so too, instead of naming a port this phone does not serve.
+    const feed = spawnSync(vantrel, ["--device", folder, "feed"], { encoding: "utf8", timeout: 30000 });
+    assert.equal(feed.status, 0, feed.stderr);
+    assert.match(feed.stderr, /the phone running now does not serve it/);
     await context.close();
   } finally {
     await stopPhone(anyPort);
