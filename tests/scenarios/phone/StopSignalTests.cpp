@@ -2,6 +2,8 @@
 // action (a restore of 65,535 dues): the process ends at once, the action
 // is not committed, and the socket and the running record go as on an
 // orderly stop.
+#include "RemindedBackup.h"
+
 #include <TemporaryFolder.h>
 #include <gtest/gtest.h>
 
@@ -56,21 +58,9 @@ TEST_P(StopSignal, EndsABusyPhoneAtOnceAndCommitsNothingUnfinished)
     std::filesystem::create_directories(device / "My Documents");
     std::filesystem::permissions(device, std::filesystem::perms::owner_all);
     std::filesystem::permissions(device / "My Documents", std::filesystem::perms::owner_all);
-    {
-        // A backup of 65,535 dues, each to be reminded of: restoring it
-        // stores every due and registers every reminder, which keeps the
-        // GUI thread busy for well over the stop's grace.
-        std::ofstream backup(device / "My Documents" / "Vantrel.dat", std::ios::binary);
-        uint32_t count = 65535;
-        backup.write(reinterpret_cast<char const*>(&count), 4);
-        unsigned char due[1152] = {};
-        due[4] = 'H'; // the title
-        uint16_t const date[8] = { 2005, 6, 2, 14, 9, 0, 0, 0 }; // dueDate, 14 June 2005 09:00
-        std::memcpy(due + 204, date, sizeof date);
-        due[220] = 1; // remind
-        for (uint32_t i = 0; i < count; ++i)
-            backup.write(reinterpret_cast<char const*>(due), sizeof due);
-    }
+    // Restoring 65,535 dues, each with its reminder, keeps the GUI thread
+    // busy for well over the stop's grace.
+    write_reminded_backup(device / "My Documents" / "Vantrel.dat", 65535);
     // The screenshot of the question tells the test that Yes comes next.
     auto question = m_root / "question.png";
     std::ofstream(m_root / "restore.vscript")
