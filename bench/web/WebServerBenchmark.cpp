@@ -29,9 +29,10 @@ std::string key_request(int port, std::string const& token, uint64_t sequence)
     char body[64];
     int const length
         = std::snprintf(body, sizeof body, "bench %010llu\npress down", (unsigned long long)sequence);
-    return "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nAuthorization: Bearer "
-        + token + "\r\nOrigin: " + origin
-        + "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n" + body;
+    std::string const text(body, size_t(length));
+    return WebTest::request_text("POST", "/input", port,
+        { { "Authorization", "Bearer " + token }, { "Origin", origin }, { "Content-Type", "text/plain" } },
+        &text);
 }
 
 // Sends the request and reads until the end of the answer's head (a 204

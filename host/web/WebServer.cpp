@@ -300,6 +300,7 @@ bool WebServer::start(ServerOptions const& options)
     install_routes();
     HttpLimits limits;
     limits.body = options.max_body_bytes;
+    limits.clients.head_time = options.head_time;
     HttpService service;
     service.check_head = [this](HttpRequest const& request, std::optional<HttpResponse>& answer) {
         Standing standing = Standing::Refused;
@@ -309,10 +310,12 @@ bool WebServer::start(ServerOptions const& options)
     service.handle
         = [this](HttpRequest const& request, HttpResponse& response) { handle(request, response); };
     service.own_answer_headers = set_security_headers;
-    m_frames = std::make_unique<FrameBroadcast>(
-        m_phone, FrameBroadcast::Formats { frame_event, end_event, [this] { return end_reason(); } });
-    m_socket_frames = std::make_unique<FrameBroadcast>(
-        m_phone, FrameBroadcast::Formats { frame_message, end_message, [this] { return end_reason(); } });
+    m_frames = std::make_unique<FrameBroadcast>(m_phone,
+        FrameBroadcast::Formats { frame_event, end_event, [this] { return end_reason(); } },
+        options.phone_look);
+    m_socket_frames = std::make_unique<FrameBroadcast>(m_phone,
+        FrameBroadcast::Formats { frame_message, end_message, [this] { return end_reason(); } },
+        options.phone_look);
     m_socket_host = std::make_unique<PageSocketHost>();
     m_socket_host->origin_key = [this](std::string_view origin) { return origin_key(token(), origin); };
     m_socket_host->frames = m_socket_frames.get();
@@ -330,6 +333,7 @@ bool WebServer::start(ServerOptions const& options)
         request.path = path.substr(0, query_at);
         if (query_at != std::string::npos)
             request.query = parse_query(std::string_view(path).substr(query_at + 1));
+        request.body = std::move(body);
         HttpResponse response;
         bool allowed = false;
         for (auto const& [route_method, route_path] : page_routes)

@@ -12,6 +12,7 @@
 #include "NoticeBoard.h"
 #include "PhoneLink.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,6 +51,12 @@ struct ServerOptions {
     // The folder's usual port, the only one the calendar feed is served on;
     // 0 for no feed.
     int feed_port { 0 };
+    // How long a connection has to deliver its request's head, however
+    // steadily it trickles (the slow-client bound).
+    std::chrono::milliseconds head_time { std::chrono::seconds(5) };
+    // How often the event streams' one shared wait on the phone also looks
+    // whether the phone has ended.
+    std::chrono::milliseconds phone_look { std::chrono::seconds(1) };
 };
 
 class WebServer {

@@ -173,14 +173,13 @@ std::optional<Response> Client::request(std::string const& method, std::string c
     Headers const& headers, std::string const* body, std::string const& content_type,
     Receiver const* receiver)
 {
-    std::string text = method + " " + path + " HTTP/1.1\r\n";
+    Headers with_host = headers;
     bool has_host = false;
     for (auto const& [name, value] : headers)
         has_host = has_host || same_name(name, "Host");
     if (!has_host)
-        text += "Host: " + m_host + ":" + std::to_string(m_port) + "\r\n";
-    for (auto const& [name, value] : headers)
-        text += name + ": " + value + "\r\n";
+        with_host.insert(with_host.begin(), { "Host", m_host + ":" + std::to_string(m_port) });
+    std::string text = request_head(method, path, m_port, with_host);
     if (body) {
         text += "Content-Length: " + std::to_string(body->size()) + "\r\n";
         if (!content_type.empty())
@@ -280,6 +279,31 @@ std::optional<Response> Client::request(std::string const& method, std::string c
         return response;
     }
     return std::nullopt;
+}
+
+std::string request_head(std::string_view method, std::string_view target, int port, Headers const& headers)
+{
+    std::string text = std::string(method) + " " + std::string(target) + " HTTP/1.1\r\n";
+    bool has_host = false;
+    for (auto const& [name, value] : headers)
+        has_host = has_host || same_name(name, "Host");
+    if (!has_host)
+        text += "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    for (auto const& [name, value] : headers)
+        text += name + ": " + value + "\r\n";
+    return text;
+}
+
+std::string request_text(std::string_view method, std::string_view target, int port, Headers const& headers,
+    std::string const* body)
+{
+    std::string text = request_head(method, target, port, headers);
+    if (body)
+        text += "Content-Length: " + std::to_string(body->size()) + "\r\n";
+    text += "\r\n";
+    if (body)
+        text += *body;
+    return text;
 }
 
 int connect_to(int port)

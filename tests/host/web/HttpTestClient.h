@@ -86,6 +86,18 @@ private:
     uint64_t m_sequence { 0 };
 };
 
+// A request written by hand, for what the client above cannot send (a body
+// of another length than announced, extra or malformed lines, several
+// requests on one connection): its request line and header lines, Host
+// 127.0.0.1:`port` first unless `headers` has one, each line ending in CRLF
+// and no blank line yet.
+std::string request_head(
+    std::string_view method, std::string_view target, int port, Headers const& headers = {});
+// A whole request: the head, Content-Length when there is a body, the blank
+// line and the body.
+std::string request_text(std::string_view method, std::string_view target, int port,
+    Headers const& headers = {}, std::string const* body = nullptr);
+
 // One connection's raw bytes, for requests written by hand.
 int connect_to(int port);
 // Sends `bytes` on a new connection and returns everything the server

@@ -34,10 +34,11 @@ std::string SocketClient::open(int port, std::string const& origin, std::string 
     m_socket = connect_to(port);
     if (m_socket < 0)
         return {};
-    std::string request = "GET /socket HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port)
-        + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-          "Sec-WebSocket-Version: "
-        + version + "\r\n" + (origin.empty() ? std::string() : "Origin: " + origin + "\r\n") + "\r\n";
+    Headers headers { { "Upgrade", "websocket" }, { "Connection", "Upgrade" },
+        { "Sec-WebSocket-Key", "dGhlIHNhbXBsZSBub25jZQ==" }, { "Sec-WebSocket-Version", version } };
+    if (!origin.empty())
+        headers.push_back({ "Origin", origin });
+    std::string request = request_text("GET", "/socket", port, headers);
     send_raw(request);
     while (m_buffer.find("\r\n\r\n") == std::string::npos) {
         pollfd watched { m_socket, POLLIN, 0 };

@@ -131,9 +131,8 @@ class WebLoadTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Web::ServerOptions options;
-        options.port = 0;
-        ASSERT_TRUE(m_server.start(options));
+        m_options.port = 0;
+        ASSERT_TRUE(m_server.start(m_options));
     }
 
     std::unique_ptr<WebTest::Client> client()
@@ -148,8 +147,16 @@ protected:
         return { { "Authorization", "Bearer " + m_server.token() }, { "Origin", origin() } };
     }
 
+    Web::ServerOptions m_options; // a fixture may change them before SetUp
     RecordingPhone m_phone;
     Web::WebServer m_server { m_phone };
+};
+
+// A head must come within 600 ms instead of five seconds, so a test of the
+// deadline waits out a short one.
+class ShortHeadTimeWebLoadTest : public WebLoadTest {
+protected:
+    ShortHeadTimeWebLoadTest() { m_options.head_time = std::chrono::milliseconds(600); }
 };
 
 }
@@ -225,9 +232,9 @@ TEST_F(WebLoadTest, HeaderCountIsBoundedAtExactlySixtyFour)
     // A request written by hand, with exactly `total` header lines.
     auto statusWith = [&](int total) {
         std::string const body = "count " + std::to_string(total) + "\npress soft1";
-        std::string request = "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
-            + "\r\nAuthorization: Bearer " + m_server.token() + "\r\nOrigin: " + origin()
-            + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n";
+        std::string request = WebTest::request_head("POST", "/input", m_server.port(),
+            { { "Authorization", "Bearer " + m_server.token() }, { "Origin", origin() },
+                { "Content-Length", std::to_string(body.size()) }, { "Connection", "close" } });
         for (int i = 5; i < total; ++i)
             request += "X-Filler-" + std::to_string(i) + ": v\r\n";
         request += "\r\n" + body;
@@ -394,10 +401,11 @@ TEST_F(WebLoadTest, AnEndlessHeaderLineOrEndlessHeadersAreCutOffAtTheConnections
         long const grown = resident_kilobytes() - before;
         EXPECT_TRUE(result.ended) << c.name;
         EXPECT_LT(result.accepted, 40u << 20) << c.name;
-        if (!result.answer.empty())
+        if (!result.answer.empty()) {
             EXPECT_TRUE(
                 result.answer.rfind("HTTP/1.1 431", 0) == 0 || result.answer.rfind("HTTP/1.1 414", 0) == 0)
                 << c.name << ": " << result.answer;
+        }
         std::printf("[ figures  ] %s: the server hung up after %zu KB sent; its memory grew %ld KB\n", c.name,
             result.accepted / 1024, grown);
     }
@@ -412,9 +420,9 @@ TEST_F(WebLoadTest, AnEndlessHeaderLineOrEndlessHeadersAreCutOffAtTheConnections
 // is taken as any other body.
 TEST_F(WebLoadTest, AChunkedBodyIsBoundedLikeAnyOther)
 {
-    std::string const head = "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
-        + "\r\nAuthorization: Bearer " + m_server.token() + "\r\nOrigin: " + origin()
-        + "\r\nTransfer-Encoding: chunked\r\n";
+    std::string const head = WebTest::request_head("POST", "/input", m_server.port(),
+        { { "Authorization", "Bearer " + m_server.token() }, { "Origin", origin() },
+            { "Transfer-Encoding", "chunked" } });
     auto huge
         = flood(m_server.port(), head + "\r\n", "1000\r\n" + std::string(4096, 'c') + "\r\n", 200u << 20);
     EXPECT_TRUE(huge.ended);
@@ -433,11 +441,12 @@ TEST_F(WebLoadTest, AChunkedBodyIsBoundedLikeAnyOther)
 // carries, and a request just within the bounds still served.
 TEST_F(WebLoadTest, EachBoundIsAnsweredWithItsStatusAndTheSecurityHeaders)
 {
-    std::string const port = std::to_string(m_server.port());
     auto request = [&](std::string const& target, std::string const& extra) {
-        return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nAuthorization: Bearer "
-            + m_server.token() + "\r\n" + extra + "Connection: close\r\n\r\n";
+        return WebTest::request_head(
+                   "GET", target, m_server.port(), { { "Authorization", "Bearer " + m_server.token() } })
+            + extra + "Connection: close\r\n\r\n";
     };
+    WebTest::Headers const page { { "Authorization", "Bearer " + m_server.token() }, { "Origin", origin() } };
     auto lines = [](int count, size_t each) {
         std::string text;
         for (int i = 0; i < count; ++i)
@@ -456,13 +465,11 @@ TEST_F(WebLoadTest, EachBoundIsAnsweredWithItsStatusAndTheSecurityHeaders)
         { "a head of 30 KB in lines of 6 KB", request("/phone.js", lines(5, 6000)), "200" },
         { "a head over 32 KB in lines of 6 KB", request("/phone.js", lines(6, 6000)), "431" },
         { "a body announced over 4 KB",
-            "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nAuthorization: Bearer "
-                + m_server.token() + "\r\nOrigin: " + origin() + "\r\nContent-Length: 5000\r\n\r\n",
+            WebTest::request_head("POST", "/input", m_server.port(), page) + "Content-Length: 5000\r\n\r\n",
             "413" },
         { "two different body lengths",
-            "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nAuthorization: Bearer "
-                + m_server.token() + "\r\nOrigin: " + origin()
-                + "\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nabcde",
+            WebTest::request_head("POST", "/input", m_server.port(), page)
+                + "Content-Length: 3\r\nContent-Length: 5\r\n\r\nabcde",
             "400" },
     };
     for (auto const& c : cases) {
@@ -478,17 +485,16 @@ TEST_F(WebLoadTest, EachBoundIsAnsweredWithItsStatusAndTheSecurityHeaders)
 // for the answers, are all answered, in their order.
 TEST_F(WebLoadTest, PipelinedRequestsAreAllAnsweredInOrder)
 {
-    std::string const head = " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
-        + "\r\nAuthorization: Bearer " + m_server.token() + "\r\nOrigin: " + origin() + "\r\n";
+    WebTest::Headers const page { { "Authorization", "Bearer " + m_server.token() }, { "Origin", origin() } };
     int sequence = 0;
     auto key = [&](std::string const& name, std::string const& last = "") {
         std::string const body = "pipe " + std::to_string(++sequence) + "\npress " + name;
-        return "POST /input" + head + "Content-Length: " + std::to_string(body.size()) + "\r\n" + last
-            + "\r\n" + body;
+        return WebTest::request_head("POST", "/input", m_server.port(), page)
+            + "Content-Length: " + std::to_string(body.size()) + "\r\n" + last + "\r\n" + body;
     };
     std::string requests = key("soft1");
     requests += key("down");
-    requests += "GET /nowhere" + head + "\r\n";
+    requests += WebTest::request_head("GET", "/nowhere", m_server.port(), page) + "\r\n";
     requests += key("f13");
     requests += key("soft1", "Connection: close\r\n");
     auto answer = WebTest::exchange(m_server.port(), requests);
@@ -537,11 +543,11 @@ TEST_F(WebLoadTest, AcceptedConnectionsSendWithoutDelay)
 }
 
 // A connection that trickles its head, however steadily, is closed once
-// its few seconds are over; one that has just begun is not.
-TEST_F(WebLoadTest, AConnectionThatTricklesItsHeadIsClosedWithinSeconds)
+// its head time is over; one that has just begun is not.
+TEST_F(ShortHeadTimeWebLoadTest, AConnectionThatTricklesItsHeadIsClosedWithinSeconds)
 {
     SlowClients slow(m_server.port(), 3, std::chrono::milliseconds(100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(slow.stillOpen(), 3u);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (slow.stillOpen() > 0 && std::chrono::steady_clock::now() < deadline)
@@ -557,16 +563,16 @@ TEST_F(WebLoadTest, TheStopWaitsForNoClient)
 {
     SlowClients slow(m_server.port(), 20, std::chrono::milliseconds(100));
     int half_body = WebTest::connect_to(m_server.port());
-    std::string const post = "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
-        + "\r\nAuthorization: Bearer " + m_server.token() + "\r\nOrigin: " + origin()
-        + "\r\nContent-Length: 4000\r\n\r\nonly a little";
+    WebTest::Headers const page { { "Authorization", "Bearer " + m_server.token() }, { "Origin", origin() } };
+    std::string const post = WebTest::request_head("POST", "/input", m_server.port(), page)
+        + "Content-Length: 4000\r\n\r\nonly a little";
     send(half_body, post.data(), post.size(), MSG_NOSIGNAL);
     // A batch of the page's channel that waits for one that never comes.
     auto batch = [&](int number) {
         std::string const body = "page " + std::to_string(number) + "\npress 1";
-        return "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
-            + "\r\nAuthorization: Bearer " + m_server.token() + "\r\nOrigin: " + origin()
-            + "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        WebTest::Headers headers = page;
+        headers.push_back({ "Connection", "close" });
+        return WebTest::request_text("POST", "/input", m_server.port(), headers, &body);
     };
     EXPECT_EQ(WebTest::exchange(m_server.port(), batch(1), 1000).substr(0, 12), "HTTP/1.1 204");
     int waiting_batch = WebTest::connect_to(m_server.port());
@@ -574,8 +580,8 @@ TEST_F(WebLoadTest, TheStopWaitsForNoClient)
     int stream = WebTest::connect_to(m_server.port());
     int small = 1024;
     setsockopt(stream, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    std::string const events = "GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
-        + "\r\nAuthorization: Bearer " + m_server.token() + "\r\n\r\n";
+    std::string const events = WebTest::request_text(
+        "GET", "/events", m_server.port(), { { "Authorization", "Bearer " + m_server.token() } });
     send(stream, events.data(), events.size(), MSG_NOSIGNAL);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 

@@ -24,9 +24,8 @@ class WebServerTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Web::ServerOptions options;
-        options.port = 0;
-        ASSERT_TRUE(m_server.start(options));
+        m_options.port = 0;
+        ASSERT_TRUE(m_server.start(m_options));
         m_client = std::make_unique<WebTest::Client>("127.0.0.1", m_server.port());
         m_client->set_read_timeout(5, 0);
     }
@@ -48,10 +47,18 @@ protected:
             });
     }
 
+    Web::ServerOptions m_options; // a fixture may change them before SetUp
     FakePhone m_phone;
     Web::WebServer m_server { m_phone };
     std::unique_ptr<WebTest::Client> m_client;
     WebTest::InputBatches m_batches;
+};
+
+// The streams' shared wait looks at the phone ten times a second instead of
+// once, so a test of what idle looks cost sees several in a moment.
+class QuickLookWebServerTest : public WebServerTest {
+protected:
+    QuickLookWebServerTest() { m_options.phone_look = std::chrono::milliseconds(100); }
 };
 
 TEST_F(WebServerTest, TokenIsLongAndRandom)
@@ -487,7 +494,7 @@ private:
 // However many pages are open, an unchanged frame costs no work per stream:
 // the phone is asked about once a second in all, each stream is sent a
 // frame only when its sequence moves, and a change reaches every stream.
-TEST_F(WebServerTest, IdleEventStreamsCostNothingUntilTheFrameChanges)
+TEST_F(QuickLookWebServerTest, IdleEventStreamsCostNothingUntilTheFrameChanges)
 {
     m_phone.publish("\x89PNG-one", "New");
     int const streams = 50;
@@ -495,12 +502,13 @@ TEST_F(WebServerTest, IdleEventStreamsCostNothingUntilTheFrameChanges)
         OpenStreams open(m_server.port(), bearer(), streams);
         ASSERT_TRUE(open.each_sent(1));
         size_t const asked_before = m_phone.waits();
-        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        // Three looks' time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         size_t const asked = m_phone.waits() - asked_before;
         EXPECT_LE(asked, 5u) << "the phone is asked once per look, not once per stream";
         EXPECT_EQ(open.frames_sent(), std::vector<int>(streams, 1)) << "nothing new, nothing sent";
-        std::printf("[ figures  ] %d idle streams for 3 s: the phone was asked %zu times, no frame sent "
-                    "(one ask per stream per second before: %d)\n",
+        std::printf("[ figures  ] %d idle streams for three looks: the phone was asked %zu times, no frame "
+                    "sent (one ask per stream per look before: %d)\n",
             streams, asked, streams * 3);
 
         m_phone.publish("\x89PNG-two", "Save");
@@ -521,8 +529,8 @@ TEST_F(WebServerTest, AClosedEventStreamIsLetGoWithinASecond)
     m_phone.publish("\x89PNG-one", "New");
     int sock = WebTest::connect_to(m_server.port());
     ASSERT_GE(sock, 0);
-    std::string const request = "GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port())
-        + "\r\nAuthorization: " + bearer() + "\r\n\r\n";
+    std::string const request
+        = WebTest::request_text("GET", "/events", m_server.port(), { { "Authorization", bearer() } });
     send(sock, request.data(), request.size(), MSG_NOSIGNAL);
     std::string received;
     char chunk[4096];
