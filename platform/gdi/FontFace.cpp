@@ -295,12 +295,14 @@ namespace {
             PangoFont* font = pango_context_load_font(m_context, d);
             double ratio = 1.0;
             if (font) {
-                // The face's own extents, the ascent and descent Pango's
-                // metrics report: asking for the full metrics would also lay
-                // out a sample sentence at this huge size just for a width.
+                // The face's own extents rounded up to whole pixels, the
+                // ascent and descent Pango's hinted metrics report: asking for
+                // the full metrics would also lay out a sample sentence at
+                // this huge size just for a width.
                 hb_font_extents_t extents {};
                 hb_font_get_h_extents(pango_font_get_hb_font(font), &extents);
-                double cell = (extents.ascender - extents.descender) / double(PANGO_SCALE);
+                double cell = (PANGO_UNITS_CEIL(extents.ascender) + PANGO_UNITS_CEIL(-extents.descender))
+                    / double(PANGO_SCALE);
                 if (cell > 0)
                     ratio = cell / reference_em;
                 g_object_unref(font);
