@@ -41,6 +41,12 @@ namespace {
         { "snooze-1440", "Snooze 1 day", ReminderAnswer::SnoozeOneDay },
     };
 
+    bool is_snooze(ReminderAnswer answer)
+    {
+        return answer == ReminderAnswer::SnoozeFiveMinutes || answer == ReminderAnswer::SnoozeOneHour
+            || answer == ReminderAnswer::SnoozeOneDay;
+    }
+
     Action const* action_named(std::string const& key)
     {
         for (auto const& action : actions) {
@@ -205,6 +211,8 @@ struct DesktopNotifier::State {
         g_variant_builder_init(&offered, G_VARIANT_TYPE("as"));
         if (has_actions) {
             for (auto const& action : actions) {
+                if (!reminder.can_snooze && is_snooze(action.answer))
+                    continue;
                 g_variant_builder_add(&offered, "s", action.key);
                 g_variant_builder_add(&offered, "s", action.label);
             }

@@ -34,6 +34,9 @@ struct DesktopReminder {
     uint64_t handle { 0 };
     std::string summary;
     std::string body;
+    // A heads-up before a due date has nothing to snooze to: it offers
+    // Dismiss (and the click) only.
+    bool can_snooze { true };
 
     bool operator==(DesktopReminder const&) const = default;
 };

@@ -55,7 +55,7 @@ namespace {
             uint64_t handle = handle_of(Export::notice_key(newest));
             if (shown == handle)
                 return;
-            notifier->show({ handle, newest.summary, newest.body });
+            notifier->show({ handle, newest.summary, newest.body, false });
             shown = handle;
         }
     };
@@ -72,8 +72,8 @@ AdvanceNoticeWatch::AdvanceNoticeWatch(Device::Device& device, Web::DueSource& d
     if (desktop) {
         auto side = std::make_shared<DesktopSide>();
         Web::NoticeBoard* board_of_notices = &m_board;
-        // Any answer ends the notice: it is a heads-up, which the due
-        // date's own reminder follows, so there is nothing to snooze to.
+        // A notice is a heads-up, which the due date's own reminder
+        // follows: it offers no snooze, and any answer but the click ends it.
         side->notifier = std::make_unique<Desktop::DesktopNotifier>(
             [board_of_notices](uint64_t handle, Desktop::ReminderAnswer answer) {
                 if (answer == Desktop::ReminderAnswer::ShowPage)

@@ -132,6 +132,8 @@ TEST_F(AdvanceNoticeWatchTest, TheDesktopShowsTheNoticeAndADismissThereOrOnThePa
     auto shown = service.notifies().at(0);
     EXPECT_EQ(shown.summary, "Power: 45.90 in 1 day");
     EXPECT_EQ(shown.body, "Due 2005-05-15 08:00");
+    EXPECT_EQ(shown.actions, (std::vector<std::string> { "default", "Show the phone", "dismiss", "Dismiss" }))
+        << "a heads-up has nothing to snooze to";
     service.invoke_action(shown.id, "dismiss");
     for (int i = 0; i < 500 && !m_board.notices().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
