@@ -10,11 +10,25 @@
 
 #include <kernel/CivilTime.h>
 
+#include <algorithm>
+
 namespace FrontEnd {
 
 namespace {
 
-    constexpr auto look_interval = std::chrono::seconds(20);
+    // Notices fall due on the minute of the device's clock: the watch wakes
+    // just after the next one (at least a second on, so a frozen clock does
+    // not keep it busy, and at most a minute, so a moved clock is caught up).
+    std::chrono::milliseconds until_next_minute(Device::Device& device)
+    {
+        auto& clock = device.clock();
+        constexpr Kernel::Ticks minute = 60 * Kernel::ticks_per_second;
+        Kernel::Ticks into = clock.to_local(clock.utc_now()) % minute;
+        if (into < 0)
+            into += minute;
+        auto left = std::chrono::milliseconds((minute - into) / Kernel::ticks_per_millisecond + 20);
+        return std::clamp(left, std::chrono::milliseconds(1000), std::chrono::milliseconds(60'000));
+    }
 
     SYSTEMTIME device_local_time(Device::Device& device)
     {
@@ -131,7 +145,7 @@ void AdvanceNoticeWatch::run()
         lock.unlock();
         look();
         lock.lock();
-        m_wake.wait_for(lock, look_interval, [&] { return m_stopping; });
+        m_wake.wait_for(lock, until_next_minute(m_device), [&] { return m_stopping; });
     }
 }
 

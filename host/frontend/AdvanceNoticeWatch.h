@@ -1,7 +1,7 @@
 // The advance notices of a running phone: a thread that looks, once at the
-// start and then every 20 seconds of the host, whether a notice has fallen
-// due by the device's clock, puts it on the page's board and on the
-// desktop, and keeps in the state folder that it was shown. A notice
+// start and then just after each minute of the device's clock, whether a
+// notice has fallen due, puts it on the page's board and on the desktop,
+// and keeps in the state folder that it was shown. A notice
 // dismissed on the desktop leaves the page too, and the other way round.
 #pragma once
 
