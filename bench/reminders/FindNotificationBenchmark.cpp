@@ -11,6 +11,7 @@
 #include <windbase.h>
 
 #include <benchmark/benchmark.h>
+#include <objectstore/RawConnection.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -206,7 +207,7 @@ BENCHMARK(BM_GetUserNotificationHandlesCall)
 void BM_SqlitePointQuery(benchmark::State& state)
 {
     Device device(1000);
-    sqlite3* connection = ObjectStore::connection();
+    sqlite3* connection = ObjectStore::raw_connection();
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(connection, "SELECT * FROM notifications WHERE handle = ?1", -1, &statement, nullptr);
     int64_t handle = 500;

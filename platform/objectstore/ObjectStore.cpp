@@ -3,6 +3,7 @@
 // transaction.
 #include "ObjectStore.h"
 
+#include "RawConnection.h"
 #include "StoreInstance.h"
 #include <kernel/Environment.h>
 
@@ -207,6 +208,11 @@ sqlite3* connection()
     auto lock = lock_store();
     auto store = current_store();
     return store.is_error() ? nullptr : store.value()->connection();
+}
+
+sqlite3* raw_connection()
+{
+    return connection();
 }
 
 bool begin_change(std::string* reason)

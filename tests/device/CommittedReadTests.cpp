@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <objectstore/ObjectStore.h>
+#include <objectstore/RawConnection.h>
 #include <sqlite3.h>
 #include <windbase.h>
 #include <windows.h>
@@ -71,10 +72,10 @@ TEST(CommittedRead, AHostReadWaitsForTheActionsCommit)
     long long records = -1;
     g_read_asked = true;
     device->device().run_after_commit([&] {
-        committed = sqlite3_get_autocommit(ObjectStore::connection()) != 0;
+        committed = sqlite3_get_autocommit(ObjectStore::raw_connection()) != 0;
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(
-            ObjectStore::connection(), "SELECT count(*) FROM records", -1, &statement, nullptr);
+            ObjectStore::raw_connection(), "SELECT count(*) FROM records", -1, &statement, nullptr);
         if (sqlite3_step(statement) == SQLITE_ROW)
             records = sqlite3_column_int64(statement, 0);
         sqlite3_finalize(statement);

@@ -3,6 +3,7 @@
 // committed are gone, and a reader beside the device sees only commits.
 #include "StoreFixture.h"
 
+#include <objectstore/RawConnection.h>
 #include <sqlite3.h>
 
 namespace {
@@ -152,7 +153,7 @@ TEST_F(DurabilityTest, WithoutAnOpenStoreTheStateFolderIsUsed)
 TEST_F(DurabilityTest, AnotherModulesTablesShareTheTransaction)
 {
     ASSERT_TRUE(ObjectStore::begin_change());
-    sqlite3* connection = ObjectStore::connection();
+    sqlite3* connection = ObjectStore::raw_connection();
     ASSERT_NE(connection, nullptr);
     ASSERT_EQ(sqlite3_exec(
                   connection, "CREATE TABLE IF NOT EXISTS notify_test(x INTEGER)", nullptr, nullptr, nullptr),
@@ -184,8 +185,8 @@ TEST_F(DurabilityTest, ARecordRewrittenAsItIsCreatedIsStoredAsItWasLastWritten)
     CEOID beside = put(handle, { ui4(key, 40), str(text, u"beside") });
     ASSERT_TRUE(ObjectStore::begin_change());
     std::string beside_sql = "UPDATE records SET props = props WHERE oid = " + std::to_string(second);
-    ASSERT_EQ(
-        sqlite3_exec(ObjectStore::connection(), beside_sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(ObjectStore::raw_connection(), beside_sql.c_str(), nullptr, nullptr, nullptr),
+        SQLITE_OK);
     EXPECT_EQ(walk(u"Folded", key), (std::vector<CEOID> { second, beside, first }))
         << "memory read again from the file lost a record not yet written";
     CEOID last = put(handle, { ui4(key, 60), str(text, u"last") });

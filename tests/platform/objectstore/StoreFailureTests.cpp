@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <objectstore/RawConnection.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -286,7 +287,7 @@ TEST_F(FailureTest, ADamagedRecordFailsItsReadAndItsRewrite)
     CEOID fine = put(handle, { ui4(key, 2) });
     // The record's stored properties cut short, as a damaged page might leave them.
     std::string sql = "UPDATE records SET props = x'13000100ff' WHERE oid = " + std::to_string(damaged);
-    ASSERT_EQ(sqlite3_exec(ObjectStore::connection(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(ObjectStore::raw_connection(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     DWORD index;
     ASSERT_EQ(CeSeekDatabase(handle, CEDB_SEEK_CEOID, damaged, &index), damaged);
     ReadRecord record = read_current(handle);
@@ -305,7 +306,8 @@ TEST_F(FailureTest, AFullDiskFailsTheWriteAndLeavesNothingHalfWritten)
     CEOID kept = put(handle, { ui4(key, 1) });
     ASSERT_TRUE(ObjectStore::commit());
     // The store may not grow beyond its present size: as if the disk were full.
-    ASSERT_EQ(sqlite3_exec(ObjectStore::connection(), "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr),
+    ASSERT_EQ(
+        sqlite3_exec(ObjectStore::raw_connection(), "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr),
         SQLITE_OK);
     std::vector<BYTE> bytes(30000, 1);
     CEOID failed = 0;
@@ -317,8 +319,8 @@ TEST_F(FailureTest, AFullDiskFailsTheWriteAndLeavesNothingHalfWritten)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
     std::string reason;
     ObjectStore::commit(&reason); // whatever was pending is committed or rolled back whole
-    ASSERT_EQ(sqlite3_exec(
-                  ObjectStore::connection(), "PRAGMA max_page_count = 1073741823", nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(ObjectStore::raw_connection(), "PRAGMA max_page_count = 1073741823", nullptr,
+                  nullptr, nullptr),
         SQLITE_OK);
 
     auto oids = walk(u"Full", key);

@@ -6,6 +6,7 @@
 
 #include <TemporaryFolder.h>
 #include <gtest/gtest.h>
+#include <objectstore/RawConnection.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -15,13 +16,13 @@ namespace {
 void setPageLimit(int64_t pages)
 {
     std::string sql = "PRAGMA max_page_count=" + std::to_string(pages);
-    ASSERT_EQ(sqlite3_exec(ObjectStore::connection(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(ObjectStore::raw_connection(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
 }
 
 int64_t pageCount()
 {
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(ObjectStore::connection(), "PRAGMA page_count", -1, &statement, nullptr);
+    sqlite3_prepare_v2(ObjectStore::raw_connection(), "PRAGMA page_count", -1, &statement, nullptr);
     int64_t count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
     sqlite3_finalize(statement);
     return count;
@@ -89,7 +90,7 @@ TEST_F(DiskFullTest, ThePageLimitFailsTheActionAndRoomMakesItWorkAgain)
     EXPECT_GT(saved.size(), 0u);
     // The program keeps running on the store as it was after the last save.
     EXPECT_EQ(walkOpenStore(), saved);
-    EXPECT_EQ(integrityOf(ObjectStore::connection()), "ok");
+    EXPECT_EQ(integrityOf(ObjectStore::raw_connection()), "ok");
 
     // Room again: the next action is saved.
     setPageLimit(1 << 30);

@@ -10,6 +10,7 @@
 #include <objectstore/ObjectStore.h>
 
 #include <fstream>
+#include <objectstore/RawConnection.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
 
@@ -20,7 +21,8 @@ namespace {
 long long stored_dues()
 {
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(ObjectStore::connection(), "SELECT count(*) FROM records", -1, &statement, nullptr);
+    sqlite3_prepare_v2(
+        ObjectStore::raw_connection(), "SELECT count(*) FROM records", -1, &statement, nullptr);
     long long count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
     sqlite3_finalize(statement);
     return count;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <objectstore/RawConnection.h>
 #include <set>
 #include <sqlite3.h>
 #include <string>
@@ -134,7 +135,7 @@ inline StoreState checkStoreFolder(std::filesystem::path const& folder)
         return state;
     }
     state.opened = true;
-    std::string integrity = integrityOf(ObjectStore::connection());
+    std::string integrity = integrityOf(ObjectStore::raw_connection());
     if (integrity != "ok")
         state.problem = "integrity check: " + integrity;
     if (state.problem.empty())
