@@ -142,6 +142,15 @@ Result<std::unique_ptr<Store>> Store::open(std::filesystem::path const& path, Op
         return store->error_from_sqlite(rc, "opening the object store");
     sqlite3_extended_result_codes(store->m_connection, 1);
     sqlite3_update_hook(store->m_connection, row_changed, store.get());
+    sqlite3_commit_hook(
+        store->m_connection,
+        [](void*) {
+            tell_transaction_listeners(true);
+            return 0;
+        },
+        nullptr);
+    sqlite3_rollback_hook(
+        store->m_connection, [](void*) { tell_transaction_listeners(false); }, nullptr);
     TRY(store->configure(mode));
     if (mode == OpenMode::ReadWrite) {
         // Not closed the last time (killed, crashed, the power cut): checked
@@ -308,6 +317,7 @@ Store::~Store()
         sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
     for (auto& [sql, statement] : m_statements)
         sqlite3_finalize(statement);
+    drop_private_statements();
     // A damaged file is left as it is: what the journal holds stays there
     // rather than being folded into damaged pages.
     if (m_found_damaged)
@@ -355,6 +365,29 @@ void Store::reset_live_statements()
 {
     for (auto* statement : m_live_statements)
         sqlite3_reset(statement);
+    for (auto& [sql, statement] : m_private_statements)
+        sqlite3_reset(statement);
+}
+
+sqlite3_stmt* Store::private_statement(char const* sql, int* result_code)
+{
+    if (auto it = m_private_statements.find(sql); it != m_private_statements.end())
+        return it->second;
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v3(m_connection, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        *result_code = rc;
+        return nullptr;
+    }
+    m_private_statements.emplace(sql, statement);
+    return statement;
+}
+
+void Store::drop_private_statements()
+{
+    for (auto& [sql, statement] : m_private_statements)
+        sqlite3_finalize(statement);
+    m_private_statements.clear();
 }
 
 void Store::handle_closed(uint32_t database)

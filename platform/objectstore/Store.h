@@ -52,6 +52,10 @@ private:
 // The name of the key column of a sort order slot (0 to 3).
 char const* key_column(size_t slot);
 
+// Tells the modules that keep tables in the store's file that a transaction
+// on its connection ended (PrivateTables.h); the store's hooks call it.
+void tell_transaction_listeners(bool committed);
+
 class Store {
 public:
     static Result<std::unique_ptr<Store>> open(std::filesystem::path const&, OpenMode);
@@ -133,6 +137,11 @@ public:
 
     // A statement prepared once and kept for the life of the store.
     Result<sqlite3_stmt*> cached_statement(std::string const& sql);
+    // A statement of another module's tables, prepared once per SQL text
+    // (found by its address) and reset with the live statements. Null with
+    // the SQLite result code when it cannot be prepared.
+    sqlite3_stmt* private_statement(char const* sql, int* result_code);
+    void drop_private_statements();
     // A statement owned by the caller (finalize it); registered so the store
     // resets it before it commits or rolls back.
     Result<sqlite3_stmt*> prepare_live_statement(std::string const& sql);
@@ -210,6 +219,7 @@ private:
     bool m_next_oid_unsaved { false };
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
     std::unordered_set<sqlite3_stmt*> m_live_statements;
+    std::unordered_map<char const*, sqlite3_stmt*> m_private_statements;
     std::unordered_map<uint32_t, int> m_open_handles;
     RecordIndex m_index;
     int64_t m_loaded_version { -1 };
