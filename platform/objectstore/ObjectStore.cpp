@@ -67,7 +67,6 @@ bool open_read_only(std::filesystem::path const& file, std::string* reason)
 namespace {
 
     std::mutex s_listener_mutex;
-    std::vector<void (*)()> s_close_listeners;
     std::vector<bool (*)(std::string*)> s_commit_steps;
 
     Result<void> run_commit_steps()
@@ -85,17 +84,6 @@ namespace {
         return {};
     }
 
-    void notify_close_listeners()
-    {
-        std::vector<void (*)()> listeners;
-        {
-            std::lock_guard guard(s_listener_mutex);
-            listeners = s_close_listeners;
-        }
-        for (auto* listener : listeners)
-            listener();
-    }
-
 }
 
 void add_commit_step(bool (*step)(std::string*))
@@ -105,16 +93,8 @@ void add_commit_step(bool (*step)(std::string*))
         s_commit_steps.push_back(step);
 }
 
-void add_close_listener(void (*listener)())
-{
-    std::lock_guard guard(s_listener_mutex);
-    if (std::find(s_close_listeners.begin(), s_close_listeners.end(), listener) == s_close_listeners.end())
-        s_close_listeners.push_back(listener);
-}
-
 void close()
 {
-    notify_close_listeners();
     auto lock = lock_store();
     instance().store.reset();
     instance().implicit = false;
@@ -150,9 +130,8 @@ Result<Store*> current_store()
 {
     auto lock = lock_store();
     auto& the = instance();
-    // The state folder changed under an implicitly opened store: let it go
-    // without the close listeners, which may be the very caller (a module
-    // asking for the connection); they notice the new connection themselves.
+    // The state folder changed under an implicitly opened store: let it go;
+    // the modules with private tables see a new opening and read again.
     if (the.store && the.implicit && the.implicit_folder != Kernel::state_folder()) {
         the.store.reset();
         the.implicit = false;
@@ -203,16 +182,11 @@ void rollback_pending()
         instance().store->rollback_pending();
 }
 
-sqlite3* connection()
+sqlite3* raw_connection()
 {
     auto lock = lock_store();
     auto store = current_store();
     return store.is_error() ? nullptr : store.value()->connection();
-}
-
-sqlite3* raw_connection()
-{
-    return connection();
 }
 
 bool begin_change(std::string* reason)

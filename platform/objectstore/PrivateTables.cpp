@@ -4,6 +4,7 @@
 
 #include "ObjectStore.h"
 
+#include "ErrorCodes.h"
 #include "StoreInstance.h"
 
 #include <winerror.h>
@@ -24,11 +25,6 @@ namespace {
     std::mutex s_transaction_listener_mutex;
     std::vector<void (*)(bool)> s_transaction_listeners;
 
-    uint32_t failure_code(int result_code)
-    {
-        return error_code_for_sqlite_result(result_code);
-    }
-
 }
 
 PrivateQuery::PrivateQuery(char const* sql)
@@ -43,7 +39,7 @@ PrivateQuery::PrivateQuery(char const* sql)
     m_statement = reinterpret_cast<PreparedStatement*>(store.value()->private_statement(sql, &rc));
     if (!m_statement) {
         m_result = rc;
-        m_error = failure_code(rc);
+        m_error = error_code_for_sqlite_result(rc);
     }
 }
 
@@ -87,7 +83,7 @@ Step PrivateQuery::step()
     if (rc == SQLITE_DONE)
         return Step::Done;
     m_result = rc;
-    m_error = failure_code(rc);
+    m_error = error_code_for_sqlite_result(rc);
     return Step::Error;
 }
 
@@ -123,7 +119,7 @@ uint32_t run_private_script(char const* sql)
     if (store.is_error())
         return ERROR_OPEN_FAILED;
     int rc = sqlite3_exec(store.value()->connection(), sql, nullptr, nullptr, nullptr);
-    return rc == SQLITE_OK ? 0 : failure_code(rc);
+    return rc == SQLITE_OK ? 0 : error_code_for_sqlite_result(rc);
 }
 
 void forget_private_statements()

@@ -10,8 +10,6 @@
 #include <filesystem>
 #include <string>
 
-struct sqlite3;
-
 namespace ObjectStore {
 
 // The store's file in a device state folder.
@@ -30,11 +28,6 @@ bool open_read_only(std::filesystem::path const& file, std::string* reason = nul
 // again, the next database call opens the store in the kernel's state folder.
 void close();
 
-// Called at the start of every close(), before the connection goes: a module
-// that keeps prepared statements on connection() drops them here, so the
-// file really closes (its -wal checkpointed and removed). Listeners run
-// without the store's lock held and may call into the store.
-void add_close_listener(void (*listener)());
 bool is_open();
 // How long a change waits for another process's lock on the file before it
 // fails with ERROR_LOCK_VIOLATION (2 s unless set); for the open store and
@@ -59,26 +52,17 @@ inline bool commit(std::string* reason = nullptr)
     return commit_pending(reason);
 }
 
-// The store's SQLite connection (opening the state folder's store when none
-// is open; null when it cannot be opened), for the modules whose private
-// tables live in the same file and the same transaction. Their changes must
-// go through the pending transaction too: call begin_change() first.
-sqlite3* connection();
-// Starts the pending transaction if none is running, so that a change made
-// directly on connection() is committed and rolled back with the database
-// calls' changes. False with the reason when the store cannot be written.
+// Starts the pending transaction if none is running, so that a change to a
+// module's private tables (PrivateTables.h) is committed and rolled back with
+// the database calls' changes. False with the reason when the store cannot be written.
 bool begin_change(std::string* reason = nullptr);
 // Adds a step that runs inside the pending transaction just before each
 // commit, on the committing thread with the store's lock held: for a module
 // that keeps a value in memory until the commit, as the store keeps its
-// object identifiers. The step may use connection(); it must not wait for a
-// lock another thread may hold while calling into the store. A step that
-// returns false (with the reason) fails the commit, which then rolls
-// everything back.
+// object identifiers. The step may use the private tables' statements; it
+// must not wait for a lock another thread may hold while calling into the
+// store. A step that returns false (with the reason) fails the commit,
+// which then rolls everything back.
 void add_commit_step(bool (*step)(std::string* reason));
-// The GetLastError code the database calls give for an SQLite result code
-// (extended or primary): a module whose private tables share the store's
-// file reports its failures as the store does.
-uint32_t error_code_for_sqlite_result(int result_code);
 
 }
