@@ -228,6 +228,7 @@ namespace {
         return !tables_exist(opening, Look::Listing);
     }
 
+    // The text must outlive the query: it is not copied.
     void bind_text(PrivateQuery& query, int index, std::optional<std::u16string> const& text)
     {
         if (!text)
@@ -262,7 +263,7 @@ namespace {
             bytes[i * 2] = static_cast<unsigned char>(fields[i] & 0xFF);
             bytes[i * 2 + 1] = static_cast<unsigned char>(fields[i] >> 8);
         }
-        query.bind_blob(index, bytes, sizeof bytes);
+        query.bind_blob_copy(index, bytes, sizeof bytes);
     }
 
     Kernel::CivilTime column_time(PrivateQuery const& query, int index)
@@ -718,12 +719,13 @@ Result<void> mark_application_handled(std::u16string_view application)
     auto opening = begin_write();
     if (opening.is_error())
         return Error { opening.error() };
+    std::optional<std::u16string> const application_text { std::u16string(application) };
     {
         PrivateQuery query("UPDATE notifications SET state = 3, snoozed_until = NULL WHERE application = ?1 "
                            "AND state IN (1, 2)");
         if (!query.ready())
             return Error { query.error_code() };
-        bind_text(query, 1, std::u16string(application));
+        bind_text(query, 1, application_text);
         if (query.step() != Step::Done)
             return Error { query.error_code() };
     }

@@ -148,6 +148,12 @@ Result<Store*> current_store()
     return the.store.get();
 }
 
+Store* store_if_open()
+{
+    auto lock = lock_store();
+    return instance().store.get();
+}
+
 Store* store_if_current(uint64_t epoch)
 {
     auto lock = lock_store();

@@ -22,6 +22,14 @@ namespace {
         return reinterpret_cast<sqlite3_stmt*>(statement);
     }
 
+    // The store as the module's call found it, opening one only when none is.
+    Result<Store*> private_tables_store()
+    {
+        if (Store* store = store_if_open())
+            return store;
+        return current_store();
+    }
+
     std::mutex s_transaction_listener_mutex;
     std::vector<void (*)(bool)> s_transaction_listeners;
 
@@ -30,7 +38,7 @@ namespace {
 PrivateQuery::PrivateQuery(char const* sql)
     : m_lock(lock_store())
 {
-    auto store = current_store();
+    auto store = private_tables_store();
     if (store.is_error()) {
         m_error = ERROR_OPEN_FAILED;
         return;
@@ -61,13 +69,27 @@ void PrivateQuery::bind_int64(int index, int64_t value)
     sqlite3_bind_int64(native(m_statement), index, value);
 }
 
+namespace {
+
+    void bind_blob_as(sqlite3_stmt* statement, int index, void const* bytes, size_t size, void (*keep)(void*))
+    {
+        // SQLite binds a blob without bytes as NULL.
+        if (size == 0)
+            sqlite3_bind_zeroblob(statement, index, 0);
+        else
+            sqlite3_bind_blob64(statement, index, bytes, size, keep);
+    }
+
+}
+
 void PrivateQuery::bind_blob(int index, void const* bytes, size_t size)
 {
-    // SQLite binds a blob without bytes as NULL.
-    if (size == 0)
-        sqlite3_bind_zeroblob(native(m_statement), index, 0);
-    else
-        sqlite3_bind_blob64(native(m_statement), index, bytes, size, SQLITE_TRANSIENT);
+    bind_blob_as(native(m_statement), index, bytes, size, SQLITE_STATIC);
+}
+
+void PrivateQuery::bind_blob_copy(int index, void const* bytes, size_t size)
+{
+    bind_blob_as(native(m_statement), index, bytes, size, SQLITE_TRANSIENT);
 }
 
 void PrivateQuery::bind_null(int index)
@@ -115,7 +137,7 @@ int64_t PrivateQuery::changes() const
 uint32_t run_private_script(char const* sql)
 {
     auto lock = lock_store();
-    auto store = current_store();
+    auto store = private_tables_store();
     if (store.is_error())
         return ERROR_OPEN_FAILED;
     int rc = sqlite3_exec(store.value()->connection(), sql, nullptr, nullptr, nullptr);
@@ -125,7 +147,7 @@ uint32_t run_private_script(char const* sql)
 void forget_private_statements()
 {
     auto lock = lock_store();
-    auto store = current_store();
+    auto store = private_tables_store();
     if (!store.is_error())
         store.value()->drop_private_statements();
 }
@@ -140,14 +162,14 @@ uint64_t current_opening()
 bool is_read_only()
 {
     auto lock = lock_store();
-    auto store = current_store();
+    auto store = private_tables_store();
     return store.is_error() || sqlite3_db_readonly(store.value()->connection(), "main") != 0;
 }
 
 bool in_transaction()
 {
     auto lock = lock_store();
-    auto store = current_store();
+    auto store = private_tables_store();
     return !store.is_error() && sqlite3_get_autocommit(store.value()->connection()) == 0;
 }
 

@@ -14,6 +14,10 @@ std::unique_lock<std::recursive_mutex> lock_store();
 
 // The open store, opening the state folder's store when none was opened.
 Result<Store*> current_store();
+// The open store as it is (null when none is open): for the private tables'
+// statements within one call of a module, which asked for current_store()
+// (and so followed the state folder) as the call began.
+Store* store_if_open();
 // The open store if it is still the opening `epoch` names, else null.
 Store* store_if_current(uint64_t epoch);
 // The same for a caller that holds lock_store() (every database call does).

@@ -41,8 +41,11 @@ public:
     std::string error_text() const;
 
     void bind_int64(int index, int64_t value);
-    // The bytes are copied; an empty blob stays a blob, not NULL.
+    // The bytes are not copied: they must stay until the query ends. An empty
+    // blob stays a blob, not NULL.
     void bind_blob(int index, void const* bytes, size_t size);
+    // The same with a copy of the bytes, for bytes that go sooner.
+    void bind_blob_copy(int index, void const* bytes, size_t size);
     void bind_null(int index);
 
     Step step();
