@@ -112,11 +112,11 @@ static int due_date_column(sqlite3* db, sqlite3_int64* database)
         return -1;
     sqlite3_bind_text(find, 1, due_database, -1, SQLITE_STATIC);
     if (sqlite3_step(find) == SQLITE_ROW) {
-        const unsigned char* specs = sqlite3_column_blob(find, 1);
+        const unsigned char* sort_orders = sqlite3_column_blob(find, 1);
         int bytes = sqlite3_column_bytes(find, 1);
         *database = sqlite3_column_int64(find, 0);
-        for (int i = 0; specs && i + 8 <= bytes; i += 8) {
-            if (load_u32(specs + i) == prop_due_date)
+        for (int i = 0; sort_orders && i + 8 <= bytes; i += 8) {
+            if (load_u32(sort_orders + i) == prop_due_date)
                 slot = i / 8;
         }
     }
