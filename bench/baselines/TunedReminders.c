@@ -1,5 +1,6 @@
 /* Tuned raw SQLite on the due rows and their keyed reminders. */
 #include "TunedReminders.h"
+#include "TunedExec.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,25 +20,6 @@ struct TunedReminders {
     sqlite3_stmt* scan;
 };
 
-static int exec(sqlite3* db, const char* sql)
-{
-    char* error = NULL;
-    if (sqlite3_exec(db, sql, NULL, NULL, &error) != SQLITE_OK) {
-        fprintf(stderr, "tuned reminders: %s: %s\n", sql, error ? error : "?");
-        sqlite3_free(error);
-        return 0;
-    }
-    return 1;
-}
-
-static int units(const uint16_t* text)
-{
-    int length = 0;
-    while (text && text[length])
-        ++length;
-    return length;
-}
-
 static int prepare(sqlite3* db, const char* sql, sqlite3_stmt** statement)
 {
     return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, NULL) == SQLITE_OK;
@@ -51,11 +33,11 @@ TunedReminders* tuned_reminders_create(const char* path, const uint16_t* applica
     unlink(wal);
     TunedReminders* store = calloc(1, sizeof *store);
     store->application = application;
-    store->application_bytes = units(application) * 2;
+    store->application_bytes = tuned_units(application) * 2;
     if (sqlite3_open_v2(
             path, &store->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, NULL)
             != SQLITE_OK
-        || !exec(store->db,
+        || !tuned_exec(store->db, "tuned reminders",
             "PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
             "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-262144; PRAGMA temp_store=MEMORY;"
             "CREATE TABLE dues(due_date INTEGER NOT NULL, oid INTEGER NOT NULL, title TEXT, remind INTEGER,"
@@ -119,8 +101,8 @@ static int add_reminder(TunedReminders* store, const TunedDue* due)
     bind_blob(insert, 2, arguments, length);
     sqlite3_bind_int64(insert, 3, due->due_date);
     sqlite3_bind_int64(insert, 4, due->due_date);
-    bind_blob(insert, 5, due->title, units(due->title));
-    bind_blob(insert, 6, due->title, units(due->title));
+    bind_blob(insert, 5, due->title, tuned_units(due->title));
+    bind_blob(insert, 6, due->title, tuned_units(due->title));
     return step_done(insert);
 }
 
@@ -135,12 +117,12 @@ static int remove_reminder(TunedReminders* store, uint32_t oid)
 
 static void bind_text(sqlite3_stmt* statement, int index, const uint16_t* text)
 {
-    sqlite3_bind_text16(statement, index, text, units(text) * 2, SQLITE_STATIC);
+    sqlite3_bind_text16(statement, index, text, tuned_units(text) * 2, SQLITE_STATIC);
 }
 
 int tuned_reminders_insert(TunedReminders* store, const TunedDue* dues, size_t count)
 {
-    int ok = exec(store->db, "BEGIN");
+    int ok = tuned_exec(store->db, "tuned reminders", "BEGIN");
     sqlite3_stmt* insert = store->insert_due;
     for (size_t i = 0; ok && i < count; ++i) {
         const TunedDue* due = &dues[i];
@@ -158,12 +140,12 @@ int tuned_reminders_insert(TunedReminders* store, const TunedDue* dues, size_t c
         if (ok && due->remind && !due->paid)
             ok = add_reminder(store, due);
     }
-    return exec(store->db, ok ? "COMMIT" : "ROLLBACK") && ok;
+    return tuned_exec(store->db, "tuned reminders", ok ? "COMMIT" : "ROLLBACK") && ok;
 }
 
 size_t tuned_reminders_delete_series(TunedReminders* store, uint32_t series_id)
 {
-    if (!exec(store->db, "BEGIN"))
+    if (!tuned_exec(store->db, "tuned reminders", "BEGIN"))
         return 0;
     size_t deleted = 0;
     sqlite3_stmt* members = store->series_members;
@@ -177,12 +159,12 @@ size_t tuned_reminders_delete_series(TunedReminders* store, uint32_t series_id)
             ++deleted;
     }
     sqlite3_reset(members);
-    return exec(store->db, "COMMIT") ? deleted : 0;
+    return tuned_exec(store->db, "tuned reminders", "COMMIT") ? deleted : 0;
 }
 
 int tuned_reminders_set_paid(TunedReminders* store, const TunedDue* due, int paid)
 {
-    if (!exec(store->db, "BEGIN"))
+    if (!tuned_exec(store->db, "tuned reminders", "BEGIN"))
         return 0;
     sqlite3_bind_int64(store->update_paid, 1, due->due_date);
     sqlite3_bind_int64(store->update_paid, 2, due->oid);
@@ -190,7 +172,7 @@ int tuned_reminders_set_paid(TunedReminders* store, const TunedDue* due, int pai
     int ok = step_done(store->update_paid);
     if (ok)
         ok = paid ? remove_reminder(store, due->oid) : !due->remind || add_reminder(store, due);
-    return exec(store->db, ok ? "COMMIT" : "ROLLBACK") && ok;
+    return tuned_exec(store->db, "tuned reminders", ok ? "COMMIT" : "ROLLBACK") && ok;
 }
 
 size_t tuned_reminders_scan(TunedReminders* store, void (*visit)(const TunedRow*, void*), void* context)

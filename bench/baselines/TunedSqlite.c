@@ -1,33 +1,15 @@
 /* Tuned raw SQLite on the due rows: the benchmarks' anchor. */
 #include "TunedSqlite.h"
+#include "TunedExec.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-static int exec(sqlite3* db, const char* sql)
-{
-    char* error = NULL;
-    if (sqlite3_exec(db, sql, NULL, NULL, &error) != SQLITE_OK) {
-        fprintf(stderr, "tuned sqlite: %s: %s\n", sql, error ? error : "?");
-        sqlite3_free(error);
-        return 0;
-    }
-    return 1;
-}
-
-static size_t units(const uint16_t* text)
-{
-    size_t length = 0;
-    while (text && text[length])
-        ++length;
-    return length;
-}
-
 static void bind_text(sqlite3_stmt* statement, int index, const uint16_t* text)
 {
-    sqlite3_bind_text16(statement, index, text, (int)(units(text) * 2), SQLITE_STATIC);
+    sqlite3_bind_text16(statement, index, text, (int)(tuned_units(text) * 2), SQLITE_STATIC);
 }
 
 static TunedStore* prepared(sqlite3* db);
@@ -36,7 +18,7 @@ TunedStore* tuned_open(const char* path)
 {
     sqlite3* db = NULL;
     if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, NULL) != SQLITE_OK
-        || !exec(db,
+        || !tuned_exec(db, "tuned sqlite",
             "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA mmap_size=1073741824;"
             "PRAGMA cache_size=-262144; PRAGMA temp_store=MEMORY;")) {
         sqlite3_close(db);
@@ -55,7 +37,7 @@ TunedStore* tuned_create(const char* path, const TunedDue* dues, size_t count)
     if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, NULL)
         != SQLITE_OK)
         return NULL;
-    if (!exec(db,
+    if (!tuned_exec(db, "tuned sqlite",
             "PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
             "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-262144; PRAGMA temp_store=MEMORY;"
             "CREATE TABLE dues(due_date INTEGER NOT NULL, oid INTEGER NOT NULL, title TEXT, remind INTEGER,"
@@ -71,7 +53,7 @@ TunedStore* tuned_create(const char* path, const TunedDue* dues, size_t count)
         sqlite3_close(db);
         return NULL;
     }
-    int ok = exec(db, "BEGIN");
+    int ok = tuned_exec(db, "tuned sqlite", "BEGIN");
     for (size_t i = 0; ok && i < count; ++i) {
         const TunedDue* due = &dues[i];
         sqlite3_bind_int64(insert, 1, due->due_date);
@@ -88,7 +70,7 @@ TunedStore* tuned_create(const char* path, const TunedDue* dues, size_t count)
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    if (!ok || !exec(db, "COMMIT")) {
+    if (!ok || !tuned_exec(db, "tuned sqlite", "COMMIT")) {
         sqlite3_close(db);
         return NULL;
     }
