@@ -2,6 +2,8 @@
 // state folder of its own, in front of a phone whose dues a test sets.
 #pragma once
 
+#include "GivenDues.h"
+
 #include <DueSource.h>
 #include <WebServer.h>
 
@@ -21,23 +23,7 @@ namespace ExportTest {
 
 class PhoneWithoutDues : public WebTest::QuietPhone { };
 
-class PhoneWithDues final : public PhoneWithoutDues, public Web::DueSource {
-public:
-    Export::DueReading read_dues() override
-    {
-        std::lock_guard lock(m_mutex);
-        return m_reading;
-    }
-    void set(Export::DueReading reading)
-    {
-        std::lock_guard lock(m_mutex);
-        m_reading = std::move(reading);
-    }
-
-private:
-    std::mutex m_mutex;
-    Export::DueReading m_reading;
-};
+class PhoneWithDues final : public PhoneWithoutDues, public GivenDues { };
 
 // A port no one listens on, from the kernel's ephemeral range, so that the
 // server is started on a port asked for exactly.

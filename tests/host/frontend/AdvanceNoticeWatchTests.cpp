@@ -10,6 +10,7 @@
 #include <TestDevice.h>
 
 #include <ExportTestSupport.h>
+#include <GivenDues.h>
 #include <NotificationServiceFixture.h>
 #include <gtest/gtest.h>
 
@@ -18,24 +19,6 @@
 namespace {
 
 using namespace ExportTest;
-
-class FixedDues final : public Web::DueSource {
-public:
-    Export::DueReading read_dues() override
-    {
-        std::lock_guard lock(m_mutex);
-        return m_reading;
-    }
-    void set(Export::DueReading reading)
-    {
-        std::lock_guard lock(m_mutex);
-        m_reading = std::move(reading);
-    }
-
-private:
-    std::mutex m_mutex;
-    Export::DueReading m_reading;
-};
 
 Export::DueReading power_bill(LONG paid = 0)
 {
@@ -68,7 +51,7 @@ protected:
 
     std::unique_ptr<Device::TestDevice> m_device;
     std::filesystem::path m_folder;
-    FixedDues m_dues;
+    GivenDues m_dues;
     Web::NoticeBoard m_board;
 };
 
